@@ -1,0 +1,74 @@
+#pragma once
+
+// The "COPY " and "ERASE " lines through which every change to the
+// simulator's files is made, and the runner that hands them on one by one.
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvale {
+
+/// The longest line an interpreter is handed.
+inline constexpr std::size_t max_line_length = 124;
+
+struct Command {
+  enum class Verb { copy, erase };
+
+  Verb verb = Verb::erase;
+  /// COPY: the source operand; ERASE: the pattern.
+  std::string source;
+  /// COPY: the blanks between the operands, " " or "  ".
+  std::string separator;
+  /// COPY: the destination operand.
+  std::string destination;
+
+  /// The line as an interpreter gets it: verb, operands, separator, with an
+  /// operand that holds a blank or one of & | < > ^ put in double quotes.
+  std::string line() const;
+};
+
+Command copy_command(std::string source, std::string destination, std::string separator = " ");
+Command erase_command(std::string pattern);
+
+/// The operand in double quotes when it holds a blank or one of & | < > ^
+/// (which would split it or make an interpreter run something else).
+std::string quoted_operand(std::string_view operand);
+
+/// A folder prefix without its final character: C:\SIM\ gives C:\SIM.
+std::string folder_operand(std::string_view folder);
+
+/// Carries out one command: a command interpreter, the built-in COPY and
+/// ERASE, or a test double.
+class Interpreter {
+ public:
+  virtual ~Interpreter() = default;
+  /// Runs the command to its end and returns its exit status, 0 for success.
+  /// Throws FatalError ("Illegal function call", "Out of memory") when the
+  /// interpreter cannot be started.
+  virtual int execute(const Command& command) = 0;
+};
+
+/// Runs commands one after another and keeps the COPY lines that failed.
+class CommandRunner {
+ public:
+  explicit CommandRunner(Interpreter& interpreter) : interpreter_(interpreter) {}
+
+  /// Throws FatalError "Illegal function call" when any of the lines is
+  /// longer than max_line_length. Called with every line a run can build
+  /// before the run's first command, so nothing is half done.
+  static void check_lengths(std::span<const Command> commands);
+
+  void run(const Command& command);
+
+  /// The lines of the COPY commands that returned a non-zero status.
+  const std::vector<std::string>& failed_copies() const { return failed_copies_; }
+
+ private:
+  Interpreter& interpreter_;
+  std::vector<std::string> failed_copies_;
+};
+
+}  // namespace korvale

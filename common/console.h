@@ -1,0 +1,112 @@
+#pragma once
+
+// The console dialogue both programs share: an 80-column screen with the
+// 16-colour text palette, the banner, hot-key lines and waits, line input and
+// the sign-off block. Screen keeps the row rules itself; a Terminal backend
+// (the real terminal, or a test double) only draws what it is told.
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvale {
+
+/// Colour numbers of the 16-colour text palette, always on black.
+enum Colour : int {
+  green = 2,
+  cyan = 3,
+  red = 4,
+  light_grey = 7,
+  yellow = 14,
+};
+
+/// What the screen logic needs of a console. Implemented by the platform
+/// backends (terminal_posix.cc, terminal_win32.cc) and by test doubles.
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  /// Blanks the whole screen and puts the cursor at the top left. Where the
+  /// output is not a screen (a pipe, a file) no control sequence is written;
+  /// a row that was begun is ended.
+  virtual void clear() = 0;
+  /// Sets the text colour (a Colour number) on a black background.
+  virtual void set_colour(int colour) = 0;
+  /// Writes printable Windows-1252 text (no control bytes) at the cursor. The
+  /// backend encodes it for the terminal (UTF-8 on POSIX).
+  virtual void write(std::string_view text) = 0;
+  /// Moves the cursor to the start of the next row.
+  virtual void end_row() = 0;
+  /// Blocks until a key is pressed and returns its key text without echo:
+  /// one character for an ordinary key, two for an extended key (arrows,
+  /// function keys). std::nullopt when the input has ended.
+  virtual std::optional<std::string> read_key() = 0;
+  /// Reads one line, echoed as it is typed, ended by Enter; the line end is
+  /// not part of the result and the cursor then stands at the start of the
+  /// next row. std::nullopt when the input has ended.
+  virtual std::optional<std::string> read_line() = 0;
+  /// Writes everything still buffered.
+  virtual void flush() = 0;
+};
+
+/// Thrown when a hot-key wait or a line input finds the input ended.
+struct InputEnded {};
+
+/// One piece of a hot-key line: a light-grey text, or a key letter shown in
+/// yellow.
+struct HotKeyPiece {
+  constexpr HotKeyPiece(const char* text) : text(text) {}  // NOLINT: pieces read as plain strings
+  constexpr HotKeyPiece(std::string_view text, bool is_key) : text(text), is_key(is_key) {}
+  std::string_view text;
+  bool is_key = false;
+};
+
+/// A key letter of a hot-key line.
+constexpr HotKeyPiece key(const char* letter) { return {letter, true}; }
+
+enum class BannerForm { daysetup, campnext };
+
+class Screen {
+ public:
+  static constexpr int width = 80;
+
+  explicit Screen(Terminal& terminal) : terminal_(terminal) {}
+
+  void clear();
+  void set_colour(int colour);
+  /// Prints a text and leaves the cursor behind it. Control bytes in the text
+  /// show as '?'.
+  void print(std::string_view text);
+  /// Prints a text and ends the line.
+  void print_line(std::string_view text = {});
+  void blank_lines(int count);
+
+  void banner(BannerForm form);
+  void hot_key_line(std::initializer_list<HotKeyPiece> pieces);
+  /// Waits for one of the letters (given in upper case, accepted in either
+  /// case) and returns it in upper case. Every other key is ignored.
+  char hot_key_wait(std::string_view letters);
+  /// Prints the prompt and "? ", reads a line and returns its one item; a line
+  /// of more than one item gets "Redo from start" and is asked again.
+  std::string line_input(std::string_view prompt);
+  /// Light grey, the blank lines, then the sign-off row.
+  void sign_off(int blank_lines_before);
+  /// Waits for any key; returns at once when the input has ended.
+  void wait_any_key();
+
+  void flush() { terminal_.flush(); }
+  int column() const { return column_; }
+
+ private:
+  void new_row();
+
+  Terminal& terminal_;
+  int column_ = 0;
+};
+
+/// The item that line input takes from a typed line, or std::nullopt when the
+/// line holds more than one item.
+std::optional<std::string> line_item(std::string_view typed);
+
+}  // namespace korvale

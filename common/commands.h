@@ -4,6 +4,7 @@
 // simulator's files is made, and the runner that hands them on one by one.
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -54,7 +55,10 @@ class Interpreter {
 /// Runs commands one after another and keeps the COPY lines that failed.
 class CommandRunner {
  public:
-  explicit CommandRunner(Interpreter& interpreter) : interpreter_(interpreter) {}
+  /// `before_command` runs before every command (the program flushes its
+  /// console there, so an interpreter's output follows the program's own).
+  explicit CommandRunner(Interpreter& interpreter, std::function<void()> before_command = {})
+      : interpreter_(interpreter), before_command_(std::move(before_command)) {}
 
   /// Throws FatalError "Illegal function call" when any of the lines is
   /// longer than max_line_length. Called with every line a run can build
@@ -68,6 +72,7 @@ class CommandRunner {
 
  private:
   Interpreter& interpreter_;
+  std::function<void()> before_command_;
   std::vector<std::string> failed_copies_;
 };
 

@@ -56,8 +56,8 @@ struct InputEnded {};
 /// One piece of a hot-key line: a light-grey text, or a key letter shown in
 /// yellow.
 struct HotKeyPiece {
-  constexpr HotKeyPiece(const char* text) : text(text) {}  // NOLINT: pieces read as plain strings
-  constexpr HotKeyPiece(std::string_view text, bool is_key) : text(text), is_key(is_key) {}
+  constexpr HotKeyPiece(const char* piece) : text(piece) {}  // NOLINT: pieces read as plain strings
+  constexpr HotKeyPiece(std::string_view piece, bool key_letter) : text(piece), is_key(key_letter) {}
   std::string_view text;
   bool is_key = false;
 };

@@ -1,1 +1,36 @@
-// being written
+#include "fatal.h"
+
+#include "console.h"
+
+namespace korvale {
+
+namespace {
+
+void start_row(Screen& screen) {
+  screen.set_colour(light_grey);
+  if (screen.column() != 0) screen.print_line();
+}
+
+}  // namespace
+
+int run_guarded(Screen& screen, const std::function<int()>& body) {
+  try {
+    return body();
+  } catch (const FatalError& error) {
+    try {
+      start_row(screen);
+      screen.print_line(error.what());
+      if (!error.cause().empty()) screen.print_line(error.cause());
+      screen.print_line("Hit any key to return to system");
+      screen.wait_any_key();
+    } catch (const InputEnded&) {
+    }
+  } catch (const InputEnded&) {
+    start_row(screen);
+    screen.print_line("Input ended, so the program stops here.");
+  }
+  screen.flush();
+  return exit_fatal;
+}
+
+}  // namespace korvale

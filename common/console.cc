@@ -12,10 +12,8 @@ namespace {
 constexpr std::string_view star_row =
     "  ***************************************************************************** ";
 constexpr std::string_view left_border = "  *****";
-constexpr std::string_view title =
-    "    K O R V A L E   A D D O N                                    ";
-constexpr std::string_view subtitle =
-    "                    SINGLE MISSIONS SETUP                        ";
+constexpr std::string_view title = "    K O R V A L E   A D D O N                                    ";
+constexpr std::string_view subtitle = "                    SINGLE MISSIONS SETUP                        ";
 
 }  // namespace
 

@@ -40,12 +40,14 @@ int SetPicker::pick_set(int set_count) {
 }
 
 Command install_command(const Folders& folders, std::string_view type_folder, int set) {
-  std::string source = folders.addon + std::string(type_folder) + "\\" + static_cast<char>('0' + set) + "\\*.*";
+  std::string source =
+      folders.addon + std::string(type_folder) + "\\" + static_cast<char>('0' + set) + "\\*.*";
   return copy_command(std::move(source), folder_operand(folders.simulator), "  ");
 }
 
 Command default_install_command(const Folders& folders, std::string_view type_folder) {
-  return copy_command(folders.addon + std::string(type_folder) + "\\1\\*.*", folder_operand(folders.simulator));
+  return copy_command(folders.addon + std::string(type_folder) + "\\1\\*.*",
+                      folder_operand(folders.simulator));
 }
 
 void walk_skin_plan(const Folders& folders, std::span<const int> codes, const SetRule& rule,

@@ -28,7 +28,9 @@ ScratchFolder::~ScratchFolder() {
   fs::remove_all(path_, ignored);
 }
 
-CurrentFolder::CurrentFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+CurrentFolder::CurrentFolder(const fs::path& folder) : previous_(fs::current_path()) {
+  fs::current_path(folder);
+}
 
 CurrentFolder::~CurrentFolder() {
   std::error_code ignored;

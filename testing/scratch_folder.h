@@ -42,7 +42,7 @@ void write_at(const std::filesystem::path& file, std::size_t offset, std::string
 std::string read_file(const std::filesystem::path& file);
 
 /// Writes a "ListOR.fil" in `folder` whose path block holds the three folder texts.
-void write_path_block(const std::filesystem::path& folder, std::string_view simulator,
-                      std::string_view save, std::string_view addon);
+void write_path_block(const std::filesystem::path& folder, std::string_view simulator, std::string_view save,
+                      std::string_view addon);
 
 }  // namespace korvale::testing

@@ -1,0 +1,27 @@
+# Cross build for 64-bit Windows with MinGW-w64. The runtime is linked
+# statically so the .exe files need no DLL beside the system's own.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(korvale_mingw_prefix x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${korvale_mingw_prefix}-gcc)
+set(CMAKE_CXX_COMPILER ${korvale_mingw_prefix}-g++)
+set(CMAKE_RC_COMPILER ${korvale_mingw_prefix}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${korvale_mingw_prefix})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# -O2 as in the native build: GCC 12 at -O3 reports a false -Wrestrict inside
+# std::string (GCC bug 105651), which -Werror would turn into a failed build.
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of a Release build")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of a Release build")
+
+# Lets CMake run a cross-built program (try_run, tests) through Wine.
+find_program(KORVALE_WINE wine)
+if(KORVALE_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${KORVALE_WINE})
+endif()

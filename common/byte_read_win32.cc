@@ -1,0 +1,92 @@
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string>
+
+#include "fatal.h"
+#include "paths.h"
+
+namespace korvale {
+
+namespace {
+
+std::wstring wide_name(const std::string& name) {
+  if (name.empty()) return {};
+  const int size = static_cast<int>(name.size());
+  std::wstring wide(name.size(), L'\0');
+  const int count = MultiByteToWideChar(1252, 0, name.data(), size, wide.data(), size);
+  wide.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+  return wide;
+}
+
+[[noreturn]] void fail_for(DWORD error, const std::wstring& name) {
+  switch (error) {
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      throw FatalError("Path not found");
+    case ERROR_ACCESS_DENIED: {
+      // A folder cannot be opened as a file; that is no question of rights.
+      const DWORD attributes = GetFileAttributesW(name.c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        throw FatalError("Path/File access error");
+      }
+      throw FatalError("Permission denied");
+    }
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      throw FatalError("Permission denied");
+    default:
+      throw FatalError("Path/File access error");
+  }
+}
+
+class OpenFile {
+ public:
+  explicit OpenFile(HANDLE handle) : handle_(handle) {}
+  ~OpenFile() { CloseHandle(handle_); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+}  // namespace
+
+int read_byte(const std::string& file, long position) {
+  const std::wstring name = wide_name(file);
+  // Read-only and OPEN_EXISTING: a missing file stays missing. Sharing every
+  // access keeps the file free for the commands that copy over or erase it.
+  const HANDLE handle =
+      CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return 0;
+    fail_for(error, name);
+  }
+  const OpenFile opened(handle);
+  if (position < 1) return 0;
+  LARGE_INTEGER offset;
+  offset.QuadPart = position - 1;
+  // Past the end the pointer may stand; the read then gives nothing.
+  if (!SetFilePointerEx(opened.get(), offset, nullptr, FILE_BEGIN)) fail_for(GetLastError(), name);
+  unsigned char byte = 0;
+  DWORD count = 0;
+  if (!ReadFile(opened.get(), &byte, 1, &count, nullptr)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_HANDLE_EOF) return 0;
+    fail_for(error, name);
+  }
+  return count == 1 ? byte : 0;
+}
+
+}  // namespace korvale

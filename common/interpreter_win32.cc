@@ -1,0 +1,104 @@
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "fatal.h"
+#include "interpreter.h"
+
+namespace korvale {
+
+namespace {
+
+std::wstring wide_from_cp1252(const std::string& text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  std::wstring wide(text.size(), L'\0');
+  const int count = MultiByteToWideChar(1252, 0, text.data(), size, wide.data(), size);
+  wide.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+  return wide;
+}
+
+// COMSPEC as the environment holds it, or the root folder's COMMAND.COM of
+// the current drive when there is no such entry.
+std::wstring interpreter_path() {
+  const DWORD size = GetEnvironmentVariableW(L"COMSPEC", nullptr, 0);
+  if (size == 0) {
+    if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return L"\\COMMAND.COM";
+    return {};
+  }
+  std::vector<wchar_t> value(size);
+  const DWORD length = GetEnvironmentVariableW(L"COMSPEC", value.data(), size);
+  if (length == 0 || length >= size) return {};
+  return std::wstring(value.data(), length);
+}
+
+void make_inheritable(HANDLE handle) {
+  if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
+    SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  }
+}
+
+class OwnedHandle {
+ public:
+  explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
+  ~OwnedHandle() { CloseHandle(handle_); }
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+// Starts the interpreter for every line with the command tail "/C " + line,
+// on this console and with this process's standard handles, and waits for it.
+class ComspecInterpreter : public Interpreter {
+ public:
+  int execute(const Command& command) override {
+    const std::wstring program = interpreter_path();
+    if (program.empty()) throw FatalError("Illegal function call");
+    std::wstring command_line = L"\"" + program + L"\" /C " + wide_from_cp1252(command.line());
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    make_inheritable(startup.hStdInput);
+    make_inheritable(startup.hStdOutput);
+    make_inheritable(startup.hStdError);
+
+    PROCESS_INFORMATION process{};
+    // The program is named exactly; the command line is its argument text.
+    if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY) throw FatalError("Out of memory");
+      throw FatalError("Illegal function call");
+    }
+    const OwnedHandle child(process.hProcess);
+    CloseHandle(process.hThread);
+    WaitForSingleObject(child.get(), INFINITE);
+    DWORD status = 0;
+    if (!GetExitCodeProcess(child.get(), &status)) return 1;
+    return static_cast<int>(status);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Interpreter> make_system_interpreter(Say say) {
+  // Every line goes to the interpreter, which reports on the console itself.
+  (void)say;
+  return std::make_unique<ComspecInterpreter>();
+}
+
+}  // namespace korvale

@@ -1,0 +1,330 @@
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <deque>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "stream_input.h"
+#include "terminal.h"
+
+namespace korvale {
+
+namespace {
+
+constexpr UINT text_code_page = 1252;
+// The console's own attribute for light grey on black.
+constexpr WORD default_attribute = 7;
+// Plain output is written when this much has gathered, even without a flush.
+constexpr std::size_t output_limit = 16384;
+
+// What the exit hook and the Ctrl-C handler need. The handler runs on a
+// thread of its own, so restoring is claimed through an atomic flag and
+// happens once.
+struct Restore {
+  HANDLE input = INVALID_HANDLE_VALUE;
+  HANDLE output = INVALID_HANDLE_VALUE;
+  DWORD input_mode = 0;
+  DWORD output_mode = 0;
+  WORD attributes = default_attribute;
+  std::atomic<bool> pending{false};
+};
+Restore restore_state;
+
+class Win32Terminal;
+Win32Terminal* live_terminal = nullptr;
+bool exit_hook_registered = false;
+
+void restore_console() {
+  if (!restore_state.pending.exchange(false)) return;
+  SetConsoleTextAttribute(restore_state.output, restore_state.attributes);
+  SetConsoleMode(restore_state.output, restore_state.output_mode);
+  SetConsoleMode(restore_state.input, restore_state.input_mode);
+}
+
+BOOL WINAPI on_console_control(DWORD event) {
+  restore_console();
+  (void)event;
+  // Not handled: the next handler, in the end the system's, ends the process.
+  return FALSE;
+}
+
+bool is_console(HANDLE handle, DWORD& mode) {
+  return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetFileType(handle) == FILE_TYPE_CHAR &&
+         GetConsoleMode(handle, &mode) != 0;
+}
+
+std::wstring wide_from_cp1252(std::string_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  std::wstring wide(text.size(), L'\0');
+  const int count = MultiByteToWideChar(text_code_page, 0, text.data(), size, wide.data(), size);
+  wide.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+  return wide;
+}
+
+// Characters that Windows-1252 lacks become '?'.
+std::string cp1252_from_wide(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int size = static_cast<int>(wide.size());
+  const int bytes = WideCharToMultiByte(text_code_page, 0, wide.data(), size, nullptr, 0, "?", nullptr);
+  if (bytes <= 0) return {};
+  std::string text(static_cast<std::size_t>(bytes), '\0');
+  WideCharToMultiByte(text_code_page, 0, wide.data(), size, text.data(), bytes, "?", nullptr);
+  return text;
+}
+
+long read_stdin(char* buffer, std::size_t size) {
+  DWORD count = 0;
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  // A pipe whose writer has gone reports an error; that is the end too.
+  if (!ReadFile(input, buffer, static_cast<DWORD>(size), &count, nullptr)) return -1;
+  return static_cast<long>(count);
+}
+
+// Keys that only change the next key (Shift, Ctrl, Alt, the locks) are no key.
+bool is_modifier(WORD virtual_key) {
+  switch (virtual_key) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_APPS:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void exit_hook();
+
+class Win32Terminal final : public Terminal {
+ public:
+  Win32Terminal(HANDLE input, HANDLE output, bool console)
+      : input_(input), output_(output), console_(console), stream_(read_stdin) {
+    live_terminal = this;
+    if (!exit_hook_registered) exit_hook_registered = std::atexit(exit_hook) == 0;
+    if (console_) {
+      CONSOLE_SCREEN_BUFFER_INFO info;
+      restore_state.attributes =
+          GetConsoleScreenBufferInfo(output_, &info) ? info.wAttributes : default_attribute;
+      restore_state.pending = true;
+      SetConsoleCtrlHandler(on_console_control, TRUE);
+    }
+  }
+
+  ~Win32Terminal() override {
+    flush();
+    restore_console();
+    if (console_) SetConsoleCtrlHandler(on_console_control, FALSE);
+    live_terminal = nullptr;
+  }
+
+  Win32Terminal(const Win32Terminal&) = delete;
+  Win32Terminal& operator=(const Win32Terminal&) = delete;
+
+  void clear() override {
+    if (!console_) {
+      if (row_begun_) put("\r\n");
+      row_begun_ = false;
+      flush();
+      return;
+    }
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(output_, &info)) {
+      const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+      const COORD origin{0, 0};
+      DWORD written = 0;
+      SetConsoleTextAttribute(output_, default_attribute);
+      FillConsoleOutputCharacterW(output_, L' ', cells, origin, &written);
+      FillConsoleOutputAttribute(output_, default_attribute, cells, origin, &written);
+      SetConsoleCursorPosition(output_, origin);
+    }
+    row_begun_ = false;
+  }
+
+  void set_colour(int colour) override {
+    if (console_) SetConsoleTextAttribute(output_, static_cast<WORD>(colour & 0x0F));
+  }
+
+  void write(std::string_view text) override {
+    if (text.empty()) return;
+    if (console_) {
+      put_console(wide_from_cp1252(text));
+    } else {
+      put(text);
+    }
+    row_begun_ = true;
+  }
+
+  void end_row() override {
+    if (console_) {
+      // The console wraps by itself after its last column: a row filled to
+      // the buffer's width leaves the cursor at the start of the next row,
+      // where a further line end would add an empty row.
+      CONSOLE_SCREEN_BUFFER_INFO info;
+      const bool wrapped =
+          row_begun_ && GetConsoleScreenBufferInfo(output_, &info) && info.dwCursorPosition.X == 0;
+      if (!wrapped) put_console(L"\r\n");
+    } else {
+      put("\r\n");
+    }
+    row_begun_ = false;
+  }
+
+  std::optional<std::string> read_key() override {
+    flush();
+    if (!console_) return stream_.read_key();
+    if (!pending_keys_.empty()) return take_pending();
+    // Processed input stays on, so Ctrl-C still reaches the handler.
+    SetConsoleMode(input_, ENABLE_PROCESSED_INPUT);
+    std::optional<std::string> key;
+    while (!key) {
+      INPUT_RECORD record;
+      DWORD count = 0;
+      if (!ReadConsoleInputW(input_, &record, 1, &count)) break;
+      if (count == 1 && record.EventType == KEY_EVENT) key = key_of(record.Event.KeyEvent);
+    }
+    SetConsoleMode(input_, restore_state.input_mode);
+    return key;
+  }
+
+  std::optional<std::string> read_line() override {
+    flush();
+    if (!console_) {
+      std::optional<std::string> line = stream_.read_line();
+      if (line) {
+        // Nothing echoes a piped line; show it as the console would have.
+        write(*line);
+        end_row();
+        flush();
+      }
+      return line;
+    }
+    // Keys left over from a repeated key were never echoed; they are dropped.
+    pending_keys_.clear();
+    SetConsoleMode(input_, ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT);
+    std::wstring line;
+    std::optional<std::string> result;
+    for (;;) {
+      wchar_t buffer[256];
+      DWORD count = 0;
+      if (!ReadConsoleW(input_, buffer, static_cast<DWORD>(std::size(buffer)), &count, nullptr) ||
+          count == 0) {
+        if (!line.empty()) result = cp1252_from_wide(line);
+        break;
+      }
+      line.append(buffer, count);
+      // In line mode a read ends with the line end once Enter was pressed.
+      if (line.back() == L'\n') {
+        line.pop_back();
+        if (!line.empty() && line.back() == L'\r') line.pop_back();
+        result = cp1252_from_wide(line);
+        break;
+      }
+    }
+    SetConsoleMode(input_, restore_state.input_mode);
+    row_begun_ = false;
+    return result;
+  }
+
+  void flush() override {
+    if (out_.empty()) return;
+    std::string_view rest = out_;
+    while (!rest.empty()) {
+      DWORD written = 0;
+      if (!WriteFile(output_, rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr) ||
+          written == 0) {
+        break;
+      }
+      rest.remove_prefix(written);
+    }
+    out_.clear();
+  }
+
+ private:
+  void put(std::string_view bytes) {
+    out_ += bytes;
+    if (out_.size() >= output_limit) flush();
+  }
+
+  void put_console(std::wstring_view text) {
+    while (!text.empty()) {
+      DWORD written = 0;
+      if (!WriteConsoleW(output_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
+          written == 0) {
+        return;
+      }
+      text.remove_prefix(written);
+    }
+  }
+
+  // One key text per press of a key; a key held down repeats.
+  std::optional<std::string> key_of(const KEY_EVENT_RECORD& event) {
+    if (!event.bKeyDown) return std::nullopt;
+    std::string text;
+    if (event.uChar.UnicodeChar != 0) {
+      const wchar_t character = event.uChar.UnicodeChar;
+      text = cp1252_from_wide(std::wstring_view(&character, 1));
+    } else {
+      if (is_modifier(event.wVirtualKeyCode)) return std::nullopt;
+      // Arrows, function keys and the like: a 0 and the key's scan code.
+      text = std::string{'\0', static_cast<char>(event.wVirtualScanCode & 0xFF)};
+    }
+    if (text.empty()) return std::nullopt;
+    for (WORD repeat = 1; repeat < event.wRepeatCount; ++repeat) pending_keys_.push_back(text);
+    return text;
+  }
+
+  std::string take_pending() {
+    std::string key = std::move(pending_keys_.front());
+    pending_keys_.pop_front();
+    return key;
+  }
+
+  HANDLE input_;
+  HANDLE output_;
+  bool console_;
+  std::string out_;
+  bool row_begun_ = false;
+  StreamInput stream_;
+  std::deque<std::string> pending_keys_;
+};
+
+void exit_hook() {
+  if (live_terminal) live_terminal->flush();
+  restore_console();
+}
+
+}  // namespace
+
+std::unique_ptr<Terminal> make_system_terminal() {
+  if (live_terminal) throw std::logic_error("The system terminal exists already");
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD input_mode = 0;
+  DWORD output_mode = 0;
+  const bool console = is_console(input, input_mode) && is_console(output, output_mode);
+  if (console) {
+    restore_state.input = input;
+    restore_state.output = output;
+    restore_state.input_mode = input_mode;
+    restore_state.output_mode = output_mode;
+  }
+  return std::make_unique<Win32Terminal>(input, output, console);
+}
+
+}  // namespace korvale

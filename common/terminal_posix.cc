@@ -1,1 +1,332 @@
-// being written
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "stream_input.h"
+#include "terminal.h"
+#include "text.h"
+
+namespace korvale {
+
+namespace {
+
+constexpr int input_fd = 0;
+constexpr int output_fd = 1;
+
+// How long the rest of an escape sequence or of a UTF-8 character may take
+// to arrive after its first byte; a terminal sends them in one go.
+constexpr int sequence_wait_ms = 30;
+// An escape sequence longer than this is garbage; stop eating it.
+constexpr int longest_sequence = 32;
+// Output is written when this much has gathered, even without a flush.
+constexpr std::size_t output_limit = 16384;
+
+constexpr int restored_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int signal_count = sizeof(restored_signals) / sizeof(restored_signals[0]);
+
+// What the exit hook and the signal handlers need; plain data so that a
+// signal handler may read it.
+struct Restore {
+  termios original{};
+  volatile sig_atomic_t screen_active = 0;  // screen mode in force, not yet restored
+  volatile sig_atomic_t row_begun = 0;      // the last byte on the terminal was not a line end
+  pid_t owner = 0;                          // only this process restores (not a forked child)
+};
+Restore restore_state;
+
+struct sigaction previous_actions[signal_count];
+bool handler_installed[signal_count] = {};
+
+class PosixTerminal;
+PosixTerminal* live_terminal = nullptr;
+bool exit_hook_registered = false;
+
+// Async-signal-safe.
+void write_all(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t count = ::write(output_fd, data, size);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += count;
+    size -= static_cast<std::size_t>(count);
+  }
+}
+
+// Async-signal-safe; does its work once.
+void restore_screen() {
+  if (!restore_state.screen_active || getpid() != restore_state.owner) return;
+  restore_state.screen_active = 0;
+  static constexpr char reset[] = "\x1b[0m";
+  write_all(reset, sizeof(reset) - 1);
+  if (restore_state.row_begun) write_all("\n", 1);
+  tcsetattr(input_fd, TCSANOW, &restore_state.original);
+}
+
+extern "C" void on_terminating_signal(int signal_number) {
+  const int saved_errno = errno;
+  restore_screen();
+  // Installed with SA_RESETHAND and SA_NODEFER: the default action is back
+  // in force and the signal is not blocked, so this ends the process with
+  // the status of the signal.
+  raise(signal_number);
+  errno = saved_errno;
+}
+
+void install_signal_handlers() {
+  for (int i = 0; i < signal_count; ++i) {
+    struct sigaction action {};
+    action.sa_handler = on_terminating_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    if (sigaction(restored_signals[i], nullptr, &previous_actions[i]) != 0) continue;
+    // A signal the caller chose to ignore (nohup) stays ignored.
+    if (previous_actions[i].sa_handler == SIG_IGN) continue;
+    handler_installed[i] = sigaction(restored_signals[i], &action, nullptr) == 0;
+  }
+}
+
+void remove_signal_handlers() {
+  for (int i = 0; i < signal_count; ++i) {
+    if (handler_installed[i]) sigaction(restored_signals[i], &previous_actions[i], nullptr);
+    handler_installed[i] = false;
+  }
+}
+
+long read_stdin(char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t count = ::read(input_fd, buffer, size);
+    if (count < 0 && errno == EINTR) continue;
+    return static_cast<long>(count);
+  }
+}
+
+const char* colour_sequence(int colour) {
+  switch (colour) {
+    case green:
+      return "\x1b[0;32;40m";
+    case cyan:
+      return "\x1b[0;36;40m";
+    case red:
+      return "\x1b[0;31;40m";
+    case yellow:
+      return "\x1b[0;1;33;40m";
+    default:
+      return "\x1b[0;37;40m";
+  }
+}
+
+void exit_hook();
+
+class PosixTerminal final : public Terminal {
+ public:
+  explicit PosixTerminal(bool screen) : screen_(screen), stream_(read_stdin) {
+    live_terminal = this;
+    restore_state.owner = getpid();
+    restore_state.row_begun = 0;
+    if (!exit_hook_registered) exit_hook_registered = std::atexit(exit_hook) == 0;
+    if (screen_) {
+      restore_state.screen_active = 1;
+      install_signal_handlers();
+    }
+  }
+
+  ~PosixTerminal() override {
+    flush();
+    // No signal may find the state half restored.
+    sigset_t blocked;
+    sigset_t previous;
+    sigemptyset(&blocked);
+    for (int signal_number : restored_signals) sigaddset(&blocked, signal_number);
+    sigprocmask(SIG_BLOCK, &blocked, &previous);
+    restore_screen();
+    remove_signal_handlers();
+    live_terminal = nullptr;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+  }
+
+  PosixTerminal(const PosixTerminal&) = delete;
+  PosixTerminal& operator=(const PosixTerminal&) = delete;
+
+  void clear() override {
+    if (screen_) {
+      put(colour_sequence(light_grey));
+      put("\x1b[2J\x1b[H");
+    } else if (row_begun_) {
+      put("\n");
+    }
+    row_begun_ = false;
+    flush();
+  }
+
+  void set_colour(int colour) override {
+    if (screen_) put(colour_sequence(colour));
+  }
+
+  void write(std::string_view text) override {
+    if (text.empty()) return;
+    put(utf8_from_cp1252(text));
+    row_begun_ = true;
+  }
+
+  // The terminal's output processing turns "\n" into CR LF.
+  void end_row() override {
+    put("\n");
+    row_begun_ = false;
+  }
+
+  std::optional<std::string> read_key() override {
+    flush();
+    if (!screen_) return stream_.read_key();
+    if (pending_key_) {
+      const char key = *pending_key_;
+      pending_key_.reset();
+      return std::string(1, key);
+    }
+    termios raw = restore_state.original;
+    // ISIG and ICRNL stay: Ctrl-C still interrupts, Enter is still "\n".
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(input_fd, TCSANOW, &raw);
+    std::optional<std::string> key = take_key();
+    tcsetattr(input_fd, TCSANOW, &restore_state.original);
+    return key;
+  }
+
+  std::optional<std::string> read_line() override {
+    flush();
+    if (!screen_) {
+      std::optional<std::string> line = stream_.read_line();
+      if (line) {
+        // Nothing echoes a piped line; show it as a terminal would have.
+        write(printable(*line));
+        end_row();
+        flush();
+      }
+      return line;
+    }
+    // A byte left over from a key sequence was never echoed; it is dropped.
+    pending_key_.reset();
+    std::string line;
+    char buffer[512];
+    for (;;) {
+      const long count = read_stdin(buffer, sizeof(buffer));
+      if (count <= 0) {
+        if (line.empty()) return std::nullopt;
+        // Ended without Enter: move on to the next row as Enter would.
+        end_row();
+        flush();
+        return line;
+      }
+      line.append(buffer, static_cast<std::size_t>(count));
+      // In line mode one read gives at most one line.
+      if (line.back() == '\n') {
+        line.pop_back();
+        row_begun_ = false;
+        restore_state.row_begun = 0;
+        return line;
+      }
+    }
+  }
+
+  void flush() override {
+    if (out_.empty()) return;
+    write_all(out_.data(), out_.size());
+    out_.clear();
+    restore_state.row_begun = row_begun_ ? 1 : 0;
+  }
+
+ private:
+  void put(std::string_view bytes) {
+    out_ += bytes;
+    if (out_.size() >= output_limit) flush();
+  }
+
+  // One byte of input; with a timeout, std::nullopt also when none came in time.
+  static std::optional<unsigned char> read_byte(int timeout_ms) {
+    if (timeout_ms >= 0) {
+      pollfd wanted{input_fd, POLLIN, 0};
+      int ready;
+      do {
+        ready = poll(&wanted, 1, timeout_ms);
+      } while (ready < 0 && errno == EINTR);
+      if (ready <= 0) return std::nullopt;
+    }
+    char byte;
+    if (read_stdin(&byte, 1) != 1) return std::nullopt;
+    return static_cast<unsigned char>(byte);
+  }
+
+  std::optional<std::string> take_key() {
+    const std::optional<unsigned char> first = read_byte(-1);
+    if (!first) return std::nullopt;
+    if (*first == 0x1b) return take_escape();
+    if (*first >= 0xC0 && *first < 0xF8) {
+      // The rest of a UTF-8 character goes with its first byte.
+      const int rest = *first >= 0xF0 ? 3 : *first >= 0xE0 ? 2 : 1;
+      for (int i = 0; i < rest; ++i) {
+        const std::optional<unsigned char> byte = read_byte(sequence_wait_ms);
+        if (!byte) break;
+        if ((*byte & 0xC0) != 0x80) {
+          pending_key_ = static_cast<char>(*byte);
+          break;
+        }
+      }
+    }
+    return std::string(1, static_cast<char>(*first));
+  }
+
+  // After ESC: an arrow or function key as "\0" and its final byte, or ESC alone.
+  std::optional<std::string> take_escape() {
+    const std::optional<unsigned char> second = read_byte(sequence_wait_ms);
+    if (!second) return std::string("\x1b");
+    if (*second != '[' && *second != 'O') {
+      pending_key_ = static_cast<char>(*second);
+      return std::string("\x1b");
+    }
+    std::optional<unsigned char> byte = read_byte(sequence_wait_ms);
+    // The Linux console sends F1 to F5 as ESC "[[" and a letter.
+    if (byte == '[' && *second == '[') byte = read_byte(sequence_wait_ms);
+    unsigned char last = *second;
+    for (int length = 0; byte && length < longest_sequence; ++length) {
+      last = *byte;
+      if (last >= 0x40 && last <= 0x7E) break;
+      byte = read_byte(sequence_wait_ms);
+    }
+    return std::string{'\0', static_cast<char>(last)};
+  }
+
+  bool screen_;
+  std::string out_;
+  bool row_begun_ = false;
+  StreamInput stream_;
+  // A byte read while looking at a key sequence that is a key of its own.
+  std::optional<char> pending_key_;
+};
+
+void exit_hook() {
+  if (getpid() != restore_state.owner) return;
+  if (live_terminal) live_terminal->flush();
+  restore_screen();
+}
+
+}  // namespace
+
+std::unique_ptr<Terminal> make_system_terminal() {
+  if (live_terminal) throw std::logic_error("The system terminal exists already");
+  const bool screen =
+      isatty(input_fd) && isatty(output_fd) && tcgetattr(input_fd, &restore_state.original) == 0;
+  return std::make_unique<PosixTerminal>(screen);
+}
+
+}  // namespace korvale

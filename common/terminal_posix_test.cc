@@ -1,1 +1,440 @@
-// being written
+// The system terminal on a real pseudo-terminal: a forked child makes the
+// terminal with the pty as its controlling terminal, reports what it read
+// through a pipe, and the test types on the master side and reads what the
+// child drew.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "terminal.h"
+
+namespace korvale {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto patience = std::chrono::seconds(5);
+
+// A key text or line as it travels through the pipe, readable in a failure.
+std::string describe(const std::optional<std::string>& text) {
+  if (!text) return "end";
+  std::string out;
+  for (unsigned char byte : *text) {
+    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+      out += static_cast<char>(byte);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof(hex), "\\x%02X", byte);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+// What the child's body gets: the way back to the test.
+class Child {
+ public:
+  explicit Child(int results) : results_(results) {}
+  void report(const std::optional<std::string>& text) { say(describe(text)); }
+  void say(std::string_view text) {
+    std::string record(text);
+    record += '\n';
+    if (::write(results_, record.data(), record.size()) < 0) _exit(4);
+  }
+
+ private:
+  int results_;
+};
+
+testing::AssertionResult same_modes(const termios& before, const termios& after) {
+  if (before.c_iflag != after.c_iflag) return testing::AssertionFailure() << "input modes differ";
+  if (before.c_oflag != after.c_oflag) return testing::AssertionFailure() << "output modes differ";
+  if (before.c_cflag != after.c_cflag) return testing::AssertionFailure() << "control modes differ";
+  if (before.c_lflag != after.c_lflag) {
+    return testing::AssertionFailure() << "local modes differ: ICANON " << !!(after.c_lflag & ICANON)
+                                       << ", ECHO " << !!(after.c_lflag & ECHO);
+  }
+  if (std::memcmp(before.c_cc, after.c_cc, sizeof(before.c_cc)) != 0) {
+    return testing::AssertionFailure() << "control characters differ";
+  }
+  return testing::AssertionSuccess();
+}
+
+class PtyChild {
+ public:
+  /// Runs `body` in a child whose stdout (and stdin, unless `piped_input` is
+  /// given) is the slave side of a new pty.
+  explicit PtyChild(const std::function<void(Child&)>& body,
+                    std::optional<std::string> piped_input = std::nullopt) {
+    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+    tcgetattr(slave_, &modes_before_);
+    int results[2];
+    int input[2] = {-1, -1};
+    if (pipe(results) != 0 || (piped_input && pipe(input) != 0)) throw std::runtime_error("pipe");
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork");
+    if (pid_ == 0) {
+      close(master_);
+      close(results[0]);
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      setsid();
+      ioctl(slave_, TIOCSCTTY, 0);
+      if (piped_input) {
+        close(input[1]);
+        dup2(input[0], 0);
+        close(input[0]);
+      } else {
+        dup2(slave_, 0);
+      }
+      dup2(slave_, 1);
+      close(slave_);
+      Child child(results[1]);
+      try {
+        body(child);
+      } catch (...) {
+        _exit(3);
+      }
+      _exit(0);
+    }
+    close(results[1]);
+    results_ = results[0];
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    if (piped_input) {
+      close(input[0]);
+      if (::write(input[1], piped_input->data(), piped_input->size()) < 0) ADD_FAILURE() << "pipe write";
+      close(input[1]);
+    }
+  }
+
+  ~PtyChild() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(results_);
+    close(master_);
+    close(slave_);
+  }
+
+  PtyChild(const PtyChild&) = delete;
+  PtyChild& operator=(const PtyChild&) = delete;
+
+  pid_t pid() const { return pid_; }
+  const termios& modes_before() const { return modes_before_; }
+  termios modes() const {
+    termios now{};
+    tcgetattr(slave_, &now);
+    return now;
+  }
+
+  void type(std::string_view keys) {
+    if (::write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+      ADD_FAILURE() << "typing failed";
+    }
+  }
+
+  /// Waits until the child has put the terminal into key mode.
+  bool wait_until_raw() {
+    return wait_for([this] { return (modes().c_lflag & ICANON) == 0; });
+  }
+
+  bool wait_for_output(std::string_view text) {
+    return wait_for([this, text] { return output_.find(text) != std::string::npos; });
+  }
+
+  /// The next record the child reported, "closed" when it reported nothing more.
+  std::string next_result() {
+    const auto deadline = Clock::now() + patience;
+    std::string record;
+    while (Clock::now() < deadline) {
+      drain();
+      pollfd wanted{results_, POLLIN, 0};
+      if (poll(&wanted, 1, 10) <= 0) continue;
+      char byte;
+      if (read(results_, &byte, 1) != 1) return "closed";
+      if (byte == '\n') return record;
+      record += byte;
+    }
+    return "timeout";
+  }
+
+  /// Waits for the child to end and returns its wait status.
+  int finish() {
+    int status = -1;
+    const auto deadline = Clock::now() + patience;
+    while (Clock::now() < deadline) {
+      drain();
+      const pid_t done = waitpid(pid_, &status, WNOHANG);
+      if (done == pid_) {
+        pid_ = -1;
+        break;
+      }
+      poll(nullptr, 0, 5);
+    }
+    if (pid_ > 0) {
+      ADD_FAILURE() << "the child did not end";
+      return -1;
+    }
+    // What the child wrote last may still be on its way through the pty.
+    pollfd wanted{master_, POLLIN, 0};
+    while (poll(&wanted, 1, 100) > 0 && drain()) {
+    }
+    return status;
+  }
+
+  const std::string& output() const { return output_; }
+
+ private:
+  bool drain() {
+    char buffer[4096];
+    bool got = false;
+    for (;;) {
+      const ssize_t count = read(master_, buffer, sizeof(buffer));
+      if (count <= 0) return got;
+      output_.append(buffer, static_cast<std::size_t>(count));
+      got = true;
+    }
+  }
+
+  bool wait_for(const std::function<bool()>& done) {
+    const auto deadline = Clock::now() + patience;
+    while (Clock::now() < deadline) {
+      drain();
+      if (done()) return true;
+      pollfd wanted{master_, POLLIN, 0};
+      poll(&wanted, 1, 2);
+    }
+    return false;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  int results_ = -1;
+  pid_t pid_ = -1;
+  termios modes_before_{};
+  std::string output_;
+};
+
+bool ended_normally(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+TEST(PosixTerminal, DrawsWithColoursAndUtf8) {
+  PtyChild child([](Child& out) {
+    auto terminal = make_system_terminal();
+    terminal->clear();
+    for (int colour : {2, 3, 4, 7, 14, 9}) {
+      terminal->set_colour(colour);
+      terminal->write("#");
+    }
+    terminal->end_row();
+    terminal->write("\xE9t\xE9 \x80");
+    try {
+      make_system_terminal();
+      out.say("second terminal made");
+    } catch (const std::logic_error&) {
+      out.say("second terminal refused");
+    }
+    terminal.reset();
+    terminal = make_system_terminal();
+    out.say("made again");
+  });
+  EXPECT_EQ(child.next_result(), "second terminal refused");
+  EXPECT_EQ(child.next_result(), "made again");
+  EXPECT_TRUE(ended_normally(child.finish()));
+  EXPECT_EQ(child.output(),
+            "\x1b[0;37;40m\x1b[2J\x1b[H"
+            "\x1b[0;32;40m#\x1b[0;36;40m#\x1b[0;31;40m#\x1b[0;37;40m#\x1b[0;1;33;40m#\x1b[0;37;40m#\r\n"
+            "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC"
+            "\x1b[0m\r\n"  // the first terminal ends the begun row
+            "\x1b[0m");    // the second had begun none
+  EXPECT_TRUE(same_modes(child.modes_before(), child.modes()));
+}
+
+struct TypedKey {
+  const char* typed;
+  std::string key;
+};
+
+TEST(PosixTerminal, ReadsKeysRawAndWithoutEcho) {
+  const TypedKey keys[] = {
+      {"q", "q"},
+      {"\x1b[A", std::string("\0A", 2)},    // arrow up
+      {"\x1bOP", std::string("\0P", 2)},    // F1, SS3 form
+      {"\x1b[15~", std::string("\0~", 2)},  // F5 with parameters
+      {"\x1b[[B", std::string("\0B", 2)},   // F2 of the Linux console
+      {"\x1b", "\x1b"},                     // Esc alone
+      {"\xC3\xA9", "\xC3"},                 // a UTF-8 character is one key
+      {"\r", "\n"},                         // Enter
+      {"\x04", "\x04"},                     // Ctrl-D is only a key here
+      {"z", "z"},
+  };
+  PtyChild child([&keys](Child& out) {
+    auto terminal = make_system_terminal();
+    terminal->set_colour(yellow);
+    terminal->write("Keys");
+    terminal->end_row();
+    for (std::size_t i = 0; i < std::size(keys); ++i) out.report(terminal->read_key());
+  });
+  for (const TypedKey& key : keys) {
+    SCOPED_TRACE(describe(key.typed));
+    ASSERT_TRUE(child.wait_until_raw());
+    const termios raw = child.modes();
+    EXPECT_EQ(raw.c_lflag & ECHO, 0u);
+    EXPECT_NE(raw.c_lflag & ISIG, 0u) << "Ctrl-C must still interrupt";
+    child.type(key.typed);
+    EXPECT_EQ(child.next_result(), describe(key.key));
+  }
+  EXPECT_TRUE(ended_normally(child.finish()));
+  EXPECT_EQ(child.output(), "\x1b[0;1;33;40mKeys\r\n\x1b[0m");
+  EXPECT_TRUE(same_modes(child.modes_before(), child.modes()));
+}
+
+TEST(PosixTerminal, KeysTypedAheadAreKept) {
+  PtyChild child([](Child& out) {
+    auto terminal = make_system_terminal();
+    for (int i = 0; i < 3; ++i) out.report(terminal->read_key());
+  });
+  ASSERT_TRUE(child.wait_until_raw());
+  child.type("a\x1b[Db");
+  EXPECT_EQ(child.next_result(), "a");
+  EXPECT_EQ(child.next_result(), describe(std::string("\0D", 2)));
+  EXPECT_EQ(child.next_result(), "b");
+  EXPECT_TRUE(ended_normally(child.finish()));
+}
+
+TEST(PosixTerminal, AWaitingKeyUsesNoProcessorTime) {
+  PtyChild child([](Child& out) {
+    auto terminal = make_system_terminal();
+    timespec start;
+    timespec stop;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+    out.report(terminal->read_key());
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &stop);
+    const long used_ms = (stop.tv_sec - start.tv_sec) * 1000 + (stop.tv_nsec - start.tv_nsec) / 1000000;
+    out.say(std::to_string(used_ms));
+  });
+  ASSERT_TRUE(child.wait_until_raw());
+  poll(nullptr, 0, 300);
+  child.type("x");
+  EXPECT_EQ(child.next_result(), "x");
+  const std::string used_ms = child.next_result();
+  EXPECT_LT(std::stol(used_ms), 30) << "milliseconds of processor time during a 300 ms wait";
+  EXPECT_TRUE(ended_normally(child.finish()));
+}
+
+TEST(PosixTerminal, ReadsLinesWithTheTerminalsEcho) {
+  PtyChild child([](Child& out) {
+    auto terminal = make_system_terminal();
+    terminal->write("Date? ");
+    out.report(terminal->read_line());
+    terminal->write("Again? ");
+    out.report(terminal->read_line());
+  });
+  ASSERT_TRUE(child.wait_for_output("Date? "));
+  child.type("12/05/40\r");
+  EXPECT_EQ(child.next_result(), "12/05/40");
+  ASSERT_TRUE(child.wait_for_output("Again? "));
+  child.type("\x04");  // Ctrl-D on an empty line
+  EXPECT_EQ(child.next_result(), "end");
+  EXPECT_TRUE(ended_normally(child.finish()));
+  EXPECT_EQ(child.output(), "Date? 12/05/40\r\nAgain? \x1b[0m\r\n");
+  EXPECT_TRUE(same_modes(child.modes_before(), child.modes()));
+}
+
+TEST(PosixTerminal, ExitFlushesAndRestores) {
+  PtyChild child([](Child&) {
+    static Terminal* kept = nullptr;  // alive until exit(), as a program may leave it
+    kept = make_system_terminal().release();
+    kept->set_colour(green);
+    kept->write("Bye");
+    std::exit(0);
+  });
+  EXPECT_TRUE(ended_normally(child.finish()));
+  EXPECT_EQ(child.output(), "\x1b[0;32;40mBye\x1b[0m\r\n");
+  EXPECT_TRUE(same_modes(child.modes_before(), child.modes()));
+}
+
+struct Interruption {
+  const char* name;
+  int signal_number;
+  const char* typed;  // the key that sends it, or nullptr to send it with kill()
+};
+
+TEST(PosixTerminal, ASignalDuringAWaitRestoresTheTerminal) {
+  const Interruption interruptions[] = {
+      {"Ctrl-C", SIGINT, "\x03"},
+      {"SIGTERM", SIGTERM, nullptr},
+      {"SIGHUP", SIGHUP, nullptr},
+      {"SIGQUIT", SIGQUIT, nullptr},
+  };
+  for (const Interruption& interruption : interruptions) {
+    SCOPED_TRACE(interruption.name);
+    PtyChild child([](Child& out) {
+      auto terminal = make_system_terminal();
+      terminal->set_colour(red);
+      terminal->write("Waiting");
+      out.report(terminal->read_key());
+    });
+    ASSERT_TRUE(child.wait_until_raw());
+    // Ctrl-C throws away output not yet read, so take it all first.
+    ASSERT_TRUE(child.wait_for_output("Waiting"));
+    if (interruption.typed) {
+      child.type(interruption.typed);
+    } else {
+      kill(child.pid(), interruption.signal_number);
+    }
+    const int status = child.finish();
+    EXPECT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), interruption.signal_number);
+    EXPECT_EQ(child.output(), "\x1b[0;31;40mWaiting\x1b[0m\r\n");
+    EXPECT_TRUE(same_modes(child.modes_before(), child.modes()));
+  }
+}
+
+TEST(PosixTerminal, PipedInputGivesPlainText) {
+  PtyChild child(
+      [](Child& out) {
+        auto terminal = make_system_terminal();
+        terminal->set_colour(yellow);
+        terminal->write("Side");
+        terminal->clear();
+        terminal->clear();
+        terminal->write("? ");
+        out.report(terminal->read_key());
+        out.report(terminal->read_line());
+        out.report(terminal->read_line());
+        terminal->set_colour(green);
+        terminal->write("Bye");
+      },
+      "F\n12/05/40\n");
+  EXPECT_EQ(child.next_result(), "F");
+  EXPECT_EQ(child.next_result(), "12/05/40");
+  EXPECT_EQ(child.next_result(), "end");
+  EXPECT_TRUE(ended_normally(child.finish()));
+  // The pty's output processing turns each "\n" into CR LF.
+  EXPECT_EQ(child.output(), "Side\r\n? 12/05/40\r\nBye");
+  EXPECT_TRUE(same_modes(child.modes_before(), child.modes()));
+}
+
+}  // namespace
+}  // namespace korvale

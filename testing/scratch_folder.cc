@@ -60,10 +60,14 @@ std::string read_file(const fs::path& file) {
 void write_path_block(const fs::path& folder, std::string_view simulator, std::string_view save,
                       std::string_view addon) {
   const fs::path list = folder / "ListOR.fil";
-  write_at(list, 3200, "");
-  write_at(list, 3008, simulator);
-  write_at(list, 3072, save);
-  write_at(list, 3136, addon);
+  auto slot = [](std::string_view text) {
+    std::string bytes(text);
+    bytes.resize(64, '\0');
+    return bytes;
+  };
+  write_at(list, 3008, slot(simulator));
+  write_at(list, 3072, slot(save));
+  write_at(list, 3136, slot(addon));
 }
 
 }  // namespace korvale::testing

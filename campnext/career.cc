@@ -1,0 +1,65 @@
+#include "career.h"
+
+#include <array>
+
+namespace korvale::campnext {
+
+namespace {
+
+struct CareerTemplate {
+  std::string_view name;
+  int own_type_set;
+};
+
+constexpr std::array<CareerTemplate, 21> career_templates{{
+    {"CareerGA", 2}, {"CareerGB", 1}, {"CareerGC", 1}, {"CareerGD", 1}, {"CareerGE", 1}, {"CareerGF", 1},
+    {"CareerGG", 1}, {"CareerGH", 1}, {"CareerGI", 1}, {"CareerFA", 1}, {"CareerFB", 1}, {"CareerFC", 1},
+    {"CareerFD", 1}, {"CareerFE", 2}, {"CareerFF", 3}, {"CareerFG", 1}, {"CareerBA", 1}, {"CareerBB", 1},
+    {"CareerBC", 1}, {"CareerBD", 1}, {"CareerBE", 1},
+}};
+
+long entry_offset(int k) { return entry_size * k + entry_size; }
+
+}  // namespace
+
+CampaignFiles campaign_files(const Folders& folders) {
+  return {folders.save + "CareerXX.sve", folders.addon + "LISTOR.fil", folders.addon + "CareerXX.sve",
+          folders.addon + "CareerXX.fil"};
+}
+
+int read_player_type(const CampaignFiles& files) {
+  return read_byte(files.simulator_save, save_base + player_type_field);
+}
+
+std::string read_career_template(const CampaignFiles& files) {
+  std::string name;
+  for (int i = 0; i < template_length; ++i) {
+    name += static_cast<char>(read_byte(files.addon_list, template_offset + i + 1));
+  }
+  return name;
+}
+
+PilotRecord read_pilot_record(const CampaignFiles& files) {
+  PilotRecord pilot;
+  const int k = read_byte(files.campaign_file, entry_index_offset + 1);
+  const long entry = entry_offset(k);
+  pilot.rank = read_byte(files.addon_save, save_base + pilot_rank_field);
+  pilot.side = read_byte(files.campaign_file, side_offset + 1);
+  pilot.pilot_name = read_text(files.addon_save, pilot_name_offset, pilot_name_length);
+  pilot.squadron = read_text(files.campaign_file, squadron_offset, squadron_length);
+  pilot.aircraft = read_text(files.campaign_file, entry + aircraft_in_entry, aircraft_length);
+  pilot.location = read_text(files.campaign_file, entry + location_in_entry, location_length);
+  pilot.month = read_byte(files.campaign_file, entry + month_in_entry + 1);
+  pilot.day = read_byte(files.campaign_file, entry + day_in_entry + 1);
+  return pilot;
+}
+
+int own_type_set_number(std::string_view career_template) {
+  int set = 1;
+  for (const CareerTemplate& entry : career_templates) {
+    if (entry.name == career_template) set = entry.own_type_set;
+  }
+  return set;
+}
+
+}  // namespace korvale::campnext

@@ -1,0 +1,51 @@
+#include "report.h"
+
+#include "console.h"
+
+namespace korvale::campnext {
+
+std::string_view rank_name(int side, int rank) {
+  if (side < 1 || side > 3 || rank < 0 || rank >= static_cast<int>(rank_names.size())) return {};
+  return rank_names[static_cast<std::size_t>(rank)][static_cast<std::size_t>(side - 1)];
+}
+
+std::string campaign_date_code(int month, int day) {
+  std::string code = month == 4 ? "4" : month == 5 ? "5" : "";
+  if (day >= 0 && day <= 30) code += std::to_string(day);
+  return code;
+}
+
+std::string display_date(int month, int day) {
+  const std::string code = campaign_date_code(month, day);
+  for (const CampaignDate& date : campaign_dates) {
+    if (date.code == code) return std::string(date.display_date);
+  }
+  return code;
+}
+
+void print_pilot_status(Screen& screen, const PilotRecord& pilot) {
+  auto label = [&](int colour, std::string_view text) {
+    screen.set_colour(colour);
+    screen.print(text);
+    screen.set_colour(light_grey);
+  };
+  screen.blank_lines(1);
+  label(cyan, " RANK & NAME : ");
+  screen.print(rank_name(pilot.side, pilot.rank));
+  screen.print(" ");
+  screen.print_line(pilot.pilot_name);
+  screen.blank_lines(1);
+  label(cyan, " SQUADRON :    ");
+  screen.print(pilot.squadron);
+  screen.print(" equipped with ");
+  screen.print_line(pilot.aircraft);
+  screen.blank_lines(1);
+  label(red, "      Current location : ");
+  screen.print_line(pilot.location);
+  label(red, "      Current date :     ");
+  screen.print_line(display_date(pilot.month, pilot.day));
+  screen.blank_lines(2);
+  screen.set_colour(light_grey);
+}
+
+}  // namespace korvale::campnext

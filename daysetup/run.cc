@@ -1,0 +1,185 @@
+#include "run.h"
+
+#include <optional>
+#include <string>
+
+#include "dates.h"
+#include "fatal.h"
+#include "installation.h"
+#include "paths.h"
+#include "skins.h"
+
+namespace korvale::daysetup {
+
+namespace {
+
+// What the user has answered so far. Every start and restart begins anew.
+struct RunState {
+  Folders folders;
+  std::string date_text;
+  const Day* day = nullptr;
+  int side = 0;
+  bool random_skins = false;
+  bool gladiator_replacement = false;
+  bool quit = false;
+};
+
+const char* side_phrase(int side) {
+  switch (side) {
+    case german:
+      return "german side,";
+    case french:
+      return "french side,";
+    default:
+      return "british/belgian/dutch side,";
+  }
+}
+
+int side_of_key(char key) {
+  switch (key) {
+    case 'G':
+      return german;
+    case 'F':
+      return french;
+    default:
+      return allied;
+  }
+}
+
+void ask_date_and_side(Screen& screen, RunState& state) {
+  screen.banner(BannerForm::daysetup);
+  screen.blank_lines(2);
+  screen.print_line(" Enter the date in the format DD/MM/YY from 10/05/40 to 22/06/40");
+  screen.blank_lines(1);
+  state.date_text = screen.line_input(" e.g type 10/05/40 for 10 May 1940 and press the Enter key ");
+  screen.blank_lines(2);
+  screen.print_line("     Do you want to fight on the : ");
+  screen.blank_lines(1);
+  screen.hot_key_line({"     German <", key("G"), ">, French <", key("F"), "> or British/Belgian/Dutch <",
+                       key("B"), "> side ?"});
+  screen.blank_lines(1);
+  state.side = side_of_key(screen.hot_key_wait("FGB"));
+}
+
+char confirm(Screen& screen, const RunState& state) {
+  screen.blank_lines(1);
+  screen.set_colour(red);
+  screen.print(" The Frontline on ");
+  screen.print(state.day->display_date);
+  screen.print_line(" will be set up together with the main screen");
+  screen.print(" for the ");
+  screen.print(side_phrase(state.side));
+  screen.print_line(" skins and map files");
+  screen.set_colour(light_grey);
+  screen.blank_lines(3);
+  screen.hot_key_line({" Quit <", key("Q"), ">, Abort <", key("A"), "> or continue <", key("C"), "> ? "});
+  return screen.hot_key_wait("QAC");
+}
+
+/// The Dunkirk dialogue: 'Y' or 'N' for the Gladiator replacement, 'A' to abort.
+char ask_gladiator_replacement(Screen& screen) {
+  screen.banner(BannerForm::daysetup);
+  screen.blank_lines(3);
+  screen.print_line(" The single missions will occur during the Dunkirk evacuation and ");
+  screen.print_line(" several airbases will be available in England");
+  screen.print_line(" You may replace belgian Gladiator 1 with british Spitfire mk1. ");
+  screen.blank_lines(4);
+  screen.hot_key_line({" Replace Gladiator 1 with Spit 1 <", key("Y"), ">, or not <", key("N"), "> ? Press <",
+                       key("A"), "> to abort "});
+  return screen.hot_key_wait("YNA");
+}
+
+bool ask_random_skins(Screen& screen, int side) {
+  screen.banner(BannerForm::daysetup);
+  screen.blank_lines(3);
+  if (side == german) {
+    screen.print_line(" In the case where different skins are available for a ");
+    screen.print_line(" french, british, belgian or dutch aircraft, do you want ");
+    screen.print_line(" the program to randomize the skins ?");
+    screen.print_line(" As well, the skins of the non-flyable german aircraft will be randomized.");
+  } else {
+    screen.print_line(" In the case where different skins are available for a ");
+    screen.print_line(" german aircraft, do you want the program to randomize the skins ?");
+    screen.print_line(" As well, the skins of the non-flyable allied aircraft will be randomized.");
+  }
+  screen.blank_lines(2);
+  screen.hot_key_line({" Randomize the skins <", key("R"), "> or use the skins used as default in careers <",
+                       key("D"), "> ? "});
+  return screen.hot_key_wait("RD") == 'R';
+}
+
+// The count the pause makes; volatile so that the count is really made.
+volatile int pause_count = 0;
+
+void busy_pause() {
+  for (int i = 1; i <= 90000; ++i) pause_count = i;
+}
+
+void show_warning(Screen& screen, const std::vector<std::string>& failed_copies) {
+  if (failed_copies.empty()) return;
+  screen.set_colour(red);
+  screen.print_line(" Warning : these commands failed, so some files were not installed :");
+  for (const std::string& line : failed_copies) screen.print_line("  " + line);
+  screen.set_colour(light_grey);
+}
+
+/// The answers of one pass, or std::nullopt when the pass ends in a restart.
+std::optional<RunState> ask(Screen& screen) {
+  RunState state;
+  screen.clear();
+  state.folders = read_path_block();
+  state.folders.simulator = usable_folder(state.folders.simulator, "simulator folder");
+  state.folders.addon = usable_folder(state.folders.addon, "add-on folder");
+  ask_date_and_side(screen, state);
+  state.day = find_day(state.date_text);
+  if (state.day == nullptr) return std::nullopt;
+  switch (confirm(screen, state)) {
+    case 'Q':
+      state.quit = true;
+      return state;
+    case 'A':
+      return std::nullopt;
+    default:
+      break;
+  }
+  if (in_dunkirk_window(state.date_text)) {
+    const char answer = ask_gladiator_replacement(screen);
+    if (answer == 'A') return std::nullopt;
+    state.gladiator_replacement = answer == 'Y';
+  }
+  state.random_skins = ask_random_skins(screen, state.side);
+  return state;
+}
+
+}  // namespace
+
+int run(Screen& screen, Interpreter& interpreter, Clock& clock) {
+  std::optional<RunState> state;
+  while (!(state = ask(screen))) {
+  }
+  if (state->quit) return exit_ok;  // nothing installed, the screen left as it is
+
+  screen.blank_lines(2);
+  screen.print_line(" Please, wait a few seconds ... ");
+  busy_pause();
+
+  const Installation setup{state->folders, state->side, std::string(state->day->day_code),
+                           state->random_skins, state->gladiator_replacement};
+  CommandRunner::check_lengths(every_line_shape(setup));
+  screen.clear();
+  CommandRunner runner(interpreter, [&] { screen.flush(); });
+  SetPicker picker(clock);
+  install(setup, runner, picker);
+
+  screen.banner(BannerForm::daysetup);
+  screen.blank_lines(3);
+  screen.print(" Single missions on ");
+  screen.print(state->day->display_date);
+  screen.print_line(" can now be played");
+  screen.blank_lines(2);
+  show_warning(screen, runner.failed_copies());
+  screen.sign_off(7);
+  return runner.failed_copies().empty() ? exit_ok : exit_copies_failed;
+}
+
+}  // namespace korvale::daysetup

@@ -1,0 +1,201 @@
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "fake_clock.h"
+#include "fake_terminal.h"
+#include "fatal.h"
+#include "fixture.h"
+#include "recording_interpreter.h"
+#include "scratch_folder.h"
+#include "wine_drive.h"
+
+namespace korvale::daysetup {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::fixture;
+using testing::joined;
+
+// A simulator on Wine's drive C: of a scratch prefix, so the folder texts are
+// the ones a Windows user has ("C:\EAW\"), and the add-on folder is real for
+// the skin plan reads. Commands are only recorded.
+class DaysetupRun : public ::testing::Test {
+ protected:
+  DaysetupRun() { testing::write_path_block(addon(), "C:\\EAW\\", "C:\\EAW\\SAVE\\", "C:\\EAW\\KORVALE\\"); }
+
+  fs::path addon() const { return root_.path() / "c" / "EAW" / "KORVALE"; }
+
+  void plan(int k, int type_code, int set_count) {
+    testing::write_at(addon() / "RANDPLAN.fil", static_cast<std::size_t>(16 * k),
+                      std::string{static_cast<char>(type_code), '\0', static_cast<char>(set_count)});
+  }
+
+  int run() {
+    testing::CurrentFolder current(addon());
+    return run_guarded(screen_, [&] { return daysetup::run(screen_, interpreter_, clock_); });
+  }
+
+  std::string testdata(const std::string& name, const std::string& actual) {
+    return fixture(KORVALE_TESTDATA, name, actual);
+  }
+
+  testing::ScratchFolder root_;
+  testing::WineDrive drive_{root_.path() / "wine", root_.path() / "c"};
+  bool made_ = (fs::create_directories(root_.path() / "c" / "EAW" / "KORVALE"), true);
+  testing::FakeTerminal terminal_;
+  Screen screen_{terminal_};
+  testing::RecordingInterpreter interpreter_;
+  testing::FakeClock clock_;
+};
+
+TEST_F(DaysetupRun, TypicalRunGivesItsFortyLinesAndScreens) {
+  terminal_.type_line("12/05/40");
+  terminal_.type_keys("FCD");
+  EXPECT_EQ(run(), 0);
+  ASSERT_EQ(interpreter_.lines.size(), 40u);
+  EXPECT_EQ(joined(interpreter_.lines), testdata("typical-lines.txt", joined(interpreter_.lines)));
+  EXPECT_EQ(terminal_.transcript(), testdata("typical-screens.txt", terminal_.transcript()));
+  EXPECT_FALSE(fs::exists(addon() / "RANDPLAN.fil"));  // default skins never open the plan
+}
+
+TEST_F(DaysetupRun, KeysThatAreNoAnswerAreIgnoredAtEveryWait) {
+  terminal_.type_line("29/05/40");
+  terminal_.type_keys("x1\r ");
+  terminal_.press_extended('H');
+  terminal_.type_keys("g");
+  terminal_.type_keys("rdyn");
+  terminal_.press_extended('K');
+  terminal_.type_keys("c");
+  terminal_.type_keys("qcrd");
+  terminal_.type_keys("N");
+  terminal_.type_keys("qacyn");
+  terminal_.type_keys("D");
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(terminal_.keys_left(), 0u);
+  ASSERT_EQ(interpreter_.lines.size(), 40u);
+  EXPECT_EQ(interpreter_.lines[9], "COPY C:\\EAW\\KORVALE\\Tarnames.str C:\\EAW\\Tarnames.str");
+  EXPECT_EQ(interpreter_.lines[10], "COPY C:\\EAW\\KORVALE\\Frntli14.dat C:\\EAW\\Frntline.dat");
+}
+
+TEST_F(DaysetupRun, DunkirkWithReplacementAndRandomSkinsOnTheGermanSide) {
+  plan(0, 9, 1);   // HURR, German list
+  plan(1, 16, 3);  // 109E, not on the German list
+  plan(2, 11, 3);  // SP09: drawn, then replaced by set 4
+  plan(3, 29, 1);  // P38H by its second code
+  plan(4, 24, 5);  // no folder
+  terminal_.type_line("28/05/40");
+  terminal_.type_keys("GCYR");
+  EXPECT_EQ(run(), 0);
+  const auto& lines = interpreter_.lines;
+  // Records 1 and 4 run nothing; records 5 to 29 read as type 0, count 0: P38H set 1.
+  ASSERT_EQ(lines.size(), 16u + 26 + 28 + 1);
+  EXPECT_EQ(joined(std::vector<std::string>(lines.begin(), lines.begin() + 42)),
+            testdata("dunkirk-german-lines.txt",
+                     joined(std::vector<std::string>(lines.begin(), lines.begin() + 42))));
+  EXPECT_EQ(lines[42], "COPY C:\\EAW\\KORVALE\\HURR\\1\\*.*  C:\\EAW");
+  EXPECT_TRUE(
+      std::regex_match(lines[43], std::regex(R"(COPY C:\\EAW\\KORVALE\\SP09\\[123]\\\*\.\*  C:\\EAW)")))
+      << lines[43];
+  EXPECT_EQ(lines[44], "COPY C:\\EAW\\KORVALE\\P38H\\1\\*.*  C:\\EAW");
+  for (std::size_t i = 45; i < 70; ++i)
+    EXPECT_EQ(lines[i], "COPY C:\\EAW\\KORVALE\\P38H\\1\\*.*  C:\\EAW") << i;
+  EXPECT_EQ(lines[70], "COPY C:\\EAW\\KORVALE\\SP09\\4\\*.* C:\\EAW\\*.*");
+  EXPECT_EQ(clock_.readings, 30);  // a fresh seed for every record
+  EXPECT_EQ(terminal_.transcript(), testdata("dunkirk-german-screens.txt", terminal_.transcript()));
+}
+
+TEST_F(DaysetupRun, AlliedSidesRandomiseTheGermanTypes) {
+  plan(0, 9, 1);   // HURR: not on the allied list
+  plan(1, 16, 1);  // 109E
+  plan(2, 2, 1);   // P47C
+  for (const char* side : {"F", "B"}) {
+    interpreter_.lines.clear();
+    terminal_.type_line("10/06/40");
+    terminal_.type_keys(side);
+    terminal_.type_keys("CR");
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(interpreter_.lines.size(), 14u + 26 + 2) << side;
+    EXPECT_EQ(interpreter_.lines[40], "COPY C:\\EAW\\KORVALE\\109E\\1\\*.*  C:\\EAW");
+    EXPECT_EQ(interpreter_.lines[41], "COPY C:\\EAW\\KORVALE\\P47C\\1\\*.*  C:\\EAW");
+  }
+}
+
+TEST_F(DaysetupRun, RestartsForgetEveryAnswer) {
+  terminal_.type_line("23/06/40");  // unlisted: restart after the side key
+  terminal_.type_keys("G");
+  terminal_.type_line("01/06/40");
+  terminal_.type_keys("GA");  // abort at the confirmation
+  terminal_.type_line("01/06/40");
+  terminal_.type_keys("GCA");  // abort in the Dunkirk dialogue
+  terminal_.type_line("22/06/40");
+  terminal_.type_keys("BCD");
+  EXPECT_EQ(run(), 0);
+  ASSERT_EQ(interpreter_.lines.size(), 40u);
+  EXPECT_EQ(interpreter_.lines[9], "COPY C:\\EAW\\KORVALE\\Tarnames.str C:\\EAW\\Tarnames.str");
+  EXPECT_EQ(interpreter_.lines[10], "COPY C:\\EAW\\KORVALE\\Frntli2C.dat C:\\EAW\\Frntline.dat");
+  EXPECT_EQ(interpreter_.lines[11], "COPY C:\\EAW\\KORVALE\\Common\\MainB.pic C:\\EAW\\Main2.pic");
+  EXPECT_EQ(terminal_.transcript(), testdata("restarts-screens.txt", terminal_.transcript()));
+}
+
+TEST_F(DaysetupRun, QuitEndsAtOnceWithNothingInstalled) {
+  terminal_.type_line("12/05/40");
+  terminal_.type_keys("Fq");
+  EXPECT_EQ(run(), 0);
+  EXPECT_TRUE(interpreter_.lines.empty());
+  EXPECT_EQ(terminal_.transcript().find("Check your six"), std::string::npos);
+  const std::string last_row = " Quit <{14}Q{7}>, Abort <{14}A{7}> or continue <{14}C{7}> ? $\n";
+  EXPECT_EQ(terminal_.transcript().substr(terminal_.transcript().size() - last_row.size()), last_row);
+}
+
+TEST_F(DaysetupRun, FailedCopiesAreShownInRedAndGiveStatusOne) {
+  interpreter_.failing = {"COPY C:\\EAW\\KORVALE\\Frntli03.dat C:\\EAW\\Frntline.dat",
+                          "COPY C:\\EAW\\KORVALE\\HURR\\1\\*.* C:\\EAW", "ERASE C:\\EAW\\*.flt"};
+  terminal_.type_line("12/05/40");
+  terminal_.type_keys("FCD");
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(interpreter_.lines.size(), 40u);
+  EXPECT_EQ(terminal_.last_screen(), testdata("failed-copies-screen.txt", terminal_.last_screen()));
+}
+
+TEST_F(DaysetupRun, FoldersTooLongForTheLinesStopBeforeAnything) {
+  // 37 + 2 x 44 = 125 with the replacement; 31 + 88 = 119 without it would fit.
+  const std::string sim = "C:\\" + std::string(40, 'S') + "\\";
+  const std::string add = "C:\\" + std::string(40, 'A') + "\\";
+  testing::write_path_block(addon(), sim, "", add);
+  terminal_.type_line("28/05/40");
+  terminal_.type_keys("FCYD");
+  terminal_.type_keys(" ");  // the key that returns to the system
+  EXPECT_EQ(run(), exit_fatal);
+  EXPECT_TRUE(interpreter_.lines.empty());
+  EXPECT_EQ(terminal_.keys_left(), 0u);
+  const std::string end =
+      " Please, wait a few seconds ... $\n"
+      "Illegal function call$\n"
+      "The folders in ListOR.fil are too long for a command line.$\n"
+      "Hit any key to return to system$\n";
+  EXPECT_EQ(terminal_.transcript().substr(terminal_.transcript().size() - end.size()), end);
+}
+
+TEST_F(DaysetupRun, EmptyFolderTextStopsAtTheStart) {
+  testing::write_path_block(addon(), "", "", "C:\\EAW\\KORVALE\\");
+  terminal_.type_keys("x");
+  EXPECT_EQ(run(), exit_fatal);
+  EXPECT_TRUE(interpreter_.lines.empty());
+  EXPECT_EQ(terminal_.transcript(),
+            "{clear}\nThe simulator folder in ListOR.fil is empty$\nHit any key to return to system$\n");
+}
+
+TEST_F(DaysetupRun, InputThatEndsStopsWithStatusTwo) {
+  terminal_.type_line("12/05/40");
+  terminal_.type_keys("FC");
+  EXPECT_EQ(run(), exit_fatal);
+  EXPECT_TRUE(interpreter_.lines.empty());
+  const std::string end = "> ? $\nInput ended, so the program stops here.$\n";
+  EXPECT_EQ(terminal_.transcript().substr(terminal_.transcript().size() - end.size()), end);
+}
+
+}  // namespace
+}  // namespace korvale::daysetup

@@ -1,1 +1,55 @@
-// being written
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "dos_path.h"
+#include "fatal.h"
+#include "paths.h"
+
+namespace korvale {
+
+namespace {
+
+[[noreturn]] void fail_for(int error) {
+  if (error == ENOTDIR) throw FatalError("Path not found");
+  if (error == EACCES || error == EPERM) throw FatalError("Permission denied");
+  throw FatalError("Path/File access error");
+}
+
+}  // namespace
+
+int read_byte(const std::string& file, long position) {
+  const HostName host = find_dos_name(file);
+  if (!host.folder_found) throw FatalError("Path not found");
+  if (!host.exists) return 0;
+  // Read-only and never O_CREAT: a missing file stays missing. O_NONBLOCK
+  // keeps a FIFO from blocking the open; it reads as an access error.
+  const int descriptor = open(host.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (descriptor < 0) {
+    // Gone since it was looked up (or a link to nothing): no byte to read.
+    if (errno == ENOENT) return 0;
+    fail_for(errno);
+  }
+  // Closed before any error is thrown, so no file stays open.
+  int error = 0;
+  unsigned char byte = 0;
+  ssize_t count = 0;
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0) {
+    error = errno;
+  } else if (S_ISDIR(status.st_mode)) {
+    error = EISDIR;
+  } else if (position >= 1) {
+    do {
+      count = pread(descriptor, &byte, 1, static_cast<off_t>(position - 1));
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) error = errno;
+  }
+  close(descriptor);
+  if (error != 0) fail_for(error);
+  return count == 1 ? byte : 0;
+}
+
+}  // namespace korvale

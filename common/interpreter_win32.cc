@@ -61,6 +61,13 @@ class OwnedHandle {
 // on this console and with this process's standard handles, and waits for it.
 class ComspecInterpreter : public Interpreter {
  public:
+  ComspecInterpreter() {
+    // COPY started by "/C" asks before it overwrites a file unless COPYCMD
+    // says /Y (only a batch file is spared the question); the installation
+    // overwrites on purpose, with no one to answer. The children inherit it.
+    SetEnvironmentVariableW(L"COPYCMD", L"/Y");
+  }
+
   int execute(const Command& command) override {
     const std::wstring program = interpreter_path();
     if (program.empty()) throw FatalError("Illegal function call");

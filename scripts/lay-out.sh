@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Lays out a stand-in installation: a simulator folder "EAW" with a save
+# folder, stale files of an earlier set-up, and the add-on folder "KORVALE"
+# with every file the programs copy, its "ListOR.fil", a skin plan and the
+# campaign files. Used by the demo, the end-to-end tests and the benchmark.
+#
+#   lay-out.sh [options] DIR
+#     --sets N            skin sets per aircraft type (default 3; "SP09" also gets set 4)
+#     --files-per-set N   files in every skin set (default 2)
+#     --set-file-size B   bytes of every skin file (default 64)
+#     --common-files N    extra files in "Common" (default 4)
+#     --common-size B     bytes of every file in "Common" (default 64)
+#     --simulator TEXT    folder texts written into ListOR.fil (defaults: relative to
+#     --save TEXT           the add-on folder, "..\EAW\", "..\EAW\SAVE\" and ".\")
+#     --addon TEXT
+#     --template NAME     career template name in ListOR.fil (default CareerGA)
+#     --player-type N     the player's aircraft type code in the campaign save (default 16)
+set -euo pipefail
+
+sets=3 files_per_set=2 set_file_size=64 common_files=4 common_size=64
+simulator='..\EAW\' save='..\EAW\SAVE\' addon='.\' template=CareerGA player_type=16
+while [ $# -gt 1 ]; do
+  case "$1" in
+    --sets) sets=$2 ;;
+    --files-per-set) files_per_set=$2 ;;
+    --set-file-size) set_file_size=$2 ;;
+    --common-files) common_files=$2 ;;
+    --common-size) common_size=$2 ;;
+    --simulator) simulator=$2 ;;
+    --save) save=$2 ;;
+    --addon) addon=$2 ;;
+    --template) template=$2 ;;
+    --player-type) player_type=$2 ;;
+    *) echo "lay-out.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+  shift 2
+done
+[ $# -eq 1 ] || { echo "usage: lay-out.sh [options] DIR" >&2; exit 2; }
+root=$1
+eaw=$root/EAW
+add=$root/KORVALE
+rm -rf "$eaw" "$add"
+mkdir -p "$eaw/SAVE" "$add/Common"
+
+# A file of exactly SIZE bytes that starts with a line telling what it is.
+stand_in() {
+  local file=$1 size=$2 label=$3
+  { printf 'Korvale stand-in: %s\n' "$label"; head -c "$size" /dev/zero | tr '\0' '.'; } 2>/dev/null |
+    head -c "$size" >"$file" || true
+}
+
+# Writes bytes (a printf format) into FILE at a 0-based OFFSET.
+put() {
+  local file=$1 offset=$2 format=$3
+  [ -e "$file" ] || : >"$file"
+  # shellcheck disable=SC2059
+  printf "$format" | dd of="$file" bs=1 seek="$offset" conv=notrunc status=none
+}
+
+folders=(P38H P38J P47C P47D P51B P51D B26A HURR SP2A SP09 SP14 TYPH TEMP MOSQ
+         109E 109G 109K 110C 110G M410 190A 190D J88A J88C JU87 H111)
+codes=(0 1 2 3 4 5 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 25 26 27 28)
+
+# The add-on's own files.
+stand_in "$add/Dnames.str" 64 "Dnames.str"
+stand_in "$add/Tarnames.str" 64 "Tarnames.str of the add-on folder"
+for day in $(seq 1 44); do
+  code=$(printf '%02X' "$day")
+  stand_in "$add/Frntli$code.dat" 256 "front line of day $code"
+done
+for side in G F B; do stand_in "$add/Common/Main$side.pic" 256 "main screen picture $side"; done
+stand_in "$add/Common/TargDunk.dat" 64 "Dunkirk targets"
+stand_in "$add/Common/GridDunk.dat" 64 "Dunkirk grid"
+stand_in "$add/Common/TarnDunk.str" 64 "Dunkirk target names"
+stand_in "$add/Common/Targets.dat" 64 "targets of the common files"
+stand_in "$add/Common/Griddata.dat" 64 "grid of the common files"
+for i in $(seq 1 "$common_files"); do stand_in "$add/Common/Common$i.dat" "$common_size" "common file $i"; done
+
+for f in "${folders[@]}"; do
+  last=$sets
+  [ "$f" = SP09 ] && [ "$last" -lt 4 ] && last=4
+  for set in $(seq 1 "$last"); do
+    mkdir -p "$add/$f/$set"
+    for i in $(seq 1 "$files_per_set"); do
+      case $i in 1) name="P$f.TPC" ;; 2) name="P$f.3DZ" ;; *) name="${f}_$i.dat" ;; esac
+      stand_in "$add/$f/$set/$name" "$set_file_size" "$f skin set $set"
+    done
+  done
+done
+
+# The skin plan: one record of 16 bytes per aircraft type, all with the same set count.
+plan=$add/RANDPLAN.fil
+: >"$plan"
+for k in "${!codes[@]}"; do put "$plan" $((16 * k)) "\\$(printf '%03o' "${codes[$k]}")\\000\\$(printf '%03o' "$sets")"; done
+put "$plan" 479 '\000'
+
+# ListOR.fil: the career template name, and the path block of three 64-byte slots.
+list=$add/ListOR.fil
+head -c 3200 /dev/zero >"$list"
+put "$list" 16 "$template"
+put "$list" 3008 "${simulator//\\/\\\\}"
+put "$list" 3072 "${save//\\/\\\\}"
+put "$list" 3136 "${addon//\\/\\\\}"
+
+# The campaign: the simulator's save holds the player's type; the add-on's
+# copies hold the pilot (entry 3 of the campaign file is the current day).
+head -c 150000 /dev/zero >"$eaw/SAVE/CareerXX.sve"
+put "$eaw/SAVE/CareerXX.sve" 149046 "\\$(printf '%03o' "$player_type")"
+head -c 151000 /dev/zero >"$add/CareerXX.sve"
+put "$add/CareerXX.sve" 5 'Werner Brandt'
+put "$add/CareerXX.sve" 150599 '\003'
+head -c 512 /dev/zero >"$add/CareerXX.fil"
+put "$add/CareerXX.fil" 0 '\001'
+put "$add/CareerXX.fil" 33 'II./JG 26 Schlageter'
+put "$add/CareerXX.fil" 96 '\003'
+put "$add/CareerXX.fil" $((64 * 3 + 67)) '\004\013'
+put "$add/CareerXX.fil" $((64 * 3 + 80)) 'Dortmund'
+put "$add/CareerXX.fil" $((64 * 3 + 112)) 'Bf 109E-3'
+
+# What an earlier set-up left in the simulator folder.
+for stale in PTEST.TPC Ptest.3DZ Hngr01.mpc Vcg_01.dat mission1.flt Outsid01.mpc MainF.pic MainB.pic MainG.pic \
+             TargDunk.dat FRNTLINE.DAT; do
+  stand_in "$eaw/$stale" 80 "stale $stale of an earlier set-up"
+done

@@ -1,0 +1,30 @@
+# Sourced by the scripts: installs what building and testing need when it is
+# missing, from Debian's packages (as root, or through sudo).
+need_packages() {
+  local missing=()
+  command -v cmake >/dev/null || missing+=(cmake)
+  command -v ninja >/dev/null || missing+=(ninja-build)
+  command -v g++ >/dev/null || missing+=(g++)
+  [ -e /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
+  local tool
+  for tool in "$@"; do
+    case $tool in
+      tmux) command -v tmux >/dev/null || missing+=(tmux) ;;
+      wine) command -v wine >/dev/null || missing+=(wine wine64) ;;
+      mingw) command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-x86-64) ;;
+      zip) command -v zip >/dev/null || missing+=(zip) ;;
+    esac
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null; then sudo=sudo; else
+      echo "Please install: ${missing[*]}" >&2
+      return 1
+    fi
+  fi
+  command -v apt-get >/dev/null || { echo "Please install: ${missing[*]}" >&2; return 1; }
+  echo "Installing ${missing[*]} ..."
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}

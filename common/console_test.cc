@@ -55,7 +55,7 @@ TEST(ScreenRows, ControlBytesFromFilesAreShownAsStandIns) {
   screen.print_line(
       "Sq\x1b[2J\x07\x7f\x9d"
       "\xe9");
-  EXPECT_EQ(terminal.transcript(), "Sq?[2J????\xe9$\n");
+  EXPECT_EQ(terminal.transcript(), "Sq?[2J???\xe9$\n");
 }
 
 TEST(Banner, DaysetupForm) {

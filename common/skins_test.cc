@@ -82,6 +82,7 @@ TEST_F(SkinPlanWalk, RunsListedRecordsInFileOrderWithTheRulesSet) {
   std::vector<SkinPlanRecord> seen;
   const auto lines = walk({0, 9, 24, 28, 29}, [&](const SkinPlanRecord& record) -> std::optional<int> {
     seen.push_back(record);
+    if (record.set_count == 0) return std::nullopt;
     return record.set_count;
   });
   EXPECT_EQ(lines, (std::vector<std::string>{

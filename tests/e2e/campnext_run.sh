@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# A campnext run on a real terminal, from the add-on folder, whose ListOR.fil
+# is also the LISTOR.fil that names the career template. The player flies the
+# 109E (type 16) in the template CareerGA, so the 109E gets set 2 every time.
+. "$(dirname "$0")/lib.sh"
+program=$1
+lay_out --player-type 16 --template CareerGA
+eaw=$scratch/EAW add=$scratch/KORVALE
+
+start_on_terminal "$program"
+wait_for "Orvandel"
+[ "$(exit_status)" = 0 ] || fail "exit status $(cat "$scratch/status")"
+expect_screen campnext-run.screen
+
+[ ! -e "$eaw/PTEST.TPC" ] && [ ! -e "$eaw/Ptest.3DZ" ] || fail "the stale P*.TPC and P*.3DZ files are still there"
+for stale in Hngr01.mpc Vcg_01.dat mission1.flt Outsid01.mpc MainF.pic FRNTLINE.DAT; do
+  [ -e "$eaw/$stale" ] || fail "campnext erased $stale, which is not its to erase"
+done
+same_file "$add/109E/2/P109E.TPC" "$eaw/P109E.TPC"
+same_file "$add/109E/2/P109E.3DZ" "$eaw/P109E.3DZ"
+for f in P38H P38J P47C P47D P51B P51D B26A HURR SP2A SP09 SP14 TYPH TEMP MOSQ 109G 109K 110C 110G M410 \
+         190A 190D J88A J88C JU87 H111; do
+  installed=$(head -n 1 "$eaw/P$f.TPC")
+  case $installed in
+    "Korvale stand-in: $f skin set "[123]) ;;
+    *) fail "P$f.TPC holds '$installed'" ;;
+  esac
+  [ "$installed" = "$(head -n 1 "$eaw/P$f.3DZ")" ] || fail "the two files of $f come from different sets"
+done
+[ "$(names_in "$eaw/SAVE")" = CareerXX.sve ] || fail "the save folder changed"
+
+# Again without the campaign files: they read as zeros and are not created.
+rm "$add/CareerXX.sve" "$add/CareerXX.fil" "$eaw/SAVE/CareerXX.sve" "$scratch/status"
+tmux -L "$socket" kill-server
+socket=$socket-again
+start_on_terminal "$program"
+wait_for "Orvandel"
+[ "$(exit_status)" = 0 ] || fail "exit status $(cat "$scratch/status") without campaign files"
+screen_text | grep -qx '      Current date :     0' || fail "a missing campaign file does not show the date 0"
+[ -z "$(names_in "$eaw/SAVE")" ] || fail "a campaign save was created in the save folder"
+! names_in "$add" | grep -qi '^career' || fail "a campaign file was created in the add-on folder"
+echo "campnext run: ok"

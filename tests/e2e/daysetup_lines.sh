@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# The exact lines of the typical run, as an interpreter named by COMSPEC gets
+# them, with a simulator folder whose name holds a blank.
+. "$(dirname "$0")/lib.sh"
+program=$1
+lay_out --simulator 'C:\Program Files\EAW\' --addon 'C:\EAW\KORVALE\'
+export KORVALE_RECORD=$scratch/lines
+status=0
+printf '12/05/40\nF\nC\nD\n' | (cd "$scratch/KORVALE" && COMSPEC="$here/record.sh" "$program" >"$scratch/out") ||
+  status=$?
+[ $status = 0 ] || fail "exit status $status"
+diff -u "$here/expected/daysetup-typical.lines" "$scratch/lines" || fail "the lines differ"
+echo "daysetup lines: ok"

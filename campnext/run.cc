@@ -8,6 +8,7 @@
 #include "career.h"
 #include "fatal.h"
 #include "paths.h"
+#include "program.h"
 #include "report.h"
 #include "skins.h"
 
@@ -21,14 +22,6 @@ constexpr std::array<int, skin_folder_table.size()> campaign_skin_codes = [] {
   for (std::size_t i = 0; i < codes.size(); ++i) codes[i] = skin_folder_table[i].type_code;
   return codes;
 }();
-
-void show_warning(Screen& screen, const std::vector<std::string>& failed_copies) {
-  if (failed_copies.empty()) return;
-  screen.set_colour(red);
-  screen.print_line(" Warning : these commands failed, so some files were not installed :");
-  for (const std::string& line : failed_copies) screen.print_line("  " + line);
-  screen.set_colour(light_grey);
-}
 
 }  // namespace
 
@@ -77,7 +70,7 @@ int run(Screen& screen, Interpreter& interpreter, Clock& clock) {
   screen.print_line("            on the room screen BUT QUIT the room and EAW. ");
   screen.print_line("            Then, start this utility again. ");
   screen.blank_lines(2);
-  show_warning(screen, runner.failed_copies());
+  show_failed_copies(screen, runner.failed_copies());
   screen.sign_off(1);
   return runner.failed_copies().empty() ? exit_ok : exit_copies_failed;
 }

@@ -7,6 +7,7 @@
 #include "fatal.h"
 #include "installation.h"
 #include "paths.h"
+#include "program.h"
 #include "skins.h"
 
 namespace korvale::daysetup {
@@ -115,14 +116,6 @@ void busy_pause() {
   for (int i = 1; i <= 90000; ++i) pause_count = i;
 }
 
-void show_warning(Screen& screen, const std::vector<std::string>& failed_copies) {
-  if (failed_copies.empty()) return;
-  screen.set_colour(red);
-  screen.print_line(" Warning : these commands failed, so some files were not installed :");
-  for (const std::string& line : failed_copies) screen.print_line("  " + line);
-  screen.set_colour(light_grey);
-}
-
 /// The answers of one pass, or std::nullopt when the pass ends in a restart.
 std::optional<RunState> ask(Screen& screen) {
   RunState state;
@@ -177,7 +170,7 @@ int run(Screen& screen, Interpreter& interpreter, Clock& clock) {
   screen.print(state->day->display_date);
   screen.print_line(" can now be played");
   screen.blank_lines(2);
-  show_warning(screen, runner.failed_copies());
+  show_failed_copies(screen, runner.failed_copies());
   screen.sign_off(7);
   return runner.failed_copies().empty() ? exit_ok : exit_copies_failed;
 }

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The Windows build proven under Wine: builds the `windows` preset (and the
+# native programs it is compared with), makes one temporary Wine prefix, and
+# runs the tests of tests/wine: every form of command line through Wine's
+# cmd.exe against the built-in COPY and ERASE, whole runs of daysetup.exe and
+# campnext.exe against the native build, and the Windows zip.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. tests/wine/setup.sh
+
+echo "== the zip"
+cmake --build "$windows_build" --target package
+zip_file=$windows_build/korvale-windows.zip
+listing=$(cmake -E tar tf "$zip_file")
+for entry in daysetup.exe campnext.exe README-windows.txt; do
+  grep -qx "$entry" <<<"$listing" || { echo "FAIL: $entry is not in $zip_file" >&2; exit 1; }
+done
+echo "$zip_file: $(tr '\n' ' ' <<<"$listing")"
+
+echo "== run_commands, for the forms of line"
+flags=(-std=c++20 -O2 -Wall -Wextra -Wpedantic -Wshadow -Werror -I"$repo/common")
+x86_64-w64-mingw32-g++ "${flags[@]}" -static "$repo/tests/wine/run_commands.cc" \
+  "$windows_build/common/libkorvale_common.a" -o "$work/run_commands.exe"
+c++ "${flags[@]}" "$repo/tests/wine/run_commands.cc" "$native_build/common/libkorvale_common.a" \
+  -o "$work/run_commands"
+
+mkdir "$work/f" "$work/e"
+echo "== forms of command line: Wine's cmd.exe and the built-in commands"
+bash tests/wine/cmd_forms.sh "$work/f" "$work/run_commands.exe" "$work/run_commands"
+echo "== whole runs: Windows build under Wine and native build"
+bash tests/wine/e2e.sh "$work/e" "$windows_build" "$native_build"
+echo "== Wine tests passed"

@@ -1,0 +1,132 @@
+#!/bin/bash
+# Whole runs of the Windows programs under Wine (Wine's cmd.exe as COMSPEC),
+# each compared with the run of the native build (no COMSPEC, so its
+# built-in COPY and ERASE act) on the same fixture:
+#   e2e.sh WORK_FOLDER WINDOWS_BUILD NATIVE_BUILD
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+
+work=$1
+daysetup_exe=$2/daysetup/daysetup.exe
+campnext_exe=$2/campnext/campnext.exe
+daysetup_native=$3/daysetup/daysetup
+campnext_native=$3/campnext/campnext
+warning=" Warning : these commands failed, so some files were not installed :"
+
+# run_pair CASE SIM ADDON PROGRAM KEYS: lays out the fixture twice, runs the
+# Windows program under Wine in CASE.w and the native one in CASE.n, from the
+# add-on folder, with KEYS on standard input. Leaves the exit statuses in
+# wine_rc and native_rc, the output in CASE.w.out and CASE.n.out.
+run_pair() {
+  local name=$1 sim=$2 addon=$3 program=$4 keys=$5
+  local w="$work/$name.w" n="$work/$name.n"
+  bash "$wine_tests_dir/fixture.sh" "$w" "$sim" "$addon"
+  bash "$wine_tests_dir/fixture.sh" "$n" "$sim" "$addon"
+  [[ -z ${prepare:-} ]] || { "$prepare" "$w/$sim" "$w/$addon" && "$prepare" "$n/$sim" "$n/$addon"; }
+  local exe native
+  if [[ $program == daysetup ]]; then exe=$daysetup_exe native=$daysetup_native; else exe=$campnext_exe native=$campnext_native; fi
+  # COPYCMD=/-Y makes Wine's COPY ask before overwriting, as Windows' COPY
+  # does under "/C"; the Windows build must still overwrite without a question.
+  wine_rc=0
+  (cd "$w/$addon" && printf '%b' "$keys" | env -u COMSPEC COPYCMD=/-Y timeout 300 wine "$exe" >"$w.out" 2>&1) ||
+    wine_rc=$?
+  native_rc=0
+  (cd "$n/$addon" && printf '%b' "$keys" | env -u COMSPEC timeout 60 "$native" >"$n.out" 2>&1) || native_rc=$?
+  grep -q 'Overwrite' "$w.out" && fail "$name: COPY asked before overwriting"
+  return 0
+}
+
+same() { cmp -s "$1" "$2" || fail "$3"; }
+# The rows of the output joined, so that a text the screen broke after its
+# 80th column is found whole.
+shows() { tr -d '\r\n' <"$1" | grep -qF -- "$2" || fail "$(basename "$1"): no \"$2\" in the output"; }
+
+# --- the typical run: 12/05/40, French side, default skins -----------------
+echo "-- daysetup: 12/05/40, F, C, D"
+old_skin() { printf 'a renamed skin\n' >"$1/P51D.TPC_OLD"; }
+prepare=old_skin
+run_pair ty EAW Korvale daysetup '12/05/40\nF\nC\nD\n'
+prepare=
+[[ $wine_rc == 0 && $native_rc == 0 ]] || fail "typical: exit status $wine_rc under Wine, $native_rc native"
+state "typical run: ERASE Z:\\...\\EAW\\P*.TPC and P51D.TPC_OLD" \
+  "Windows: erased where the volume keeps short names (P51D~1.TPC matches), kept where it keeps none" \
+  "Wine: erased (it matches its generated short name P51D~XYZ.TPC)" \
+  "native build: kept (long names only)"
+bash "$wine_tests_dir/compare.sh" "$work/ty.w/EAW" "$work/ty.n/EAW" only-native:p51d.tpc_old
+s=$work/ty.w/EAW a=$work/ty.w/Korvale
+same "$s/Frntline.dat" "$a/Frntli03.dat" "typical: Frntline.dat is not Frntli03.dat"
+same "$s/Main2.pic" "$a/Common/MainF.pic" "typical: Main2.pic is not MainF.pic"
+same "$s/DNAMES.STR" "$a/Dnames.str" "typical: Dnames.str not installed over DNAMES.STR"
+same "$s/Tarnames.str" "$a/Tarnames.str" "typical: Tarnames.str is not the add-on folder's"
+same "$s/Targets.dat" "$a/Common/Targets.dat" "typical: Targets.dat is not Common's"
+same "$s/PCommon.TPC" "$a/Common/PCommon.TPC" "typical: Common installed before the erases"
+for folder in P38H P38J P47C P47D P51B P51D B26A HURR SP2A SP09 SP14 TYPH TEMP MOSQ \
+  109E 109G 109K 110C 110G M410 190A 190D J88A J88C JU87 H111; do
+  same "$s/$folder.TPC" "$a/$folder/1/$folder.TPC" "typical: $folder has not set 1"
+done
+for gone in MainG.pic MainB.pic TargDunk.dat GridDunk.dat TarnDunk.str Dunk PSpare.TPC POld.3DZ \
+  Hngr02.mpc Vcg_Old.dat Mission.flt Outsid1.mpc; do
+  [[ ! -e $s/$gone ]] || fail "typical: $gone is still in the simulator folder"
+done
+shows "$work/ty.w.out" " Single missions on May 12th 1940 can now be played"
+
+# --- Dunkirk: 30/05/40, British side, Gladiator replaced; blanks in folders --
+echo "-- daysetup: 30/05/40, B, C, Y, D (folders \"EAW sim\" and \"Korvale add\")"
+run_pair dk "EAW sim" "Korvale add" daysetup '30/05/40\nB\nC\nY\nD\n'
+s=$work/dk.w/EAW\ sim a=$work/dk.w/Korvale\ add
+if wine_refuses_wildcard_destination; then
+  state "Dunkirk run: COPY \"...\\Korvale add\\SP09\\4\\*.*\" \"...\\EAW sim\\*.*\" (the Gladiator set)" \
+    "Windows: copies set 4 of SP09 under its own names; the run ends with status 0" \
+    "Wine: \"Invalid name\", nothing copied: SP09.TPC and SP09_Nose.TPC keep set 1; the run shows" \
+    "  the warning with this line and ends with status 1" \
+    "native build: as Windows"
+  [[ $wine_rc == 1 && $native_rc == 0 ]] || fail "dunkirk: exit status $wine_rc under Wine, $native_rc native"
+  shows "$work/dk.w.out" "$warning"
+  shows "$work/dk.w.out" "SP09\\4\\*.*\" \"Z:"
+  bash "$wine_tests_dir/compare.sh" "$work/dk.w/EAW sim" "$work/dk.n/EAW sim" \
+    "differs:sp09.tpc" "differs:sp09_nose.tpc"
+  same "$s/SP09.TPC" "$a/SP09/1/SP09.TPC" "dunkirk: SP09 has not set 1 under Wine"
+  same "$work/dk.n/EAW sim/SP09.TPC" "$work/dk.n/Korvale add/SP09/4/SP09.TPC" \
+    "dunkirk: the native build did not install SP09 set 4"
+else
+  [[ $wine_rc == 0 && $native_rc == 0 ]] || fail "dunkirk: exit status $wine_rc under Wine, $native_rc native"
+  bash "$wine_tests_dir/compare.sh" "$work/dk.w/EAW sim" "$work/dk.n/EAW sim"
+  same "$s/SP09.TPC" "$a/SP09/4/SP09.TPC" "dunkirk: SP09 has not set 4"
+fi
+same "$s/Targets.dat" "$a/Common/TargDunk.dat" "dunkirk: Targets.dat is not TargDunk.dat"
+same "$s/Griddata.dat" "$a/Common/GridDunk.dat" "dunkirk: Griddata.dat is not GridDunk.dat"
+same "$s/Tarnames.str" "$a/Common/TarnDunk.str" "dunkirk: Tarnames.str is not TarnDunk.str"
+same "$s/Frntline.dat" "$a/Frntli15.dat" "dunkirk: Frntline.dat is not Frntli15.dat"
+same "$s/Main2.pic" "$a/Common/MainB.pic" "dunkirk: Main2.pic is not MainB.pic"
+shows "$work/dk.w.out" " Single missions on May 30th 1940 can now be played"
+
+# --- campnext: every set count 1, the player flies HURR, template CareerGA --
+echo "-- campnext: set counts of 1"
+run_pair cn EAW Korvale campnext ''
+[[ $wine_rc == 0 && $native_rc == 0 ]] || fail "campaign: exit status $wine_rc under Wine, $native_rc native"
+bash "$wine_tests_dir/compare.sh" "$work/cn.w/EAW" "$work/cn.n/EAW"
+s=$work/cn.w/EAW a=$work/cn.w/Korvale
+# CareerGA gives the player's own type set 2; every other type draws from 1.
+same "$s/HURR.TPC" "$a/HURR/2/HURR.TPC" "campaign: HURR has not set 2"
+for folder in P38H P47C SP09 109E H111; do
+  same "$s/$folder.TPC" "$a/$folder/1/$folder.TPC" "campaign: $folder has not set 1"
+done
+for gone in PSpare.TPC POld.3DZ; do
+  [[ ! -e $s/$gone ]] || fail "campaign: $gone is still in the simulator folder"
+done
+[[ -e $s/Hngr02.mpc && -e $s/Frntline.dat ]] || fail "campaign: erased more than P*.TPC and P*.3DZ"
+shows "$work/cn.w.out" "Flying Officer Jan Kowal"
+shows "$work/cn.w.out" "May 20th 1940"
+
+# --- a copy that fails: the front line of 12/05/40 is missing ---------------
+echo "-- daysetup: a missing front-line file"
+no_front_line() { rm "$2/Frntli03.dat"; }
+prepare=no_front_line
+run_pair fc EAW Korvale daysetup '12/05/40\nF\nC\nD\n'
+prepare=
+[[ $wine_rc == 1 && $native_rc == 1 ]] || fail "failing: exit status $wine_rc under Wine, $native_rc native"
+shows "$work/fc.w.out" "$warning"
+shows "$work/fc.w.out" "  COPY $(dos_folder "$work/fc.w/Korvale")Frntli03.dat"
+bash "$wine_tests_dir/compare.sh" "$work/fc.w/EAW" "$work/fc.n/EAW"
+same "$work/fc.w/EAW/Frntline.dat" "$work/fc.n/EAW/Frntline.dat" "failing: Frntline.dat changed"
+shows "$work/fc.w/EAW/Frntline.dat" "old Frntline.dat"

@@ -1,0 +1,69 @@
+# Shared by scripts/test-wine.sh and scripts/bench-wine.sh (sourced from the
+# repository's top folder): builds what the Wine runs need and makes one
+# temporary Wine prefix for the whole run.
+#
+# KORVALE_WINDOWS_BUILD and KORVALE_NATIVE_BUILD name other build folders
+# than build/windows and build/default; KORVALE_KEEP=1 keeps the temporary
+# folders for a look after the run.
+
+repo=$PWD
+windows_build=${KORVALE_WINDOWS_BUILD:-$repo/build/windows}
+native_build=${KORVALE_NATIVE_BUILD:-$repo/build/default}
+
+for tool in wine wineboot wineserver x86_64-w64-mingw32-g++ cmake; do
+  command -v "$tool" >/dev/null || {
+    echo "$tool is missing (Debian: apt-get install wine wine64 g++-mingw-w64-x86-64 cmake)" >&2
+    exit 1
+  }
+done
+
+# configure_and_build FOLDER PRESET TARGET...: the preset's own folder is made
+# by the preset; another folder gets the same settings by hand.
+configure_and_build() {
+  local folder=$1 preset=$2
+  shift 2
+  if [[ ! -f $folder/CMakeCache.txt ]]; then
+    if [[ $folder == "$repo/build/$preset" ]]; then
+      cmake --preset "$preset" >/dev/null
+    elif [[ $preset == windows ]]; then
+      cmake -S "$repo" -B "$folder" -G Ninja --toolchain "$repo/cmake/mingw-w64.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DKORVALE_TESTS=OFF >/dev/null
+    else
+      cmake -S "$repo" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    fi
+  fi
+  cmake --build "$folder" --target "$@"
+}
+
+echo "== building the Windows programs ($windows_build) and the native ones ($native_build)"
+configure_and_build "$windows_build" windows daysetup campnext korvale_common
+configure_and_build "$native_build" default daysetup campnext korvale_common
+
+# Short folder names: the folder texts of the fixtures stay far below the
+# 60 characters a path slot holds.
+work=$(mktemp -d /tmp/kw.XXXXXX)
+export WINEPREFIX=$work/prefix
+export WINEDEBUG=-all
+# No Mono or Gecko: the programs need neither, and asking for them costs time.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset COMSPEC COPYCMD
+
+wine_cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  if [[ ${KORVALE_KEEP:-0} == 1 ]]; then
+    echo "kept: $work"
+  else
+    rm -rf "$work"
+  fi
+}
+trap wine_cleanup EXIT
+
+echo "== making the Wine prefix $WINEPREFIX"
+wineboot -i >/dev/null 2>&1
+wineserver -w
+# One server for the whole run, so that no program start waits for a new one.
+wineserver -p
+[[ -L $WINEPREFIX/dosdevices/z: ]] || {
+  echo "the Wine prefix has no drive Z:" >&2
+  exit 1
+}

@@ -130,3 +130,50 @@ shows "$work/fc.w.out" "  COPY $(dos_folder "$work/fc.w/Korvale")Frntli03.dat"
 bash "$wine_tests_dir/compare.sh" "$work/fc.w/EAW" "$work/fc.n/EAW"
 same "$work/fc.w/EAW/Frntline.dat" "$work/fc.n/EAW/Frntline.dat" "failing: Frntline.dat changed"
 shows "$work/fc.w/EAW/Frntline.dat" "old Frntline.dat"
+
+# --- the console: the typical run typed into Wine's console ----------------
+if command -v tmux >/dev/null; then
+  echo "-- daysetup on Wine's console: 12/05/40, arrow up, F1, x, f, c, d"
+  socket="korvale-wine-$$"
+  trap 'tmux -L "$socket" kill-server 2>/dev/null || true' EXIT
+  w=$work/co.w
+  bash "$wine_tests_dir/fixture.sh" "$w" EAW Korvale
+  old_skin "$w/EAW"
+  # The pane is the 80-column screen the programs are made for.
+  tmux -L "$socket" new-session -d -x 80 -y 40 -c "$w/Korvale" \
+    "env -u COMSPEC COPYCMD=/-Y wine '$daysetup_exe'; echo \"exit status \$?\"; sleep 600"
+  screen_shows() {  # screen_shows TEXT: waits up to 60 s for TEXT on the screen
+    local i
+    for i in $(seq 1 120); do
+      tmux -L "$socket" capture-pane -p | grep -qF -- "$1" && return 0
+      sleep 0.5
+    done
+    tmux -L "$socket" capture-pane -p >&2
+    fail "console: no \"$1\" on the screen"
+  }
+  screen_shows "and press the Enter key ?"
+  tmux -L "$socket" send-keys '12/05/40' Enter
+  screen_shows "side ?"
+  # Keys of the wrong kind are passed over; f answers in either case.
+  tmux -L "$socket" send-keys Up F1 x f
+  screen_shows "or continue <C> ?"
+  tmux -L "$socket" send-keys c
+  screen_shows "use the skins used as default in careers <D> ?"
+  tmux -L "$socket" send-keys d
+  screen_shows "exit status"
+  tmux -L "$socket" capture-pane -p -e >"$w.screen"
+  tmux -L "$socket" kill-server
+  plain_screen=$(sed 's/\x1b\[[0-9;]*m//g' "$w.screen")
+  grep -qx "exit status 0" <<<"$plain_screen" || fail "console: $(tail -n 3 <<<"$plain_screen")"
+  # A row filled to the 80th column is followed directly by the next row.
+  [[ $(sed -n 2p <<<"$plain_screen") == "  ******"* && $(sed -n 3p <<<"$plain_screen") == "  *****    K O R V A L E"* ]] ||
+    fail "console: the banner rows are not where they belong: $(head -n 5 <<<"$plain_screen")"
+  grep -qF " Single missions on May 12th 1940 can now be played" <<<"$plain_screen" ||
+    fail "console: no closing line"
+  # The stars in green, the subtitle in red, the title in light grey.
+  grep -q $'\x1b\\[32m  \\*\\*\\*\\*\\*' "$w.screen" || fail "console: the stars are not green"
+  grep -q $'\x1b\\[31m                    SINGLE MISSIONS SETUP' "$w.screen" || fail "console: the subtitle is not red"
+  bash "$wine_tests_dir/compare.sh" "$w/EAW" "$work/ty.n/EAW" only-native:p51d.tpc_old
+else
+  echo "-- (no tmux: the console run is left out)"
+fi

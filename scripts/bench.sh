@@ -1,0 +1,212 @@
+#!/usr/bin/env bash
+# Times full runs of daysetup and campnext on a realistic add-on against the
+# same file work done with one cp or rm process per command line, and prints
+# the median ratio program/reference and the programs' peak memory. It is a
+# measurement: it exits 0 whether the targets are met or not.
+#
+#   bench.sh [--runs N] [--build-dir DIR] [--keep]
+#     --runs N         timed runs of each program and of each reference (default 7)
+#     --build-dir DIR  build the programs in DIR (RelWithDebInfo) instead of the default preset
+#     --keep           leave the work folder in place and print where it is
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export LC_ALL=C
+. scripts/need.sh
+need_packages
+
+runs=7 build_dir='' keep=''
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --runs) runs=$2; shift ;;
+    --build-dir) build_dir=$2; shift ;;
+    --keep) keep=1 ;;
+    *) echo "usage: scripts/bench.sh [--runs N] [--build-dir DIR] [--keep]" >&2; exit 2 ;;
+  esac
+  shift
+done
+[[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "bench.sh: --runs needs a number of 1 or more" >&2; exit 2; }
+
+ratio_target=0.5 memory_target_kb=8192
+
+echo "== Building"
+if [ -n "$build_dir" ]; then
+  [ -f "$build_dir/build.ninja" ] ||
+    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build_dir" --target daysetup campnext >/dev/null
+else
+  build_dir=build/default
+  [ -f "$build_dir/build.ninja" ] || cmake --preset default >/dev/null
+  cmake --build --preset default --target daysetup campnext >/dev/null
+fi
+build_dir=$(cd "$build_dir" && pwd)
+daysetup=$build_dir/daysetup/daysetup
+campnext=$build_dir/campnext/campnext
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/korvale-bench.XXXXXX")
+if [ -n "$keep" ]; then trap 'echo "Work folder: $work"' EXIT; else trap 'rm -rf "$work"' EXIT; fi
+
+# measure INPUT OUTPUT PROGRAM [ARGS...]: runs PROGRAM with standard input from
+# INPUT and its output in OUTPUT, and prints its wall time and CPU time (user
+# and system) in seconds, its peak resident memory in KB and its exit status.
+cat >"$work/measure.cc" <<'EOF'
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  if (argc < 4) return 2;
+  timespec start{}, end{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  const pid_t child = fork();
+  if (child < 0) return 2;
+  if (child == 0) {
+    const int in = open(argv[1], O_RDONLY);
+    const int out = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    execvp(argv[3], argv + 3);
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) < 0) return 2;
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  const double seconds = static_cast<double>(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
+  const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  std::printf("%.6f %.6f %ld %d\n", seconds, cpu, usage.ru_maxrss,
+              WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  return 0;
+}
+EOF
+c++ -O2 -o "$work/measure" "$work/measure.cc"
+
+echo "== Laying out the add-on in $work ($(findmnt -no FSTYPE -T "$work" 2>/dev/null || stat -f -c %T "$work") file system)"
+bash scripts/lay-out.sh --sets 3 --files-per-set 12 --set-file-size 71680 \
+  --common-files 40 --common-size 51200 "$work" >/dev/null
+sim=$work/EAW add=$work/KORVALE
+cp -a "$sim" "$work/EAW.fresh"
+printf '28/05/40\nGCYR' >"$work/daysetup.keys" # German side, Dunkirk, Gladiator replacement, random skins
+: >"$work/campnext.keys"
+
+# COMSPEC for recording: writes each command line to $KORVALE_BENCH_LOG and changes nothing.
+cat >"$work/record.sh" <<'EOF'
+#!/bin/sh
+printf '%s\n' "$2" >>"$KORVALE_BENCH_LOG"
+EOF
+chmod +x "$work/record.sh"
+
+# The state a program starts from: "fresh" as laid out, "campaign" as daysetup left it.
+reset_simulator() {
+  rm -rf "$sim"
+  cp -a "$work/EAW.$1" "$sim"
+}
+
+# The path of the entry that a file name stands for in its folder: the one
+# of the same name, else one that differs only in letter case (the programs
+# replace that one), else the name itself.
+existing_name() {
+  local folder=${1%/*} name=${1##*/} entry
+  [ "$folder" != "$1" ] || folder=.
+  if [ ! -e "$1" ]; then
+    for entry in "$folder"/*; do
+      entry=${entry##*/}
+      [ "${entry,,}" != "${name,,}" ] || { echo "$folder/$entry"; return; }
+    done
+  fi
+  echo "$1"
+}
+
+# Turns recorded COPY and ERASE lines into a bash script with one cp or rm
+# process per line, on the same folders (run from the add-on folder). Names
+# match regardless of case, as the programs' do, and "*.*" stands for every file.
+reference_script() {
+  local lines=$1 script=$2 verb source destination rest
+  {
+    echo 'shopt -s nocaseglob nullglob'
+    while read -r verb source destination rest; do
+      [ -z "$rest" ] || { echo "bench.sh: unexpected line: $verb $source $destination $rest" >&2; exit 1; }
+      source=${source//\\//} destination=${destination//\\//}
+      [ "${source##*/}" != '*.*' ] || source="${source%'*.*'}*"
+      case $verb in
+        ERASE) echo "rm -f $source" ;;
+        COPY)
+          [ "${destination##*/}" != '*.*' ] || destination=${destination%'*.*'}
+          if (cd "$add" && [ -d "$destination" ]); then
+            echo "cp $source ${destination%/}/"
+          else
+            echo "cp $source $(cd "$add" && existing_name "$destination")"
+          fi ;;
+        *) echo "bench.sh: unexpected line: $verb $source" >&2; exit 1 ;;
+      esac
+    done <"$lines"
+  } >"$script"
+}
+
+# What a simulator folder holds, names folded to lower case, with sizes.
+contents() { (cd "$sim" && find . -maxdepth 1 -type f -printf '%f %s\n' | tr '[:upper:]' '[:lower:]' | sort -u); }
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# bench NAME PROGRAM START: records one run's lines, builds the reference,
+# then times RUNS interleaved runs of each from the START state.
+bench() {
+  local name=$1 program=$2 start=$3 keys=$work/$1.keys i result reference
+  reset_simulator "$start"
+  : >"$work/$name.lines"
+  (cd "$add" && KORVALE_BENCH_LOG=$work/$name.lines COMSPEC=$work/record.sh "$program" <"$keys" >/dev/null) ||
+    echo "warning: $name exited with status $? while its lines were recorded" >&2
+  reference_script "$work/$name.lines" "$work/$name.ref.sh"
+  : >"$work/$name.times"
+  for i in $(seq 1 "$runs"); do
+    reset_simulator "$start"
+    sync
+    result=$(cd "$add" && env -u COMSPEC "$work/measure" "$keys" "$work/$name.out" "$program")
+    [ "${result##* }" = 0 ] || echo "warning: $name exited with status ${result##* } (see its output below)" >&2
+    [ "$i" -gt 1 ] || contents >"$work/$name.program.contents"
+    reset_simulator "$start"
+    sync
+    reference=$(cd "$add" && "$work/measure" /dev/null "$work/$name.ref.out" bash "$work/$name.ref.sh")
+    [ "$i" -gt 1 ] || contents >"$work/$name.reference.contents"
+    echo "${result% *} ${reference%% *}" >>"$work/$name.times"
+  done
+  if [ "${result##* }" != 0 ]; then tail -n 20 "$work/$name.out" >&2; fi
+  if ! cmp -s "$work/$name.program.contents" "$work/$name.reference.contents"; then
+    echo "warning: the reference left other files than $name did:" >&2
+    diff "$work/$name.program.contents" "$work/$name.reference.contents" | head -n 10 >&2 || true
+  fi
+
+  local lines copies erases program_s program_cpu_s reference_s ratio peak_kb
+  lines=$(wc -l <"$work/$name.lines")
+  copies=$(grep -c '^COPY ' "$work/$name.lines" || true)
+  erases=$(grep -c '^ERASE ' "$work/$name.lines" || true)
+  program_s=$(awk '{ print $1 }' "$work/$name.times" | median)
+  program_cpu_s=$(awk '{ print $2 }' "$work/$name.times" | median)
+  reference_s=$(awk '{ print $4 }' "$work/$name.times" | median)
+  ratio=$(awk '{ print $1 / $4 }' "$work/$name.times" | median)
+  peak_kb=$(awk '$3 > m { m = $3 } END { print m }' "$work/$name.times")
+  echo
+  echo "== $name: $lines lines ($copies COPY, $erases ERASE), $runs runs"
+  awk '{ printf "  run %d: program %.3f s (CPU %.3f s), reference %.3f s, ratio %.2f, peak %d KB\n",
+         NR, $1, $2, $4, $1 / $4, $3 }' \
+    "$work/$name.times"
+  printf '  median time: program %.3f s (CPU %.3f s), reference %.3f s\n' "$program_s" "$program_cpu_s" "$reference_s"
+  awk -v r="$ratio" -v t="$ratio_target" \
+    'BEGIN { printf "  median ratio program/reference: %.2f (target at most %s): %s\n", r, t, r <= t ? "met" : "NOT met" }'
+  awk -v m="$peak_kb" -v t="$memory_target_kb" \
+    'BEGIN { printf "  peak memory (max RSS): %.1f MB (target under %d MB): %s\n", m / 1024, t / 1024, m < t ? "met" : "NOT met" }'
+}
+
+bench daysetup "$daysetup" fresh
+# campnext runs where daysetup has set up the simulator folder.
+reset_simulator fresh
+(cd "$add" && env -u COMSPEC "$daysetup" <"$work/daysetup.keys" >/dev/null) || true
+cp -a "$sim" "$work/EAW.campaign"
+bench campnext "$campnext" campaign
+exit 0

@@ -136,3 +136,30 @@ run_forms() {
 
 run_forms plain Addon SimEAW
 run_forms blank "Add on" "Sim EAW"
+
+# --- the interpreter start ---------------------------------------------------
+# run_commands.exe started as the interpreter shows the command line it gets.
+# Wine sets COMSPEC itself; "set COMSPEC=" in a cmd.exe before the program
+# takes it out of the environment.
+echo "-- interpreter start: COMSPEC, and \\COMMAND.COM without it"
+drive_c=$WINEPREFIX/drive_c
+mkdir -p "$drive_c/kwstart" "$drive_c/Program Files/Korvale Test"
+cp "$run_exe" "$drive_c/COMMAND.COM"
+cp "$run_exe" "$drive_c/Program Files/Korvale Test/interp.exe"
+erase_line "$(dos_folder "$work/Sim EAW")P*.TPC" >"$drive_c/kwstart/one.lines"
+run_exe_dos="$(dos_folder "$(dirname "$run_exe")")$(basename "$run_exe")"
+[[ $run_exe_dos != *" "* ]] || fail "the work folder holds a blank: $run_exe_dos"
+start_with() {  # start_with COMSPEC_SETTING: the output of one run from C:\kwstart
+  (cd "$drive_c/kwstart" && wine cmd /C "set COMSPEC=$1&& $run_exe_dos one.lines" 2>&1 | tr -d '\r') || true
+}
+line="ERASE \"$(dos_folder "$work/Sim EAW")P*.TPC\""
+out=$(start_with "")
+grep -qxF "command line: \"\\COMMAND.COM\" /C $line" <<<"$out" || fail "without COMSPEC: $out"
+grep -qxF "status 3: $line" <<<"$out" || fail "without COMSPEC, the status: $out"
+out=$(start_with 'C:\Program Files\Korvale Test\interp.exe')
+grep -qxF "command line: \"C:\\Program Files\\Korvale Test\\interp.exe\" /C $line" <<<"$out" ||
+  fail "COMSPEC with a blank: $out"
+out=$(start_with 'C:\no such folder\cmd.exe')
+grep -qxF "fatal: Illegal function call" <<<"$out" || fail "a COMSPEC that names no file: $out"
+rm -rf "$drive_c/kwstart" "$drive_c/COMMAND.COM" "$drive_c/Program Files/Korvale Test"
+echo "interpreter start: \"\\COMMAND.COM\" /C line, the COMSPEC path quoted, Illegal function call"

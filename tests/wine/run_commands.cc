@@ -8,6 +8,17 @@
 //   erase <TAB> pattern
 // Output: "status <n>: <line>" for every command, after the interpreter's own.
 // Standard input is left to the interpreter, as in the programs.
+//
+// Started as an interpreter ("/C" first, as COMSPEC or as \COMMAND.COM), it
+// prints "command line: " and the command line it was given, and ends with
+// status 3, so a test can see what the interpreter start hands over.
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
 
 #include <cstdio>
 #include <fstream>
@@ -35,6 +46,16 @@ std::vector<std::string> split_tabs(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "/C") {
+#ifdef _WIN32
+    std::cout << "command line: " << GetCommandLineA() << '\n';
+#else
+    std::cout << "command line:";
+    for (int i = 0; i < argc; ++i) std::cout << " [" << argv[i] << ']';
+    std::cout << '\n';
+#endif
+    return 3;
+  }
   if (argc != 2) {
     std::cerr << "usage: run_commands <command file>\n";
     return 2;

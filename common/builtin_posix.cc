@@ -44,12 +44,6 @@ std::string joined(const std::string& folder, std::string_view name) {
   return folder.back() == '/' ? folder + std::string(name) : folder + "/" + std::string(name);
 }
 
-std::string parent_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string base_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 bool has_type(const std::string& path, mode_t type) {
@@ -192,30 +186,11 @@ int copy_bytes(int from, int to) {
   }
 }
 
-mode_t new_file_mode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
-/// Gives the copy its permission bits (those of the file it replaces, if
-/// any), the source's modification time, and puts it on disk.
-int finish_copy(Descriptor& copy, const struct stat& source, const struct stat* replaced) {
-  if (replaced != nullptr) {
-    // The owner is kept where this process may set it; elsewhere it is ours.
-    [[maybe_unused]] const int ignored = fchown(copy.get(), replaced->st_uid, replaced->st_gid);
-  }
-  if (fchmod(copy.get(), replaced != nullptr ? replaced->st_mode & 0777 : new_file_mode()) != 0) return errno;
-  const timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
-  if (futimens(copy.get(), times) != 0) return errno;
-  if (fsync(copy.get()) != 0) return errno;
-  if (close(copy.release()) != 0) return errno;
-  return 0;
-}
-
-/// Copies a file through a temporary file beside the destination, renamed
-/// over it at the end: the destination is always either the old file or
-/// the whole copy. The reason of a failure, or std::nullopt.
+/// Copies a file the way an interpreter's COPY does, in place: an existing
+/// destination keeps its entry, owner and permission bits and is written
+/// over, then cut to the source's length (not emptied first, which would make
+/// some file systems write it out at once); a new one is created. A copy that
+/// fails leaves no new file behind. The reason of a failure, or std::nullopt.
 std::optional<std::string> copy_file(const std::string& from, const std::string& to) {
   const Descriptor source(open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!source.valid()) return reason(errno);
@@ -227,14 +202,16 @@ std::optional<std::string> copy_file(const std::string& from, const std::string&
   if (replacing && S_ISDIR(replaced.st_mode)) return reason(EISDIR);
   if (replacing && !S_ISREG(replaced.st_mode)) return "Not a regular file";
 
-  std::string temporary = joined(parent_of(to), ".korvale-copy-XXXXXX");
-  Descriptor copy(mkostemp(temporary.data(), O_CLOEXEC));
+  const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (replacing ? 0 : O_CREAT | O_EXCL);
+  Descriptor copy(open(to.c_str(), flags, 0666));
   if (!copy.valid()) return reason(errno);
   int error = copy_bytes(source.get(), copy.get());
-  if (error == 0) error = finish_copy(copy, source_status, replacing ? &replaced : nullptr);
-  if (error == 0 && rename(temporary.c_str(), to.c_str()) != 0) error = errno;
+  if (error == 0 && ftruncate(copy.get(), source_status.st_size) != 0) error = errno;
+  const timespec times[2] = {{0, UTIME_OMIT}, source_status.st_mtim};
+  if (error == 0 && futimens(copy.get(), times) != 0) error = errno;
+  if (close(copy.release()) != 0 && error == 0) error = errno;
   if (error == 0) return std::nullopt;
-  unlink(temporary.c_str());
+  if (!replacing) unlink(to.c_str());
   return reason(error);
 }
 

@@ -227,13 +227,26 @@ void expect_old_file_kept(const CopyTest& test, const std::vector<std::string>& 
   EXPECT_EQ(read_file(test.root() / "EAW" / "Old.dat"), "old");
 }
 
-TEST_F(CopyTest, AnErrorMidCopyLeavesTheOldFile) {
+// Files are written in place, as an interpreter's COPY writes them: a copy
+// that fails half-way is reported, and a new file is not left half-written.
+TEST_F(CopyTest, AnErrorMidCopyIsReportedAndLeavesNoNewFile) {
   write_file(root() / "KOR" / "Old.dat", std::string(1 << 20, 'n'));
-  {
-    const FileSizeLimit limit(1 << 16);
-    EXPECT_EQ(copy(dos("KOR\\Old.dat"), dos("EAW")), 1);
-  }
-  expect_old_file_kept(*this, said, EFBIG);
+  const std::vector<std::string> failed{"Cannot copy " + dos("KOR\\Old.dat") + ": " + std::strerror(EFBIG)};
+  const FileSizeLimit limit(1 << 16);
+  EXPECT_EQ(copy(dos("KOR\\Old.dat"), dos("EAW\\New.dat")), 1);
+  EXPECT_EQ(said, failed);
+  EXPECT_EQ(copy(dos("KOR\\Old.dat"), dos("EAW")), 1);
+  EXPECT_EQ(said, failed);
+  EXPECT_EQ(eaw(), Names{"Old.dat"});
+}
+
+TEST_F(CopyTest, ShorterFileReplacesALongerOneWhole) {
+  write_file(root() / "KOR" / "Old.dat", "new");
+  fs::remove(root() / "EAW" / "Old.dat");
+  write_file(root() / "EAW" / "old.dat", std::string(100, 'x'));
+  EXPECT_EQ(copy(dos("KOR\\Old.dat"), dos("EAW")), 0);
+  EXPECT_EQ(eaw(), Names{"old.dat"});
+  EXPECT_EQ(read_file(root() / "EAW" / "old.dat"), "new");
 }
 
 TEST_F(CopyTest, AnUnreadableSourceLeavesTheOldFile) {

@@ -131,6 +131,21 @@ bash "$wine_tests_dir/compare.sh" "$work/fc.w/EAW" "$work/fc.n/EAW"
 same "$work/fc.w/EAW/Frntline.dat" "$work/fc.n/EAW/Frntline.dat" "failing: Frntline.dat changed"
 shows "$work/fc.w/EAW/Frntline.dat" "old Frntline.dat"
 
+# --- campnext with a save folder that does not exist ------------------------
+echo "-- campnext: a save folder that does not exist"
+no_save_folder() {
+  printf '%s\000' "$(dos_folder "$(dirname "$1")/No Save")" |
+    dd of="$2/ListOR.fil" bs=1 seek=3072 conv=notrunc status=none
+}
+prepare=no_save_folder
+run_pair ns EAW Korvale campnext ''
+prepare=
+[[ $wine_rc == 2 && $native_rc == 2 ]] || fail "no save folder: exit status $wine_rc under Wine, $native_rc native"
+shows "$work/ns.w.out" "Path not found"
+shows "$work/ns.w.out" "Hit any key to return to system"
+bash "$wine_tests_dir/compare.sh" "$work/ns.w/EAW" "$work/ns.n/EAW"
+[[ -e $work/ns.w/EAW/PSpare.TPC ]] || fail "no save folder: something was erased"
+
 # --- the console: the typical run typed into Wine's console ----------------
 if command -v tmux >/dev/null; then
   echo "-- daysetup on Wine's console: 12/05/40, arrow up, F1, x, f, c, d"

@@ -232,7 +232,8 @@ class Win32Terminal final : public Terminal {
       if (line.back() == L'\n') {
         line.pop_back();
         if (!line.empty() && line.back() == L'\r') line.pop_back();
-        result = cp1252_from_wide(line);
+        // Ctrl-Z first on a line is the console's end of input.
+        if (line.empty() || line.front() != L'\x1a') result = cp1252_from_wide(line);
         break;
       }
     }

@@ -5,7 +5,7 @@
 namespace korvale {
 
 std::string quoted_operand(std::string_view operand) {
-  if (operand.find_first_of(" \t&|<>^") == std::string_view::npos) return std::string(operand);
+  if (operand.find_first_of(" \t&|<>^,;=+") == std::string_view::npos) return std::string(operand);
   return "\"" + std::string(operand) + "\"";
 }
 

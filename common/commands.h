@@ -27,15 +27,16 @@ struct Command {
   std::string destination;
 
   /// The line as an interpreter gets it: verb, operands, separator, with an
-  /// operand that holds a blank or one of & | < > ^ put in double quotes.
+  /// operand that holds a blank or one of & | < > ^ , ; = + put in double quotes.
   std::string line() const;
 };
 
 Command copy_command(std::string source, std::string destination, std::string separator = " ");
 Command erase_command(std::string pattern);
 
-/// The operand in double quotes when it holds a blank or one of & | < > ^
-/// (which would split it or make an interpreter run something else).
+/// The operand in double quotes when it holds a blank or one of & | < > ^ , ; =
+/// + (a blank, "," ";" and "=" split it; "+" joins files in a COPY; the others
+/// make an interpreter run something else).
 std::string quoted_operand(std::string_view operand);
 
 /// A folder prefix without its final character: C:\SIM\ gives C:\SIM.

@@ -25,7 +25,9 @@ TEST(CommandLine, OperandsWithBlanksOrSpecialCharactersAreQuoted) {
       {"C:\\SIM\\*.flt", "C:\\SIM\\*.flt"}, {"C:\\My Games\\EAW\\*.flt", "\"C:\\My Games\\EAW\\*.flt\""},
       {"C:\\A&B\\x", "\"C:\\A&B\\x\""},     {"C:\\A|B", "\"C:\\A|B\""},
       {"C:\\<x>", "\"C:\\<x>\""},           {"C:\\A^B", "\"C:\\A^B\""},
-      {"C:\\A\tB", "\"C:\\A\tB\""},         {"C:\\caf\xe9\\x", "C:\\caf\xe9\\x"},
+      {"C:\\A\tB", "\"C:\\A\tB\""},         {"C:\\EAW,1\\x", "\"C:\\EAW,1\\x\""},
+      {"C:\\A;B", "\"C:\\A;B\""},           {"C:\\A=B", "\"C:\\A=B\""},
+      {"C:\\A+B", "\"C:\\A+B\""},           {"C:\\caf\xe9\\x", "C:\\caf\xe9\\x"},
   };
   for (const Case& c : cases) EXPECT_EQ(quoted_operand(c.operand), c.quoted) << c.operand;
   EXPECT_EQ(copy_command("C:\\My Add\\Common\\*.*", "C:\\EAW").line(),

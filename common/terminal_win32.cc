@@ -16,6 +16,7 @@
 
 #include "stream_input.h"
 #include "terminal.h"
+#include "text.h"
 
 namespace korvale {
 
@@ -208,7 +209,7 @@ class Win32Terminal final : public Terminal {
       std::optional<std::string> line = stream_.read_line();
       if (line) {
         // Nothing echoes a piped line; show it as the console would have.
-        write(*line);
+        write(printable(*line));
         end_row();
         flush();
       }

@@ -1,28 +1,12 @@
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <string>
 
 #include "fatal.h"
 #include "paths.h"
+#include "win32.h"
 
 namespace korvale {
 
 namespace {
-
-std::wstring wide_name(const std::string& name) {
-  if (name.empty()) return {};
-  const int size = static_cast<int>(name.size());
-  std::wstring wide(name.size(), L'\0');
-  const int count = MultiByteToWideChar(1252, 0, name.data(), size, wide.data(), size);
-  wide.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
-  return wide;
-}
 
 [[noreturn]] void fail_for(DWORD error, const std::wstring& name) {
   switch (error) {
@@ -62,7 +46,7 @@ class OpenFile {
 }  // namespace
 
 int read_byte(const std::string& file, long position) {
-  const std::wstring name = wide_name(file);
+  const std::wstring name = wide_from_cp1252(file);
   // Read-only and OPEN_EXISTING: a missing file stays missing. Sharing every
   // access keeps the file free for the commands that copy over or erase it.
   const HANDLE handle =

@@ -1,29 +1,13 @@
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <string>
 #include <vector>
 
 #include "fatal.h"
 #include "interpreter.h"
+#include "win32.h"
 
 namespace korvale {
 
 namespace {
-
-std::wstring wide_from_cp1252(const std::string& text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  std::wstring wide(text.size(), L'\0');
-  const int count = MultiByteToWideChar(1252, 0, text.data(), size, wide.data(), size);
-  wide.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
-  return wide;
-}
 
 // COMSPEC as the environment holds it, or the root folder's COMMAND.COM of
 // the current drive when there is no such entry.

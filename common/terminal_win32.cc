@@ -1,11 +1,3 @@
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <deque>
@@ -17,12 +9,12 @@
 #include "stream_input.h"
 #include "terminal.h"
 #include "text.h"
+#include "win32.h"
 
 namespace korvale {
 
 namespace {
 
-constexpr UINT text_code_page = 1252;
 // The console's own attribute for light grey on black.
 constexpr WORD default_attribute = 7;
 // Plain output is written when this much has gathered, even without a flush.
@@ -62,26 +54,6 @@ BOOL WINAPI on_console_control(DWORD event) {
 bool is_console(HANDLE handle, DWORD& mode) {
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetFileType(handle) == FILE_TYPE_CHAR &&
          GetConsoleMode(handle, &mode) != 0;
-}
-
-std::wstring wide_from_cp1252(std::string_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  std::wstring wide(text.size(), L'\0');
-  const int count = MultiByteToWideChar(text_code_page, 0, text.data(), size, wide.data(), size);
-  wide.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
-  return wide;
-}
-
-// Characters that Windows-1252 lacks become '?'.
-std::string cp1252_from_wide(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int size = static_cast<int>(wide.size());
-  const int bytes = WideCharToMultiByte(text_code_page, 0, wide.data(), size, nullptr, 0, "?", nullptr);
-  if (bytes <= 0) return {};
-  std::string text(static_cast<std::size_t>(bytes), '\0');
-  WideCharToMultiByte(text_code_page, 0, wide.data(), size, text.data(), bytes, "?", nullptr);
-  return text;
 }
 
 long read_stdin(char* buffer, std::size_t size) {

@@ -36,4 +36,10 @@ class StreamInput {
   bool ended_ = false;
 };
 
+class Terminal;
+
+/// A line of the stream, written to the terminal after it is read (with its
+/// control bytes shown as '?'), since no terminal echoed it as it was typed.
+std::optional<std::string> read_echoed_line(StreamInput& input, Terminal& terminal);
+
 }  // namespace korvale

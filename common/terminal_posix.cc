@@ -205,16 +205,7 @@ class PosixTerminal final : public Terminal {
 
   std::optional<std::string> read_line() override {
     flush();
-    if (!screen_) {
-      std::optional<std::string> line = stream_.read_line();
-      if (line) {
-        // Nothing echoes a piped line; show it as a terminal would have.
-        write(printable(*line));
-        end_row();
-        flush();
-      }
-      return line;
-    }
+    if (!screen_) return read_echoed_line(stream_, *this);
     // A byte left over from a key sequence was never echoed; it is dropped.
     pending_key_.reset();
     std::string line;

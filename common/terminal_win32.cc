@@ -177,16 +177,7 @@ class Win32Terminal final : public Terminal {
 
   std::optional<std::string> read_line() override {
     flush();
-    if (!console_) {
-      std::optional<std::string> line = stream_.read_line();
-      if (line) {
-        // Nothing echoes a piped line; show it as the console would have.
-        write(printable(*line));
-        end_row();
-        flush();
-      }
-      return line;
-    }
+    if (!console_) return read_echoed_line(stream_, *this);
     // Keys left over from a repeated key were never echoed; they are dropped.
     pending_keys_.clear();
     SetConsoleMode(input_, ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT);

@@ -11,8 +11,7 @@ need_packages() {
     case $tool in
       tmux) command -v tmux >/dev/null || missing+=(tmux) ;;
       wine) command -v wine >/dev/null || missing+=(wine wine64) ;;
-      mingw) command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-x86-64) ;;
-      zip) command -v zip >/dev/null || missing+=(zip) ;;
+      mingw) command -v x86_64-w64-mingw32-g++ >/dev/null || missing+=(g++-mingw-w64-x86-64) ;;
     esac
   done
   [ ${#missing[@]} -eq 0 ] && return 0

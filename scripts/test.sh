@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/need.sh
-need_packages tmux wine mingw zip
+need_packages tmux wine mingw
 
 for preset in default sanitize; do
   echo "== $preset build"

@@ -185,9 +185,12 @@ class PosixTerminal final : public Terminal {
   }
 
   std::optional<std::string> read_key() override {
-    flush();
-    if (!screen_) return stream_.read_key();
+    if (!screen_) {
+      flush();
+      return stream_.read_key();
+    }
     if (pending_key_) {
+      flush();
       const char key = *pending_key_;
       pending_key_.reset();
       return std::string(1, key);
@@ -197,7 +200,10 @@ class PosixTerminal final : public Terminal {
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    // Raw before the prompt shows, so a key typed as soon as it appears is
+    // never echoed.
     tcsetattr(input_fd, TCSANOW, &raw);
+    flush();
     std::optional<std::string> key = take_key();
     tcsetattr(input_fd, TCSANOW, &restore_state.original);
     return key;

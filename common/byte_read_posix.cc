@@ -20,6 +20,12 @@ namespace {
 
 }  // namespace
 
+bool file_exists(const std::string& file) {
+  const HostName host = find_dos_name(file);
+  struct stat status {};
+  return host.exists && stat(host.path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
 int read_byte(const std::string& file, long position) {
   const HostName host = find_dos_name(file);
   if (!host.folder_found) throw FatalError("Path not found");

@@ -45,6 +45,11 @@ class OpenFile {
 
 }  // namespace
 
+bool file_exists(const std::string& file) {
+  const DWORD attributes = GetFileAttributesW(wide_from_cp1252(file).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 int read_byte(const std::string& file, long position) {
   const std::wstring name = wide_from_cp1252(file);
   // Read-only and OPEN_EXISTING: a missing file stays missing. Sharing every

@@ -25,7 +25,12 @@ Folders read_path_block() {
 std::string usable_folder(std::string text, std::string_view which) {
   const std::string named = "The " + std::string(which) + " in " + list_file_name;
   // Empty, every name would be one of the current folder's files.
-  if (text.empty()) throw FatalError(named + " is empty");
+  if (text.empty()) {
+    throw FatalError(named + " is empty",
+                     file_exists(list_file_name)
+                         ? ""
+                         : "There is no ListOR.fil here: run the program from the add-on folder.");
+  }
   // No folder name holds these; in a command line they could end the quoting
   // of an operand or the line itself.
   for (char c : text) {

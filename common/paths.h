@@ -32,6 +32,10 @@ inline constexpr int slot_text_length = 60;
 /// and ERASE (separators, drive letters, letter case, Windows-1252 names).
 int read_byte(const std::string& file, long position);
 
+/// Whether the file exists (a folder of that name does not count). Looked up
+/// as the byte read looks it up; never creates anything.
+bool file_exists(const std::string& file);
+
 /// A text of at most `max_length` bytes from a 0-based offset, ended by the
 /// first 0 byte (not included). One byte read per byte.
 std::string read_text(const std::string& file, long offset, int max_length);
@@ -40,8 +44,9 @@ std::string read_text(const std::string& file, long offset, int max_length);
 Folders read_path_block();
 
 /// A folder text made fit for use: throws FatalError naming "ListOR.fil" and
-/// the folder (e.g. "simulator folder") when it is empty, and appends the
-/// separator "\" when the text lacks a final "\" or "/".
+/// the folder (e.g. "simulator folder") when it is empty (telling, too, when
+/// there is no "ListOR.fil" in the current folder), and appends the separator
+/// "\" when the text lacks a final "\" or "/".
 std::string usable_folder(std::string text, std::string_view which);
 
 }  // namespace korvale

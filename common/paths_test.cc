@@ -56,6 +56,15 @@ TEST_F(PathBlock, MissingListFileGivesEmptyFoldersAndIsNotCreated) {
   EXPECT_FALSE(std::filesystem::exists(list()));
 }
 
+TEST_F(PathBlock, FileExistsLooksNamesUpAsTheByteReadDoes) {
+  testing::write_file(folder_.path() / "Sub" / "ListOR.fil", "x");
+  EXPECT_TRUE(file_exists("Sub\\ListOR.fil"));
+  EXPECT_TRUE(file_exists("sub/LISTOR.FIL"));
+  EXPECT_FALSE(file_exists("Sub"));
+  EXPECT_FALSE(file_exists("Sub\\Missing.fil"));
+  EXPECT_FALSE(file_exists("Nowhere\\ListOR.fil"));
+}
+
 TEST(UsableFolder, AddsTheMissingSeparatorAndRefusesEmptyOrBrokenTexts) {
   EXPECT_EQ(usable_folder("C:\\EAW\\", "simulator folder"), "C:\\EAW\\");
   EXPECT_EQ(usable_folder("C:\\EAW", "simulator folder"), "C:\\EAW\\");

@@ -188,6 +188,16 @@ TEST_F(DaysetupRun, EmptyFolderTextStopsAtTheStart) {
             "{clear}\nThe simulator folder in ListOR.fil is empty$\nHit any key to return to system$\n");
 }
 
+TEST_F(DaysetupRun, NoListFileTellsWhereToRunFrom) {
+  fs::remove(addon() / "ListOR.fil");
+  EXPECT_EQ(run(), exit_fatal);
+  EXPECT_EQ(terminal_.transcript(),
+            "{clear}\nThe simulator folder in ListOR.fil is empty$\n"
+            "There is no ListOR.fil here: run the program from the add-on folder.$\n"
+            "Hit any key to return to system$\n");
+  EXPECT_FALSE(fs::exists(addon() / "ListOR.fil"));
+}
+
 TEST_F(DaysetupRun, InputThatEndsStopsWithStatusTwo) {
   terminal_.type_line("12/05/40");
   terminal_.type_keys("FC");

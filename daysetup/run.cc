@@ -147,22 +147,22 @@ std::optional<RunState> ask(Screen& screen) {
 }  // namespace
 
 int run(Screen& screen, Interpreter& interpreter, Clock& clock) {
-  std::optional<RunState> state;
-  while (!(state = ask(screen))) {
-  }
+  // An unlisted date, or A at a question, starts again with every answer forgotten.
+  std::optional<RunState> state = ask(screen);
+  while (!state) state = ask(screen);
   if (state->quit) return exit_ok;  // nothing installed, the screen left as it is
 
   screen.blank_lines(2);
   screen.print_line(" Please, wait a few seconds ... ");
   busy_pause();
 
-  const Installation setup{state->folders, state->side, std::string(state->day->day_code),
-                           state->random_skins, state->gladiator_replacement};
-  CommandRunner::check_lengths(every_line_shape(setup));
+  const Installation installation{state->folders, state->side, std::string(state->day->day_code),
+                                  state->random_skins, state->gladiator_replacement};
+  CommandRunner::check_lengths(every_line_shape(installation));
   screen.clear();
   CommandRunner runner(interpreter, [&] { screen.flush(); });
   SetPicker picker(clock);
-  install(setup, runner, picker);
+  install(installation, runner, picker);
 
   screen.banner(BannerForm::daysetup);
   screen.blank_lines(3);

@@ -16,7 +16,7 @@ std::string campaign_date_code(int month, int day) {
 }
 
 std::string display_date(int month, int day) {
-  const std::string code = campaign_date_code(month, day);
+  std::string code = campaign_date_code(month, day);
   for (const CampaignDate& date : campaign_dates) {
     if (date.code == code) return std::string(date.display_date);
   }

@@ -145,6 +145,7 @@ TEST_F(CampnextRun, FailedCopiesAreShownBeforeTheSignOff) {
 
 TEST_F(CampnextRun, MissingSaveFolderStopsBeforeAnythingIsErased) {
   testing::write_path_block(addon(), "C:\\EAW\\", "C:\\EAW\\NOSAVE\\", "C:\\EAW\\KORVALE\\");
+  terminal_.type_keys(" ");  // the key that returns to the system
   EXPECT_EQ(run(), exit_fatal);
   EXPECT_TRUE(interpreter_.lines.empty());
   EXPECT_EQ(terminal_.last_screen(), "Path not found$\nHit any key to return to system$\n");
@@ -152,6 +153,7 @@ TEST_F(CampnextRun, MissingSaveFolderStopsBeforeAnythingIsErased) {
 
 TEST_F(CampnextRun, MissingAddonFolderStopsAtTheSkinPlanAfterTheErases) {
   testing::write_path_block(addon(), "C:\\EAW\\", "C:\\EAW\\SAVE\\", "C:\\EAW\\NOADDON\\");
+  terminal_.type_keys(" ");  // the key that returns to the system
   EXPECT_EQ(run(), exit_fatal);
   EXPECT_EQ(interpreter_.lines, (std::vector<std::string>{"ERASE C:\\EAW\\P*.TPC", "ERASE C:\\EAW\\P*.3DZ"}));
   EXPECT_EQ(terminal_.last_screen(), "Path not found$\nHit any key to return to system$\n");
@@ -161,10 +163,11 @@ TEST_F(CampnextRun, FoldersTooLongStopBeforeTheErases) {
   // Every skin line is 16 characters and the two folders: 16 + 2 x 55 = 126.
   const std::string sim = "C:\\EAW\\" + std::string(47, 'S') + "\\";
   testing::write_path_block(addon(), sim, "C:\\EAW\\SAVE\\", sim);
+  terminal_.type_keys(" ");  // the key that returns to the system
   EXPECT_EQ(run(), exit_fatal);
   EXPECT_TRUE(interpreter_.lines.empty());
   EXPECT_EQ(terminal_.last_screen(),
-            "Illegal function call$\nThe folders in ListOR.fil are too long for a command line.$\n"
+            "Illegal function call$\nThe folders in ListOR.fil are too long for a command line$\n"
             "Hit any key to return to system$\n");
 }
 

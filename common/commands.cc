@@ -28,7 +28,7 @@ namespace {
 
 void check_length(const Command& command) {
   if (command.line().size() > max_line_length) {
-    throw FatalError("Illegal function call", "The folders in ListOR.fil are too long for a command line.");
+    throw FatalError("Illegal function call", "The folders in ListOR.fil are too long for a command line");
   }
 }
 

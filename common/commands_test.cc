@@ -50,7 +50,7 @@ TEST(CommandRunner, LineOf124RunsAndOf125IsFatal) {
     FAIL() << "no fatal error";
   } catch (const FatalError& error) {
     EXPECT_STREQ(error.what(), "Illegal function call");
-    EXPECT_EQ(error.cause(), "The folders in ListOR.fil are too long for a command line.");
+    EXPECT_EQ(error.cause(), "The folders in ListOR.fil are too long for a command line");
   }
   testing::RecordingInterpreter interpreter;
   CommandRunner runner(interpreter);

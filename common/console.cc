@@ -117,7 +117,7 @@ void Screen::sign_off(int blank_lines_before) {
   print_line("       Orvandel");
 }
 
-void Screen::wait_any_key() { (void)terminal_.read_key(); }
+bool Screen::wait_any_key() { return terminal_.read_key().has_value(); }
 
 std::optional<std::string> line_item(std::string_view typed) {
   auto is_blank = [](char c) { return c == ' ' || c == '\t'; };

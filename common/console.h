@@ -92,8 +92,8 @@ class Screen {
   std::string line_input(std::string_view prompt);
   /// Light grey, the blank lines, then the sign-off row.
   void sign_off(int blank_lines_before);
-  /// Waits for any key; returns at once when the input has ended.
-  void wait_any_key();
+  /// Waits for any key; false, at once, when the input has ended.
+  bool wait_any_key();
 
   void flush() { terminal_.flush(); }
   int column() const { return column_; }

@@ -29,7 +29,7 @@ std::string usable_folder(std::string text, std::string_view which) {
     throw FatalError(named + " is empty",
                      file_exists(list_file_name)
                          ? ""
-                         : "There is no ListOR.fil here: run the program from the add-on folder.");
+                         : "There is no ListOR.fil here: run the program from the add-on folder");
   }
   // No folder name holds these; in a command line they could end the quoting
   // of an operand or the line itself.

@@ -283,14 +283,12 @@ class PosixTerminal final : public Terminal {
     return std::string(1, static_cast<char>(*first));
   }
 
-  // After ESC: an arrow or function key as "\0" and its final byte, or ESC alone.
+  // After ESC: an arrow or function key as "\0" and its final byte, Alt with
+  // a key (sent as ESC and the key) as "\0" and that key, or ESC alone.
   std::optional<std::string> take_escape() {
     const std::optional<unsigned char> second = read_byte(sequence_wait_ms);
     if (!second) return std::string("\x1b");
-    if (*second != '[' && *second != 'O') {
-      pending_key_ = static_cast<char>(*second);
-      return std::string("\x1b");
-    }
+    if (*second != '[' && *second != 'O') return std::string{'\0', static_cast<char>(*second)};
     std::optional<unsigned char> byte = read_byte(sequence_wait_ms);
     // The Linux console sends F1 to F5 as ESC "[[" and a letter.
     if (byte == '[' && *second == '[') byte = read_byte(sequence_wait_ms);

@@ -283,9 +283,12 @@ TEST(PosixTerminal, ReadsKeysRawAndWithoutEcho) {
       {"\x1b[15~", std::string("\0~", 2)},  // F5 with parameters
       {"\x1b[[B", std::string("\0B", 2)},   // F2 of the Linux console
       {"\x1b", "\x1b"},                     // Esc alone
-      {"\xC3\xA9", "\xC3"},                 // a UTF-8 character is one key
-      {"\r", "\n"},                         // Enter
-      {"\x04", "\x04"},                     // Ctrl-D is only a key here
+      {"\x1b"
+       "f",
+       std::string("\0f", 2)},  // Alt+f, an extended key as on DOS
+      {"\xC3\xA9", "\xC3"},     // a UTF-8 character is one key
+      {"\r", "\n"},             // Enter
+      {"\x04", "\x04"},         // Ctrl-D is only a key here
       {"z", "z"},
   };
   PtyChild child([&keys](Child& out) {

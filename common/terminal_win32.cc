@@ -241,7 +241,12 @@ class Win32Terminal final : public Terminal {
   std::optional<std::string> key_of(const KEY_EVENT_RECORD& event) {
     if (!event.bKeyDown) return std::nullopt;
     std::string text;
-    if (event.uChar.UnicodeChar != 0) {
+    const DWORD state = event.dwControlKeyState;
+    // Alt with a key is an extended key, as on DOS; AltGr (Ctrl and Alt
+    // together) types characters.
+    const bool alt_key = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0 &&
+                         (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) == 0;
+    if (event.uChar.UnicodeChar != 0 && !alt_key) {
       const wchar_t character = event.uChar.UnicodeChar;
       text = cp1252_from_wide(std::wstring_view(&character, 1));
     } else {

@@ -174,7 +174,7 @@ TEST_F(DaysetupRun, FoldersTooLongForTheLinesStopBeforeAnything) {
   const std::string end =
       " Please, wait a few seconds ... $\n"
       "Illegal function call$\n"
-      "The folders in ListOR.fil are too long for a command line.$\n"
+      "The folders in ListOR.fil are too long for a command line$\n"
       "Hit any key to return to system$\n";
   EXPECT_EQ(terminal_.transcript().substr(terminal_.transcript().size() - end.size()), end);
 }
@@ -190,10 +190,11 @@ TEST_F(DaysetupRun, EmptyFolderTextStopsAtTheStart) {
 
 TEST_F(DaysetupRun, NoListFileTellsWhereToRunFrom) {
   fs::remove(addon() / "ListOR.fil");
+  terminal_.type_keys(" ");
   EXPECT_EQ(run(), exit_fatal);
   EXPECT_EQ(terminal_.transcript(),
             "{clear}\nThe simulator folder in ListOR.fil is empty$\n"
-            "There is no ListOR.fil here: run the program from the add-on folder.$\n"
+            "There is no ListOR.fil here: run the program from the add-on folder$\n"
             "Hit any key to return to system$\n");
   EXPECT_FALSE(fs::exists(addon() / "ListOR.fil"));
 }
@@ -203,7 +204,7 @@ TEST_F(DaysetupRun, InputThatEndsStopsWithStatusTwo) {
   terminal_.type_keys("FC");
   EXPECT_EQ(run(), exit_fatal);
   EXPECT_TRUE(interpreter_.lines.empty());
-  const std::string end = "> ? $\nInput ended, so the program stops here.$\n";
+  const std::string end = "> ? $\nInput ended, so the program stops here$\n";
   EXPECT_EQ(terminal_.transcript().substr(terminal_.transcript().size() - end.size()), end);
 }
 

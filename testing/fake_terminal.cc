@@ -32,7 +32,6 @@ std::optional<std::string> FakeTerminal::read_key() {
   // A line given where a key is read is taken key by key, then Enter.
   if (input_.empty()) return std::nullopt;
   Input& next = input_.front();
-  ++keys_read_;
   if (next.is_line) {
     if (next.text.empty()) {
       input_.pop_front();

@@ -37,7 +37,6 @@ class FakeTerminal : public Terminal {
   const std::string& transcript() const { return transcript_; }
   /// The transcript from the last clear on (without the "{clear}" row).
   std::string last_screen() const;
-  int keys_read() const { return keys_read_; }
   std::size_t keys_left() const { return input_.size(); }
 
  private:
@@ -49,7 +48,6 @@ class FakeTerminal : public Terminal {
   std::string transcript_;
   int colour_ = 7;
   int drawn_colour_ = 7;
-  int keys_read_ = 0;
 };
 
 }  // namespace korvale::testing

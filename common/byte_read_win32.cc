@@ -31,18 +31,6 @@ namespace {
   }
 }
 
-class OpenFile {
- public:
-  explicit OpenFile(HANDLE handle) : handle_(handle) {}
-  ~OpenFile() { CloseHandle(handle_); }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
 }  // namespace
 
 bool file_exists(const std::string& file) {
@@ -62,7 +50,7 @@ int read_byte(const std::string& file, long position) {
     if (error == ERROR_FILE_NOT_FOUND) return 0;
     fail_for(error, name);
   }
-  const OpenFile opened(handle);
+  const OwnedHandle opened(handle);
   if (position < 1) return 0;
   LARGE_INTEGER offset;
   offset.QuadPart = position - 1;

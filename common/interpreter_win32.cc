@@ -29,18 +29,6 @@ void make_inheritable(HANDLE handle) {
   }
 }
 
-class OwnedHandle {
- public:
-  explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
-  ~OwnedHandle() { CloseHandle(handle_); }
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
 // Starts the interpreter for every line with the command tail "/C " + line,
 // on this console and with this process's standard handles, and waits for it.
 class ComspecInterpreter : public Interpreter {

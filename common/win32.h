@@ -21,4 +21,17 @@ std::wstring wide_from_cp1252(std::string_view text);
 /// Characters that Windows-1252 lacks become '?'.
 std::string cp1252_from_wide(std::wstring_view wide);
 
+/// A handle closed when it goes out of scope.
+class OwnedHandle {
+ public:
+  explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
+  ~OwnedHandle() { CloseHandle(handle_); }
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
 }  // namespace korvale

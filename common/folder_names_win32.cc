@@ -1,0 +1,102 @@
+// The keep and restore find names with the system's own wildcard search,
+// which is what the interpreter's COPY and ERASE use: it matches short 8.3
+// names too, so nothing ERASE takes escapes the keep.
+
+#include <memory>
+
+#include "folder_names.h"
+#include "utf8_win32.h"
+
+namespace korvale {
+
+namespace {
+
+constexpr std::size_t npos = std::wstring_view::npos;
+
+std::size_t last_component_start(std::wstring_view name) {
+  const std::size_t separator = name.find_last_of(L"\\/");
+  if (separator != npos) return separator + 1;
+  return name.size() >= 2 && name[1] == L':' ? 2 : 0;
+}
+
+std::wstring joined(const std::wstring& folder, std::wstring_view name) {
+  if (folder.empty()) return std::wstring(name);
+  const wchar_t last = folder.back();
+  if (last == L'\\' || last == L'/' || last == L':') return folder + std::wstring(name);
+  return folder + L"\\" + std::wstring(name);
+}
+
+DWORD attributes_of(const std::wstring& path) { return GetFileAttributesW(path.empty() ? L"." : path.c_str()); }
+
+bool is_folder(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+/// The long names of the files (not folders) the system's search finds.
+std::vector<std::string> search(const std::wstring& folder, std::wstring_view pattern) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found{};
+  const HANDLE handle = FindFirstFileW(joined(folder, pattern).c_str(), &found);
+  if (handle == INVALID_HANDLE_VALUE) return names;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.push_back(utf8_from_wide(found.cFileName));
+  } while (FindNextFileW(handle, &found));
+  FindClose(handle);
+  return names;
+}
+
+class Win32FolderNames : public FolderNames {
+ public:
+  FoundOperand find(std::string_view operand) override {
+    const std::wstring wide = wide_from_cp1252(operand);
+    const std::size_t start = last_component_start(wide);
+    const std::wstring_view last = std::wstring_view(wide).substr(start);
+    std::wstring folder = wide.substr(0, start);
+    if (last.find_first_of(L"*?") != npos) {
+      if (!is_folder(attributes_of(folder))) return {};
+      return {FoundOperand::Kind::pattern, utf8_from_wide(folder), utf8_from_wide(last)};
+    }
+    const DWORD attributes = attributes_of(wide);
+    if (last.empty() || is_folder(attributes)) {
+      if (!is_folder(attributes)) return {};
+      return {FoundOperand::Kind::folder, utf8_from_wide(wide)};
+    }
+    if (!is_folder(attributes_of(folder))) return {};
+    FoundOperand operand_found{FoundOperand::Kind::name, utf8_from_wide(folder), utf8_from_wide(last),
+                               attributes != INVALID_FILE_ATTRIBUTES};
+    // The name as it stands in the folder, when a file of that name is there.
+    if (operand_found.exists) {
+      const std::vector<std::string> names = search(folder, last);
+      if (names.size() == 1) operand_found.name = names.front();
+    }
+    return operand_found;
+  }
+
+  std::vector<std::string> matching(const std::string& folder, std::string_view pattern) override {
+    return search(wide_from_utf8(folder), wide_from_utf8(pattern));
+  }
+
+  std::vector<std::vector<std::string>> files_named(const std::string& folder,
+                                                    std::span<const std::string> names) override {
+    const std::wstring wide_folder = wide_from_utf8(folder);
+    std::vector<std::vector<std::string>> found;
+    found.reserve(names.size());
+    for (const std::string& name : names) found.push_back(search(wide_folder, wide_from_utf8(name)));
+    return found;
+  }
+
+  std::string key(std::string_view name) const override {
+    std::wstring wide = wide_from_utf8(name);
+    if (!wide.empty()) {
+      LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), static_cast<int>(wide.size()),
+                    wide.data(), static_cast<int>(wide.size()), nullptr, nullptr, 0);
+    }
+    return utf8_from_wide(wide);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<FolderNames> make_system_folder_names() { return std::make_unique<Win32FolderNames>(); }
+
+}  // namespace korvale

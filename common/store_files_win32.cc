@@ -1,0 +1,228 @@
+// The store's file work with the system's own calls. Every file is written
+// through to the disk (FILE_FLAG_WRITE_THROUGH) and every rename too
+// (MOVEFILE_WRITE_THROUGH), so there is nothing left for a flush to do.
+
+#include <vector>
+
+#include "store_files.h"
+#include "temporary_name.h"
+#include "utf8_win32.h"
+
+namespace korvale {
+
+namespace {
+
+/// The attributes a kept file carries with it and gets back.
+constexpr DWORD kept_attributes =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+
+std::wstring joined_path(const std::wstring& folder, std::wstring_view name) {
+  if (folder.empty()) return std::wstring(name);
+  const wchar_t last = folder.back();
+  if (last == L'\\' || last == L'/' || last == L':') return folder + std::wstring(name);
+  return folder + L"\\" + std::wstring(name);
+}
+
+std::wstring path_of(const std::string& folder, std::string_view name) {
+  return joined_path(wide_from_utf8(folder), wide_from_utf8(name));
+}
+
+bool is_missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+bool clear_read_only(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0) return false;
+  return SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+void set_attributes(const std::wstring& path, DWORD attributes) {
+  attributes &= kept_attributes;
+  SetFileAttributesW(path.c_str(), attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL);
+}
+
+/// Deletes a file, read-only or not; one that is not there is no failure.
+Failure delete_file(const std::wstring& path) {
+  if (DeleteFileW(path.c_str())) return std::nullopt;
+  DWORD error = GetLastError();
+  if (is_missing(error)) return std::nullopt;
+  if (error == ERROR_ACCESS_DENIED && clear_read_only(path)) {
+    if (DeleteFileW(path.c_str())) return std::nullopt;
+    error = GetLastError();
+  }
+  return reason_of(error);
+}
+
+bool write_all(HANDLE to, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const DWORD chunk = static_cast<DWORD>(size < (1u << 20) ? size : (1u << 20));
+    DWORD written = 0;
+    if (!WriteFile(to, bytes, chunk, &written, nullptr) || written == 0) return false;
+    bytes += written;
+    size -= written;
+  }
+  return true;
+}
+
+/// Copies a file into a new file, which must not exist, written through to
+/// the disk: its bytes and times. `attributes` gets the source's attributes,
+/// for the caller to set once the copy has its name. A copy that fails is
+/// deleted.
+Failure copy_to_new(const std::wstring& from, const std::wstring& to, DWORD& attributes) {
+  const HANDLE source_handle =
+      CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (source_handle == INVALID_HANDLE_VALUE) return reason_of(GetLastError());
+  const OwnedHandle source(source_handle);
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(source.get(), &information)) return reason_of(GetLastError());
+  attributes = information.dwFileAttributes;
+  const HANDLE copy_handle = CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
+  if (copy_handle == INVALID_HANDLE_VALUE) return reason_of(GetLastError());
+  DWORD error = 0;
+  {
+    const OwnedHandle copy(copy_handle);
+    std::vector<char> buffer(std::size_t{1} << 16);
+    for (;;) {
+      DWORD count = 0;
+      if (!ReadFile(source.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &count, nullptr)) {
+        error = GetLastError();
+        break;
+      }
+      if (count == 0) break;
+      if (!write_all(copy.get(), buffer.data(), count)) {
+        error = GetLastError();
+        break;
+      }
+    }
+    if (error == 0 && !SetFileTime(copy.get(), &information.ftCreationTime, &information.ftLastAccessTime,
+                                   &information.ftLastWriteTime)) {
+      error = GetLastError();
+    }
+  }
+  if (error == 0) return std::nullopt;
+  DeleteFileW(to.c_str());
+  return reason_of(error);
+}
+
+class Win32StoreFiles : public StoreFiles {
+ public:
+  std::string joined(const std::string& folder, std::string_view name) const override {
+    return utf8_from_wide(path_of(folder, name));
+  }
+
+  Failure make_folder(const std::string& folder) override {
+    const std::wstring path = wide_from_utf8(folder);
+    if (CreateDirectoryW(path.c_str(), nullptr)) return std::nullopt;
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (error == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return std::nullopt;
+    }
+    return reason_of(error);
+  }
+
+  TextFile read_text(const std::string& folder, std::string_view name) override {
+    TextFile file;
+    const HANDLE handle = CreateFileW(path_of(folder, name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (!is_missing(error)) file.failure = reason_of(error);
+      return file;
+    }
+    const OwnedHandle opened(handle);
+    file.exists = true;
+    char buffer[1 << 14];
+    for (;;) {
+      DWORD count = 0;
+      if (!ReadFile(opened.get(), buffer, sizeof buffer, &count, nullptr)) {
+        file.failure = reason_of(GetLastError());
+        return file;
+      }
+      if (count == 0) return file;
+      file.text.append(buffer, count);
+    }
+  }
+
+  Failure write_text(const std::string& folder, std::string_view name, std::string_view text) override {
+    const std::wstring path = path_of(folder, name);
+    if (Failure failure = delete_file(path)) return failure;
+    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return reason_of(GetLastError());
+    DWORD error = 0;
+    {
+      const OwnedHandle opened(handle);
+      if (!write_all(opened.get(), text.data(), text.size())) error = GetLastError();
+    }
+    if (error == 0) return std::nullopt;
+    DeleteFileW(path.c_str());
+    return reason_of(error);
+  }
+
+  Failure copy_into(const std::string& from_folder, std::string_view name, const std::string& to_folder) override {
+    const std::wstring to = path_of(to_folder, name);
+    // What a killed run left under this name goes first; the copy is new.
+    if (Failure failure = delete_file(to)) return failure;
+    DWORD attributes = 0;
+    if (Failure failure = copy_to_new(path_of(from_folder, name), to, attributes)) return failure;
+    set_attributes(to, attributes);
+    return std::nullopt;
+  }
+
+  Failure put_back(const std::string& from_folder, std::string_view name, const std::string& to_folder) override {
+    const std::wstring to = path_of(to_folder, name);
+    const std::wstring temporary = joined_path(
+        wide_from_utf8(to_folder), wide_from_utf8(temporary_name(GetCurrentProcessId(), ++count_)));
+    DWORD attributes = 0;
+    if (Failure failure = copy_to_new(path_of(from_folder, name), temporary, attributes)) return failure;
+    constexpr DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+    if (!MoveFileExW(temporary.c_str(), to.c_str(), flags)) {
+      DWORD error = GetLastError();
+      // A read-only file is replaced as well: the kept file takes its place.
+      const DWORD standing = GetFileAttributesW(to.c_str());
+      if (error == ERROR_ACCESS_DENIED && clear_read_only(to)) {
+        if (MoveFileExW(temporary.c_str(), to.c_str(), flags)) {
+          set_attributes(to, attributes);
+          return std::nullopt;
+        }
+        error = GetLastError();
+        SetFileAttributesW(to.c_str(), standing);
+      }
+      DeleteFileW(temporary.c_str());
+      return reason_of(error);
+    }
+    set_attributes(to, attributes);
+    return std::nullopt;
+  }
+
+  Failure flush(const std::string&) override { return std::nullopt; }
+
+  Failure replace(const std::string& folder, std::string_view from, std::string_view to) override {
+    if (!MoveFileExW(path_of(folder, from).c_str(), path_of(folder, to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return reason_of(GetLastError());
+    }
+    return std::nullopt;
+  }
+
+  Failure erase(const std::string& folder, std::string_view name) override { return delete_file(path_of(folder, name)); }
+
+  Failure remove_folder(const std::string& folder) override {
+    if (RemoveDirectoryW(wide_from_utf8(folder).c_str())) return std::nullopt;
+    const DWORD error = GetLastError();
+    if (is_missing(error)) return std::nullopt;
+    return reason_of(error);
+  }
+
+ private:
+  unsigned long count_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<StoreFiles> make_system_store_files() { return std::make_unique<Win32StoreFiles>(); }
+
+}  // namespace korvale

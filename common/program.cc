@@ -1,7 +1,10 @@
 #include "program.h"
 
 #include "fatal.h"
+#include "folder_names.h"
 #include "interpreter.h"
+#include "keep.h"
+#include "store_files.h"
 #include "terminal.h"
 
 namespace korvale {
@@ -11,8 +14,12 @@ int run_program(const RunFlow& run) {
   Screen screen(*terminal);
   const std::unique_ptr<Interpreter> interpreter =
       make_system_interpreter([&](std::string_view message) { screen.print_line(message); });
+  // Every line first keeps in the store of originals what it will change.
+  const std::unique_ptr<FolderNames> names = make_system_folder_names();
+  const std::unique_ptr<StoreFiles> files = make_system_store_files();
+  KeepingInterpreter keeping(*interpreter, *names, *files);
   const std::unique_ptr<Clock> clock = make_system_clock();
-  const int status = run_guarded(screen, [&] { return run(screen, *interpreter, *clock); });
+  const int status = run_guarded(screen, [&] { return run(screen, keeping, *clock); });
   screen.flush();
   return status;
 }

@@ -1,0 +1,53 @@
+#pragma once
+
+// The keep: an interpreter that stands in front of the real one and, before
+// each command line runs, keeps in the store of originals what that line will
+// overwrite or erase (see store.h). The line itself reaches the real
+// interpreter exactly as it was given.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "folder_names.h"
+#include "store.h"
+#include "store_files.h"
+
+namespace korvale {
+
+/// What a command line will overwrite or erase, in the folder of its
+/// destination (COPY) or of its pattern (ERASE).
+struct LineNames {
+  std::string folder;
+  /// COPY: the names it writes, whether a file of that name is there or not
+  /// (into a folder: the names of the source's files).
+  std::vector<std::string> written;
+  /// ERASE: the files it matches.
+  std::vector<std::string> erased;
+};
+
+/// std::nullopt when the line can change nothing: a folder on the way is
+/// missing, or a COPY has no source file.
+std::optional<LineNames> line_names(const Command& command, FolderNames& names);
+
+class KeepingInterpreter : public Interpreter {
+ public:
+  KeepingInterpreter(Interpreter& interpreter, FolderNames& names, StoreFiles& files)
+      : interpreter_(interpreter), names_(names), files_(files) {}
+
+  /// Keeps, then runs the line. Throws FatalError (cannot_keep) without
+  /// running the line when something cannot be kept.
+  int execute(const Command& command) override;
+
+ private:
+  Interpreter& interpreter_;
+  FolderNames& names_;
+  StoreFiles& files_;
+  /// One store per folder that lines change, read once per run.
+  std::map<std::string, std::unique_ptr<Store>> stores_;
+};
+
+}  // namespace korvale

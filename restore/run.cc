@@ -1,0 +1,78 @@
+#include "run.h"
+
+#include <string>
+
+#include "fatal.h"
+#include "paths.h"
+#include "store.h"
+
+namespace korvale::restore {
+
+namespace {
+
+std::string files(int count) { return std::to_string(count) + (count == 1 ? " file" : " files"); }
+
+void show_failures(Screen& screen, const Store::Outcome& outcome) {
+  screen.set_colour(red);
+  screen.print_line(" Warning : these files could not be restored :");
+  for (const auto& [name, reason] : outcome.failures) screen.print_line("  " + name + ": " + reason);
+  screen.set_colour(light_grey);
+}
+
+}  // namespace
+
+int run(Screen& screen, Interpreter& /*interpreter*/, Clock& /*clock*/) {
+  const std::unique_ptr<FolderNames> names = make_system_folder_names();
+  const std::unique_ptr<StoreFiles> store_files = make_system_store_files();
+  return run_on(screen, *names, *store_files);
+}
+
+int run_on(Screen& screen, FolderNames& names, StoreFiles& store_files) {
+  screen.clear();
+  const std::string simulator = usable_folder(read_path_block().simulator, "simulator folder");
+  const FoundOperand folder = names.find(simulator);
+  if (folder.kind != FoundOperand::Kind::folder) {
+    throw FatalError("Path not found", "The simulator folder in ListOR.fil does not exist: " + simulator);
+  }
+  Store store(names, store_files, folder.folder);
+  const Store::Plan plan = store.plan();
+
+  screen.banner(BannerForm::campnext);
+  screen.blank_lines(2);
+  if (!plan.holds_anything) {
+    store.tidy();
+    screen.print_line(" There is nothing to restore: this simulator folder holds no files");
+    screen.print_line(" of the add-on's set-ups");
+    screen.sign_off(1);
+    return exit_ok;
+  }
+  screen.print_line(" Restore will put back " + std::to_string(plan.put_back) + " of the simulator's own files");
+  screen.print_line(" and erase " + files(plan.erase) + " brought by the add-on.");
+  screen.blank_lines(1);
+  screen.hot_key_line({" Restore <", key("Y"), "> or leave everything as it is <", key("N"), "> ? "});
+  if (screen.hot_key_wait("YN") == 'N') {
+    screen.blank_lines(1);
+    screen.print_line(" Everything is left as it is.");
+    screen.sign_off(1);
+    return exit_ok;
+  }
+
+  const Store::Outcome outcome = store.restore();
+  screen.banner(BannerForm::campnext);
+  screen.blank_lines(2);
+  if (outcome.failures.empty()) {
+    screen.print_line(" The simulator's own files are back: " + files(outcome.put_back) + " put back, " +
+                      files(outcome.erased) + " erased.");
+    screen.sign_off(1);
+    return exit_ok;
+  }
+  screen.print_line(" " + files(outcome.put_back) + " put back, " + files(outcome.erased) + " erased.");
+  screen.blank_lines(1);
+  show_failures(screen, outcome);
+  screen.blank_lines(1);
+  screen.print_line(" The store keeps what is left: run restore again to finish.");
+  screen.sign_off(1);
+  return exit_copies_failed;
+}
+
+}  // namespace korvale::restore

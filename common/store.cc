@@ -183,9 +183,14 @@ void Store::remove_leftovers() {
 void Store::tidy() {
   if (load() || !entries_.empty()) return;
   remove_leftovers();
+  drop_store();
+}
+
+void Store::drop_store() {
   files_.erase(store_, manifest_name);
   files_.remove_folder(kept_);
   files_.remove_folder(store_);
+  store_made_ = false;
 }
 
 Store::Outcome Store::restore() {
@@ -228,31 +233,27 @@ Store::Outcome Store::restore() {
     }
     if (ok) done.insert(key);
   }
-  if (done.empty()) return outcome;
-
-  std::vector<ManifestEntry> remaining;
-  for (const ManifestEntry& entry : entries_) {
-    if (done.count(names_.key(entry.name)) == 0) remaining.push_back(entry);
-  }
-  if (const Failure failure = commit(remaining)) {
-    outcome.failures.emplace_back(shown_manifest(), *failure);
-    return outcome;
-  }
-  // Only now, with the files back on disk and their names gone from the
-  // list, may the kept files go.
-  for (const ManifestEntry& entry : entries_) {
-    if (entry.kind == ManifestEntry::Kind::kept && done.count(names_.key(entry.name)) != 0) {
-      files_.erase(kept_, entry.name);
+  if (!done.empty()) {
+    std::vector<ManifestEntry> remaining;
+    for (const ManifestEntry& entry : entries_) {
+      if (done.count(names_.key(entry.name)) == 0) remaining.push_back(entry);
     }
+    if (const Failure failure = commit(remaining)) {
+      outcome.failures.emplace_back(shown_manifest(), *failure);
+      return outcome;
+    }
+    // Only now, with the files back on disk and their names gone from the
+    // list, may the kept files go.
+    for (const ManifestEntry& entry : entries_) {
+      if (entry.kind == ManifestEntry::Kind::kept && done.count(names_.key(entry.name)) != 0) {
+        files_.erase(kept_, entry.name);
+      }
+    }
+    entries_ = std::move(remaining);
+    known_.clear();
+    for (const ManifestEntry& entry : entries_) known_.insert(names_.key(entry.name));
   }
-  entries_ = std::move(remaining);
-  known_.clear();
-  for (const ManifestEntry& entry : entries_) known_.insert(names_.key(entry.name));
-  if (entries_.empty()) {
-    files_.erase(store_, manifest_name);
-    files_.remove_folder(kept_);
-    files_.remove_folder(store_);
-  }
+  if (entries_.empty()) drop_store();
   return outcome;
 }
 

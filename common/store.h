@@ -84,6 +84,8 @@ class Store {
   /// The reason the list cannot be read, or std::nullopt once it is read.
   Failure load();
   void remove_leftovers();
+  /// Removes the list and the store's folders, once the list names nothing.
+  void drop_store();
   std::set<std::string> kept_names() const;
   /// Every file of the simulator folder by key.
   std::multimap<std::string, std::string> present_files();

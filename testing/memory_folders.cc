@@ -1,0 +1,232 @@
+#include "memory_folders.h"
+
+#include <algorithm>
+
+#include "dos_path.h"
+#include "temporary_name.h"
+
+namespace korvale::testing {
+
+namespace {
+
+std::string last_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+MemoryFile half_of(const MemoryFile& file) { return {file.bytes.substr(0, file.bytes.size() / 2), 0, 0600}; }
+
+}  // namespace
+
+void MemoryFolders::add_folder(const std::string& path) { folders_.insert(path); }
+
+void MemoryFolders::add_file(const std::string& path, std::string bytes, long mtime, int mode) {
+  const MemoryFile file{std::move(bytes), mtime, mode};
+  entries_[path] = {file, file};
+}
+
+std::optional<MemoryFile> MemoryFolders::file(const std::string& path) const {
+  const auto entry = entries_.find(path);
+  if (entry == entries_.end()) return std::nullopt;
+  return entry->second.now;
+}
+
+std::map<std::string, MemoryFile> MemoryFolders::files_in(const std::string& folder) const {
+  std::map<std::string, MemoryFile> files;
+  const std::string prefix = folder + "/";
+  for (auto it = entries_.lower_bound(prefix); it != entries_.end() && it->first.starts_with(prefix); ++it) {
+    const std::string name = it->first.substr(prefix.size());
+    if (name.find('/') == std::string::npos && it->second.now) files.emplace(name, *it->second.now);
+  }
+  return files;
+}
+
+void MemoryFolders::write_line_file(const std::string& path, MemoryFile file) { entries_[path] = {file, file}; }
+
+void MemoryFolders::erase_line_file(const std::string& path) { entries_[path] = {}; }
+
+void MemoryFolders::fail(const std::string& operation, const std::string& name, const std::string& reason) {
+  failures_[{operation, name}] = reason;
+}
+
+MemoryFolders MemoryFolders::power_cut() const {
+  MemoryFolders after;
+  after.folders_ = folders_;
+  for (const auto& [path, entry] : entries_) after.entries_[path] = {entry.durable, entry.durable};
+  return after;
+}
+
+void MemoryFolders::step(const std::function<void()>& half_done) {
+  ++steps_taken_;
+  if (steps_left_ == 0) {
+    if (half_done) half_done();
+    steps_left_ = -1;
+    throw Killed{};
+  }
+  if (steps_left_ > 0) --steps_left_;
+}
+
+Failure MemoryFolders::failure_for(const std::string& operation, const std::string& path) const {
+  const auto failure = failures_.find({operation, last_of(path)});
+  if (failure == failures_.end()) return std::nullopt;
+  return failure->second;
+}
+
+FoundOperand MemoryFolders::find(std::string_view operand) {
+  std::string path(operand);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+  const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (last.empty() || has_folder(path)) {
+    const std::string named = last.empty() ? folder : path;
+    if (!has_folder(named)) return {};
+    return {FoundOperand::Kind::folder, named};
+  }
+  if (!has_folder(folder)) return {};
+  if (last.find('*') != std::string::npos) return {FoundOperand::Kind::pattern, folder, last};
+  const std::map<std::string, MemoryFile> files = files_in(folder);
+  if (files.count(last) != 0) return {FoundOperand::Kind::name, folder, last, true};
+  for (const auto& [name, file] : files) {
+    if (key(name) == key(last)) return {FoundOperand::Kind::name, folder, name, true};
+  }
+  return {FoundOperand::Kind::name, folder, last, false};
+}
+
+std::vector<std::string> MemoryFolders::matching(const std::string& folder, std::string_view pattern) {
+  std::vector<std::string> names;
+  for (const auto& [name, file] : files_in(folder)) {
+    if (matches_dos_pattern(name, pattern)) names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<std::vector<std::string>> MemoryFolders::files_named(const std::string& folder,
+                                                                 std::span<const std::string> names) {
+  const std::map<std::string, MemoryFile> files = files_in(folder);
+  std::vector<std::vector<std::string>> found;
+  for (const std::string& wanted : names) {
+    found.emplace_back();
+    for (const auto& [name, file] : files) {
+      if (key(name) == key(wanted)) found.back().push_back(name);
+    }
+  }
+  return found;
+}
+
+std::string MemoryFolders::key(std::string_view name) const { return lower(name); }
+
+std::string MemoryFolders::joined(const std::string& folder, std::string_view name) const {
+  return folder + "/" + std::string(name);
+}
+
+Failure MemoryFolders::make_folder(const std::string& folder) {
+  log.push_back("make_folder " + folder);
+  if (Failure failure = failure_for("make_folder", folder)) return failure;
+  step();
+  folders_.insert(folder);
+  return std::nullopt;
+}
+
+TextFile MemoryFolders::read_text(const std::string& folder, std::string_view name) {
+  const std::string path = joined(folder, name);
+  TextFile text;
+  if (Failure failure = failure_for("read_text", path)) {
+    text.exists = true;
+    text.failure = failure;
+    return text;
+  }
+  if (const std::optional<MemoryFile> found = file(path)) {
+    text.exists = true;
+    text.text = found->bytes;
+  }
+  return text;
+}
+
+Failure MemoryFolders::write(const std::string& operation, const std::string& path, MemoryFile file) {
+  if (Failure failure = failure_for(operation, path)) return failure;
+  if (!has_folder(path.substr(0, path.rfind('/')))) return "No such file or directory";
+  step([&] { entries_[path].now = half_of(file); });
+  entries_[path].now = std::move(file);
+  return std::nullopt;
+}
+
+Failure MemoryFolders::write_text(const std::string& folder, std::string_view name, std::string_view text) {
+  const std::string path = joined(folder, name);
+  log.push_back("write_text " + path);
+  return write("write_text", path, {std::string(text), 0, 0644});
+}
+
+Failure MemoryFolders::copy_into(const std::string& from_folder, std::string_view name, const std::string& to_folder) {
+  const std::string from = joined(from_folder, name);
+  log.push_back("copy_into " + from + " -> " + to_folder);
+  const std::optional<MemoryFile> source = file(from);
+  if (!source) return "No such file or directory";
+  return write("copy_into", joined(to_folder, name), *source);
+}
+
+Failure MemoryFolders::put_back(const std::string& from_folder, std::string_view name, const std::string& to_folder) {
+  const std::string from = joined(from_folder, name);
+  const std::string to = joined(to_folder, name);
+  log.push_back("put_back " + from + " -> " + to_folder);
+  if (Failure failure = failure_for("put_back", to)) return failure;
+  const std::optional<MemoryFile> source = file(from);
+  if (!source) return "No such file or directory";
+  const std::string temporary = joined(to_folder, temporary_name(1, ++temporary_count_));
+  step([&] { entries_[temporary].now = half_of(*source); });
+  // The rename lasts only once flushed, like the new bytes.
+  entries_[to].now = *source;
+  return std::nullopt;
+}
+
+Failure MemoryFolders::flush(const std::string& folder) {
+  log.push_back("flush " + folder);
+  if (Failure failure = failure_for("flush", folder)) return failure;
+  step();
+  for (auto& [path, entry] : entries_) entry.durable = entry.now;
+  return std::nullopt;
+}
+
+Failure MemoryFolders::replace(const std::string& folder, std::string_view from, std::string_view to) {
+  const std::string source = joined(folder, from);
+  const std::string target = joined(folder, to);
+  log.push_back("replace " + source + " -> " + target);
+  if (Failure failure = failure_for("replace", target)) return failure;
+  Entry& moved = entries_[source];
+  if (!moved.now) return "No such file or directory";
+  step();
+  Entry& replaced = entries_[target];
+  replaced.now = moved.now;
+  // The rename lasts; its bytes only as far as they were flushed.
+  replaced.durable = moved.durable ? moved.durable : MemoryFile{};
+  moved = {};
+  return std::nullopt;
+}
+
+Failure MemoryFolders::erase(const std::string& folder, std::string_view name) {
+  const std::string path = joined(folder, name);
+  log.push_back("erase " + path);
+  if (Failure failure = failure_for("erase", path)) return failure;
+  step();
+  entries_[path] = {};
+  return std::nullopt;
+}
+
+Failure MemoryFolders::remove_folder(const std::string& folder) {
+  log.push_back("remove_folder " + folder);
+  if (Failure failure = failure_for("remove_folder", folder)) return failure;
+  const bool holds_folder = std::any_of(folders_.begin(), folders_.end(), [&](const std::string& path) {
+    return path.starts_with(folder + "/");
+  });
+  if (!files_in(folder).empty() || holds_folder) return "Directory not empty";
+  step();
+  folders_.erase(folder);
+  return std::nullopt;
+}
+
+}  // namespace korvale::testing

@@ -1,0 +1,106 @@
+#pragma once
+
+// Folders held in memory, for the tests of the keep and restore: the names a
+// command finds and the store's file work, with failures on demand, a kill
+// after a number of steps and the state a power cut would leave.
+//
+// Paths are "folder/name". The power cut takes the worst case for the store:
+// what the store writes (files, copies, renames of put_back) lasts only once
+// flushed; what erases a file, replace() (which flushes its folder) and the
+// lines of the add-on (write_line_file, erase_line_file) last at once.
+
+#include <functional>
+#include <map>
+#include <ostream>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "folder_names.h"
+#include "store_files.h"
+
+namespace korvale::testing {
+
+struct MemoryFile {
+  std::string bytes;
+  long mtime = 0;
+  int mode = 0644;
+
+  bool operator==(const MemoryFile&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const MemoryFile& file) {
+  return out << "\"" << file.bytes << "\" time " << file.mtime << " mode " << std::oct << file.mode << std::dec;
+}
+
+/// Thrown by the step at which crash_after() lets the process die.
+struct Killed {};
+
+class MemoryFolders : public FolderNames, public StoreFiles {
+ public:
+  void add_folder(const std::string& path);
+  void add_file(const std::string& path, std::string bytes, long mtime = 0, int mode = 0644);
+
+  std::optional<MemoryFile> file(const std::string& path) const;
+  /// The files directly in a folder, by name.
+  std::map<std::string, MemoryFile> files_in(const std::string& folder) const;
+  bool has_folder(const std::string& path) const { return folders_.count(path) != 0; }
+
+  /// What a line of the add-on does: lasts at once.
+  void write_line_file(const std::string& path, MemoryFile file);
+  void erase_line_file(const std::string& path);
+
+  /// The step `operation` ("copy_into", "put_back", "erase", "write_text",
+  /// "flush", "replace", "make_folder") fails with `reason` for a file (or
+  /// folder) of that last name, in any folder.
+  void fail(const std::string& operation, const std::string& name, const std::string& reason);
+  void stop_failing() { failures_.clear(); }
+  /// Steps that change something run `steps` times; the next one dies
+  /// half-way (a write leaves half the bytes) and throws Killed.
+  void crash_after(int steps) { steps_left_ = steps; }
+  int steps_taken() const { return steps_taken_; }
+
+  /// The folders as a power cut now would leave them.
+  MemoryFolders power_cut() const;
+
+  /// Every step of the store's file work, e.g. "copy_into sim/A.dat -> sim/S".
+  std::vector<std::string> log;
+
+  FoundOperand find(std::string_view operand) override;
+  std::vector<std::string> matching(const std::string& folder, std::string_view pattern) override;
+  std::vector<std::vector<std::string>> files_named(const std::string& folder,
+                                                    std::span<const std::string> names) override;
+  std::string key(std::string_view name) const override;
+
+  std::string joined(const std::string& folder, std::string_view name) const override;
+  Failure make_folder(const std::string& folder) override;
+  TextFile read_text(const std::string& folder, std::string_view name) override;
+  Failure write_text(const std::string& folder, std::string_view name, std::string_view text) override;
+  Failure copy_into(const std::string& from_folder, std::string_view name, const std::string& to_folder) override;
+  Failure put_back(const std::string& from_folder, std::string_view name, const std::string& to_folder) override;
+  Failure flush(const std::string& folder) override;
+  Failure replace(const std::string& folder, std::string_view from, std::string_view to) override;
+  Failure erase(const std::string& folder, std::string_view name) override;
+  Failure remove_folder(const std::string& folder) override;
+
+ private:
+  struct Entry {
+    std::optional<MemoryFile> now;
+    std::optional<MemoryFile> durable;
+  };
+  /// Counts a step; throws Killed when it is the one that dies, after
+  /// `half_done` (what a write has got to by then).
+  void step(const std::function<void()>& half_done = {});
+  Failure failure_for(const std::string& operation, const std::string& path) const;
+  Failure write(const std::string& operation, const std::string& path, MemoryFile file);
+
+  std::set<std::string> folders_;
+  std::map<std::string, Entry> entries_;
+  std::map<std::pair<std::string, std::string>, std::string> failures_;
+  int steps_left_ = -1;
+  int steps_taken_ = 0;
+  unsigned long temporary_count_ = 0;
+};
+
+}  // namespace korvale::testing

@@ -1,0 +1,149 @@
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+#include "fake_terminal.h"
+#include "fatal.h"
+#include "fixture.h"
+#include "keep.h"
+#include "memory_folders.h"
+#include "memory_interpreter.h"
+#include "scratch_folder.h"
+
+namespace korvale::restore {
+namespace {
+
+using testing::MemoryFile;
+using testing::MemoryFolders;
+using Files = std::map<std::string, MemoryFile>;
+
+// restore run from an add-on folder whose "ListOR.fil" names the simulator
+// folder "sim\" of folders in memory.
+class RestoreRun : public ::testing::Test {
+ protected:
+  RestoreRun() {
+    testing::write_path_block(addon_.path(), "sim\\", "sim\\SAVE\\", ".\\");
+    for (const char* folder : {"sim", "add", "add/Common"}) folders.add_folder(folder);
+    folders.add_file("sim/FRNTLINE.DAT", "simulator's front line", 1001);
+    folders.add_file("sim/MyModel.flt", "a player's flight model", 1002, 0444);
+    folders.add_file("sim/EAW.exe", "the simulator", 1003);
+    folders.add_file("add/Frntli03.dat", "add-on's front line", 2001);
+    folders.add_file("add/Common/Targets.dat", "add-on's targets", 2002);
+    folders.add_file("add/Common/Griddata.dat", "add-on's grid", 2003);
+    start = folders.files_in("sim");
+  }
+
+  /// A set-up kept what it changed: two files of the simulator's own, two
+  /// brought.
+  void set_up() {
+    testing::MemoryInterpreter interpreter(folders);
+    KeepingInterpreter keeping(interpreter, folders, folders);
+    for (const Command& line : {erase_command("sim\\*.flt"), copy_command("add\\Common\\*.*", "sim"),
+                                copy_command("add\\Frntli03.dat", "sim\\Frntline.dat")}) {
+      keeping.execute(line);
+    }
+  }
+
+  int run(std::string_view keys) {
+    terminal_ = testing::FakeTerminal();
+    terminal_.type_keys(keys);
+    Screen screen(terminal_);
+    testing::CurrentFolder current(addon_.path());
+    return run_guarded(screen, [&] { return run_on(screen, folders, folders); });
+  }
+
+  const std::string& transcript() const { return terminal_.transcript(); }
+  std::string last_screen() const { return terminal_.last_screen(); }
+  std::string testdata(const std::string& name) { return testdata(name, transcript()); }
+  std::string testdata(const std::string& name, const std::string& actual) {
+    return testing::fixture(KORVALE_TESTDATA, name, actual);
+  }
+
+  MemoryFolders folders;
+  Files start;
+  testing::FakeTerminal terminal_;
+
+ private:
+  testing::ScratchFolder addon_;
+};
+
+TEST_F(RestoreRun, WithoutAStoreThereIsNothingToRestore) {
+  EXPECT_EQ(run(""), exit_ok);
+  EXPECT_EQ(transcript(), testdata("nothing-to-restore-screen.txt"));
+  EXPECT_EQ(folders.files_in("sim"), start);
+  EXPECT_FALSE(folders.has_folder("sim/Korvale originals"));
+  for (const std::string& step : folders.log) {
+    EXPECT_TRUE(step.starts_with("erase ") || step.starts_with("remove_folder ")) << step;
+  }
+}
+
+TEST_F(RestoreRun, NLeavesEverythingAsItIs) {
+  set_up();
+  const Files set_up_folder = folders.files_in("sim");
+  const Files kept = folders.files_in("sim/Korvale originals/files");
+  folders.log.clear();
+  EXPECT_EQ(run("x\r7n"), exit_ok);
+  EXPECT_EQ(transcript(), testdata("left-as-it-is-screen.txt"));
+  EXPECT_EQ(folders.files_in("sim"), set_up_folder);
+  EXPECT_EQ(folders.files_in("sim/Korvale originals/files"), kept);
+  EXPECT_EQ(folders.log, std::vector<std::string>{});
+}
+
+TEST_F(RestoreRun, YPutsTheOwnFilesBackAndTheStoreGoes) {
+  set_up();
+  EXPECT_EQ(run("y"), exit_ok);
+  EXPECT_EQ(transcript(), testdata("restored-screens.txt"));
+  EXPECT_EQ(folders.files_in("sim"), start);
+  EXPECT_FALSE(folders.has_folder("sim/Korvale originals"));
+  // The store has gone, so a second run finds nothing to restore.
+  EXPECT_EQ(run(""), exit_ok);
+  EXPECT_NE(transcript().find(" There is nothing to restore"), std::string::npos);
+}
+
+TEST_F(RestoreRun, AFailedNameIsListedInRedAndASecondRunFinishes) {
+  set_up();
+  folders.fail("put_back", "FRNTLINE.DAT", "Permission denied");
+  folders.fail("erase", "Griddata.dat", "Operation not permitted");
+  EXPECT_EQ(run("Y"), exit_copies_failed);
+  EXPECT_EQ(last_screen(), testdata("failed-names-screen.txt", last_screen()));
+  EXPECT_EQ(folders.file("sim/MyModel.flt"), start.at("MyModel.flt"));
+  folders.stop_failing();
+  EXPECT_EQ(run("Y"), exit_ok);
+  EXPECT_NE(transcript().find(" Restore will put back 1 of the simulator's own files$\n and erase 1 file brought"),
+            std::string::npos)
+      << transcript();
+  EXPECT_EQ(folders.files_in("sim"), start);
+  EXPECT_FALSE(folders.has_folder("sim/Korvale originals"));
+}
+
+TEST_F(RestoreRun, InputThatEndsAtTheQuestionChangesNothing) {
+  set_up();
+  const Files set_up_folder = folders.files_in("sim");
+  EXPECT_EQ(run("x"), exit_fatal);
+  EXPECT_NE(transcript().find("Input ended, so the program stops here"), std::string::npos);
+  EXPECT_EQ(folders.files_in("sim"), set_up_folder);
+}
+
+TEST_F(RestoreRun, AMissingSimulatorFolderOrADamagedListIsFatal) {
+  folders.add_folder("sim/Korvale originals");
+  folders.add_file("sim/Korvale originals/manifest.txt", "kept FRNTLINE.DAT\nlost\n");
+  EXPECT_EQ(run("x"), exit_fatal);
+  EXPECT_NE(transcript().find("The list of the kept files could not be read$\n"
+                              "Korvale originals\\manifest.txt: line 2 is neither a kept nor a brought name$\n"
+                              "Hit any key to return to system$\n"),
+            std::string::npos)
+      << transcript();
+  testing::ScratchFolder elsewhere;
+  testing::write_path_block(elsewhere.path(), "nowhere\\", "", "");
+  terminal_ = testing::FakeTerminal();
+  terminal_.type_keys("x");
+  Screen screen(terminal_);
+  testing::CurrentFolder current(elsewhere.path());
+  EXPECT_EQ(run_guarded(screen, [&] { return run_on(screen, folders, folders); }), exit_fatal);
+  EXPECT_NE(transcript().find("Path not found$\nThe simulator folder in ListOR.fil does not exist: nowhere\\$\n"),
+            std::string::npos)
+      << transcript();
+}
+
+}  // namespace
+}  // namespace korvale::restore

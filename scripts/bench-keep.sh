@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# What the keep costs: times daysetup and campnext on a realistic add-on and a
+# simulator folder that holds, as the simulator's own, a file of every name
+# the add-on writes (so a first run keeps them all), in three cases, with the
+# runs of each case interleaved:
+#   first  - no store yet: the run keeps every file it changes;
+#   later  - the store knows every name already: the run keeps nothing;
+#   none   - (with --baseline) the same run by a build without the keep.
+# It prints the medians, the first run's extra time and the later run's, and
+# the store's size. It is a measurement: it exits 0 whatever the figures.
+#
+#   bench-keep.sh [--runs N] [--own-files N] [--baseline REF]
+#     --runs N         timed runs of each case (default 7)
+#     --own-files N    further files of the simulator's own that no line touches (default 0)
+#     --baseline REF   also build the git revision REF (without the keep) and time it
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export LC_ALL=C
+. scripts/need.sh
+need_packages
+
+runs=7 own_files=0 baseline=''
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --runs) runs=$2; shift ;;
+    --own-files) own_files=$2; shift ;;
+    --baseline) baseline=$2; shift ;;
+    *) echo "usage: scripts/bench-keep.sh [--runs N] [--own-files N] [--baseline REF]" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/korvale-bench-keep.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+echo "== Building"
+[ -f build/default/build.ninja ] || cmake --preset default >/dev/null
+cmake --build --preset default --target daysetup campnext >/dev/null
+build=$PWD/build/default
+if [ -n "$baseline" ]; then
+  mkdir "$work/baseline"
+  git archive "$baseline" | tar -x -C "$work/baseline"
+  cmake -S "$work/baseline" -B "$work/baseline/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKORVALE_TESTS=OFF >/dev/null
+  cmake --build "$work/baseline/build" --target daysetup campnext >/dev/null
+fi
+
+echo "== Laying out in $work ($(findmnt -no FSTYPE -T "$work" 2>/dev/null || stat -f -c %T "$work") file system)"
+bash scripts/lay-out.sh --sets 3 --files-per-set 12 --set-file-size 71680 \
+  --common-files 40 --common-size 51200 "$work" >/dev/null
+sim=$work/EAW add=$work/KORVALE
+# The simulator's own files: one of every name the add-on writes, of the
+# same size, and what the erase patterns take.
+for file in "$add"/*/1/* "$add"/Common/*; do
+  head -c "$(stat -c %s "$file")" /dev/urandom >"$sim/$(basename "$file")"
+done
+for file in "$add"/Dnames.str "$add"/Tarnames.str; do cp "$file" "$sim/"; done
+for i in $(seq 1 60); do head -c 10240 /dev/urandom >"$sim/Model$i.flt"; done
+for i in $(seq 1 10); do
+  for name in "Hngr$i.mpc" "Vcg_$i.dat" "Outsid$i.mpc"; do head -c 20480 /dev/urandom >"$sim/$name"; done
+done
+for i in $(seq 1 "$own_files"); do echo "own file $i" >"$sim/Own$i.dat"; done
+echo "  simulator folder: $(find "$sim" -maxdepth 1 -type f | wc -l) files, $(du -sh "$sim" | cut -f1)"
+
+printf '28/05/40\nGCYR' >"$work/daysetup.keys" # German side, Dunkirk, Gladiator replacement, random skins
+: >"$work/campnext.keys"
+cp -a "$sim" "$work/fresh"
+(cd "$add" && env -u COMSPEC "$build/daysetup/daysetup" <"$work/daysetup.keys" >/dev/null) || true
+store_kb=$(du -sk "$sim/Korvale originals" | cut -f1)
+kept=$(grep -c '^kept ' "$sim/Korvale originals/manifest.txt")
+brought=$(grep -c '^brought ' "$sim/Korvale originals/manifest.txt")
+# "later": the fresh folder with the store that first run left.
+cp -a "$work/fresh" "$work/later"
+cp -a "$sim/Korvale originals" "$work/later/"
+# campnext runs where daysetup has set up the simulator folder, as a player runs it.
+cp -a "$sim" "$work/campaign-later"
+rm -rf "$sim/Korvale originals"
+cp -a "$sim" "$work/campaign-first"
+
+# seconds PROGRAM KEYS START: the wall time of one run from a copy of START.
+seconds() {
+  rm -rf "$sim"
+  cp -a "$work/$3" "$sim"
+  sync
+  local start end
+  start=$(date +%s%N)
+  (cd "$add" && env -u COMSPEC "$1" <"$2" >/dev/null) || true
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000))
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+bench() {  # bench NAME KEYS FIRST_START LATER_START
+  local name=$1 keys=$2 i
+  : >"$work/$name.first" : >"$work/$name.later" : >"$work/$name.none"
+  for i in $(seq 1 "$runs"); do
+    seconds "$build/$name/$name" "$keys" "$3" >>"$work/$name.first"
+    seconds "$build/$name/$name" "$keys" "$4" >>"$work/$name.later"
+    [ -z "$baseline" ] || seconds "$work/baseline/build/$name/$name" "$keys" "$3" >>"$work/$name.none"
+  done
+  local first later none
+  first=$(median <"$work/$name.first") later=$(median <"$work/$name.later")
+  echo
+  echo "== $name, median of $runs runs"
+  printf '  first run (keeps what it changes): %6.1f ms\n' "$(echo "$first / 1000" | bc -l)"
+  printf '  later run (store knows every name): %6.1f ms\n' "$(echo "$later / 1000" | bc -l)"
+  if [ -n "$baseline" ]; then
+    none=$(median <"$work/$name.none")
+    printf '  without the keep (%s): %6.1f ms\n' "$baseline" "$(echo "$none / 1000" | bc -l)"
+    printf '  extra time: first run %+.1f ms, later run %+.1f ms\n' "$(echo "($first - $none) / 1000" | bc -l)" \
+      "$(echo "($later - $none) / 1000" | bc -l)"
+  else
+    printf '  first run extra over a later run: %+.1f ms\n' "$(echo "($first - $later) / 1000" | bc -l)"
+  fi
+}
+
+echo "  daysetup's first run kept $kept files and noted $brought brought names: store of $((store_kb / 1024)) MB"
+bench daysetup "$work/daysetup.keys" fresh later
+bench campnext "$work/campnext.keys" campaign-first campaign-later
+exit 0

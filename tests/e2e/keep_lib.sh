@@ -1,0 +1,60 @@
+# Shared by the end-to-end tests of the keep and restore (sourced after
+# lib.sh): a simulator folder of the simulator's own files, and its state.
+
+# Adds to the laid-out simulator folder files of the simulator's own that the
+# set-ups overwrite or erase: a file for every erase pattern, the player's
+# own flight models, names in other letter case (two of them differing only
+# in letter case), a hidden file, a read-only file, a name with a blank and
+# one with an accent; and files no line touches. Every file gets its own
+# modification time, to the nanosecond.
+own_files() {
+  local eaw=$1 name i=0
+  for name in Targets.dat Griddata.dat Tarnames.str Dnames.str Main2.pic mainb.PIC PSTUKA.TPC pspit.tpc \
+              PHURR.3DZ MyModel.flt "My Model.flt" .Hidden.flt Modèle.flt Hngr02.MPC VCG_X.DAT Outsid02.mpc \
+              PSP09.TPC EAW.exe Readonly.flt; do
+    printf 'the simulator'\''s own %s\n\000\032\377\n' "$name" >"$eaw/$name"
+  done
+  chmod 0444 "$eaw/Readonly.flt"
+  mkdir -p "$eaw/Maps"
+  echo "a map" >"$eaw/Maps/Map01.dat"
+  for name in "$eaw"/* "$eaw"/.[!.]* "$eaw/Maps/Map01.dat"; do
+    [ -f "$name" ] || continue
+    i=$((i + 1))
+    touch -h -d "@$((1500000000 + i * 3600)).$(printf '%09d' $((i * 123456789 % 1000000000)))" "$name"
+  done
+}
+
+# The state of a folder: every entry with its type, size, permission bits,
+# modification time (nanoseconds) and bytes, one a line.
+state_of() {
+  (cd "$1" && find . -mindepth 1 -printf '%P|%y|%m|' -a \( -type d -printf '\n' -o -printf '%s|%T@|' -exec sh -c 'md5sum <"$1" | cut -c1-32' _ {} \; \) |
+    LC_ALL=C sort)
+}
+
+store_of() { echo "$1/Korvale originals"; }
+
+# Fails unless the folder is in the state kept in FILE, and the store is gone.
+expect_state() {
+  local folder=$1 file=$2 when=$3
+  [ ! -e "$(store_of "$folder")" ] || fail "$when: the store is still there"
+  diff -u "$file" <(state_of "$folder") || fail "$when: the simulator folder is not as it was"
+}
+
+# Fails unless the store's list names only whole kept files (each as it was
+# at the start, in FILE) and every file kept is named or a leftover.
+expect_consistent_store() {
+  local folder=$1 start=$2 when=$3 store line name kept
+  store=$(store_of "$folder")
+  [ -f "$store/manifest.txt" ] || return 0
+  while IFS= read -r line; do
+    case $line in
+      "kept "*)
+        name=${line#kept }
+        kept=$(cd "$store/files" && find . -maxdepth 1 -name "$name" -printf '%P|%y|%m|%s|%T@|' -exec sh -c 'md5sum <"$1" | cut -c1-32' _ {} \;)
+        grep -qxF -- "$kept" "$start" || fail "$when: the kept $name is not the start's file"
+        ;;
+      "brought "* | "#"* | "") ;;
+      *) fail "$when: a damaged line in the list: $line" ;;
+    esac
+  done <"$store/manifest.txt"
+}

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The keep and restore on real folders: a simulator folder of the simulator's
+# own files, several daysetup runs (each side, a Dunkirk day with the
+# replacement, random skins), campnext several times, daysetup again; then
+# restore: N changes nothing, Y brings the folder back to its start, name for
+# name, byte for byte, with its modification times and permission bits, and
+# the store goes.
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/keep_lib.sh"
+daysetup=$1 campnext=$2 restore=$3
+lay_out
+eaw=$scratch/EAW add=$scratch/KORVALE
+own_files "$eaw"
+state_of "$eaw" >"$scratch/start"
+
+run() {  # run PROGRAM KEYS: from the add-on folder, keys piped, without COMSPEC
+  local status=0
+  printf "$2" | (cd "$add" && env -u COMSPEC "$1" >"$scratch/out") || status=$?
+  [ "$status" = 0 ] || { cat "$scratch/out" >&2; fail "$(basename "$1") '$2': exit status $status"; }
+}
+
+run "$daysetup" '12/05/40\nF\nC\nD\n'
+store=$(store_of "$eaw")
+[ -f "$store/manifest.txt" ] || fail "no store after the first run"
+grep -qx 'kept MyModel.flt' "$store/manifest.txt" || fail "the player's MyModel.flt was not kept"
+! grep -qix 'brought Frntline.dat' "$store/manifest.txt" || fail "FRNTLINE.DAT noted as brought"
+expect_consistent_store "$eaw" "$scratch/start" "after the first run"
+run "$daysetup" '20/05/40\nG\nC\nR\n'
+run "$daysetup" '28/05/40\nB\nC\nY\nR\n'
+for i in 1 2 3; do run "$campnext" ''; done
+run "$daysetup" '01/06/40\nF\nC\nN\nD\n'
+expect_consistent_store "$eaw" "$scratch/start" "after the runs"
+# Every file of the start that the runs changed or erased is kept.
+changed=$(diff <(grep -v '^Korvale originals' "$scratch/start") <(state_of "$eaw" | grep -v '^Korvale originals') |
+  sed -n 's/^< \([^|]*\)|.*/\1/p' || true)
+[ -n "$changed" ] || fail "the runs changed nothing"
+while IFS= read -r name; do
+  grep -qxF "kept $name" "$store/manifest.txt" || fail "$name changed but was not kept"
+done <<<"$changed"
+
+state_of "$eaw" >"$scratch/set-up"
+run "$restore" 'xqN'
+grep -q ' Restore <Y> or leave everything as it is <N> ? ' "$scratch/out" || fail "no question"
+diff -u "$scratch/set-up" <(state_of "$eaw") || fail "N changed the simulator folder"
+
+kept=$(grep -c '^kept ' "$store/manifest.txt")
+run "$restore" 'Y'
+grep -q " Restore will put back $kept of the simulator's own files" "$scratch/out" || fail "no count of $kept files"
+grep -q " The simulator's own files are back: $kept files put back, " "$scratch/out" || fail "no closing line"
+expect_state "$eaw" "$scratch/start" "after restore"
+
+run "$restore" ''
+grep -qx " There is nothing to restore: this simulator folder holds no files" "$scratch/out" ||
+  fail "a second restore found something"
+expect_state "$eaw" "$scratch/start" "after a second restore"
+echo "keep and restore round trip: ok ($kept files kept, $(wc -l <<<"$changed") changed by the runs)"

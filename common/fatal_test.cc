@@ -1,4 +1,5 @@
 #include "fatal.h"
+#include "program.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ TEST(Fatal, InputThatEndsAtAQuestionStopsTheRun) {
 TEST(Fatal, NormalEndKeepsTheStatus) {
   testing::FakeTerminal terminal;
   Screen screen(terminal);
-  EXPECT_EQ(run_guarded(screen, [] { return exit_copies_failed; }), exit_copies_failed);
+  EXPECT_EQ(run_guarded(screen, [] { return exit_commands_failed; }), exit_commands_failed);
   EXPECT_EQ(terminal.transcript(), "");
 }
 

@@ -1,7 +1,9 @@
 #include "program.h"
 
+#include <string>
+#include <vector>
+
 #include "fatal.h"
-#include "interpreter.h"
 #include "terminal.h"
 
 namespace korvale {
@@ -9,20 +11,33 @@ namespace korvale {
 int run_program(const RunFlow& run) {
   const std::unique_ptr<Terminal> terminal = make_system_terminal();
   Screen screen(*terminal);
+  const std::unique_ptr<ByteReader> files = make_system_byte_reader();
   const std::unique_ptr<Interpreter> interpreter =
       make_system_interpreter([&](std::string_view message) { screen.print_line(message); });
   const std::unique_ptr<Clock> clock = make_system_clock();
-  const int status = run_guarded(screen, [&] { return run(screen, *interpreter, *clock); });
+  const int status = run_guarded(screen, [&] { return run(screen, *files, *interpreter, *clock); });
   screen.flush();
   return status;
 }
 
-void show_failed_copies(Screen& screen, const std::vector<std::string>& failed_copies) {
-  if (failed_copies.empty()) return;
+namespace {
+
+void warn(Screen& screen, std::string_view warning, const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
   screen.set_colour(red);
-  screen.print_line(" Warning : these commands failed, so some files were not installed :");
-  for (const std::string& line : failed_copies) screen.print_line("  " + line);
+  screen.print_line(warning);
+  for (const std::string& line : lines) screen.print_line("  " + line);
   screen.set_colour(light_grey);
+}
+
+}  // namespace
+
+int finish(Screen& screen, const CommandRunner& runner, int blank_lines_before) {
+  warn(screen, " Warning : these commands failed, so some files were not installed :", runner.failed_copies());
+  warn(screen, " Warning : these commands failed, so some old files are still there :", runner.failed_erases());
+  screen.sign_off(blank_lines_before);
+  const bool failed = !runner.failed_copies().empty() || !runner.failed_erases().empty();
+  return failed ? exit_commands_failed : exit_ok;
 }
 
 }  // namespace korvale

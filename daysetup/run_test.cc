@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -10,6 +11,7 @@
 namespace korvale::daysetup {
 namespace {
 
+using ::testing::EndsWith;
 using testing::joined;
 
 class DaysetupRun : public testing::RunFixture {
@@ -114,7 +116,7 @@ TEST_F(DaysetupRun, QuitEndsAtOnceWithNothingInstalled) {
   EXPECT_TRUE(interpreter_.lines.empty());
   EXPECT_EQ(terminal_.transcript().find("Check your six"), std::string::npos);
   const std::string last_row = " Quit <{14}Q{7}>, Abort <{14}A{7}> or continue <{14}C{7}> ? $\n";
-  EXPECT_EQ(terminal_.transcript().substr(terminal_.transcript().size() - last_row.size()), last_row);
+  EXPECT_THAT(terminal_.transcript(), EndsWith(last_row));
 }
 
 TEST_F(DaysetupRun, FailedCommandsAreShownInRedAndGiveStatusOne) {
@@ -145,7 +147,7 @@ TEST_F(DaysetupRun, FoldersTooLongForTheLinesStopBeforeAnything) {
       "Illegal function call$\n"
       "The folders in ListOR.fil are too long for a command line$\n"
       "Hit any key to return to system$\n";
-  EXPECT_EQ(terminal_.transcript().substr(terminal_.transcript().size() - end.size()), end);
+  EXPECT_THAT(terminal_.transcript(), EndsWith(end));
 }
 
 TEST_F(DaysetupRun, UnusableFoldersStopAtTheStart) {
@@ -187,7 +189,7 @@ TEST_F(DaysetupRun, AnUnreadableSkinPlanStopsBeforeTheFirstCommandOfARandomRun) 
   EXPECT_TRUE(interpreter_.lines.empty());
   const std::string end = "Permission denied$\nThe skin plan C:\\EAW\\KORVALE\\RANDPLAN.fil cannot be read$\n"
                           "Hit any key to return to system$\n";
-  EXPECT_EQ(terminal_.transcript().substr(terminal_.transcript().size() - end.size()), end);
+  EXPECT_THAT(terminal_.transcript(), EndsWith(end));
 
   // Default skins never read it.
   terminal_.type_line("12/05/40");
@@ -202,7 +204,7 @@ TEST_F(DaysetupRun, InputThatEndsStopsWithStatusTwo) {
   EXPECT_EQ(run(), exit_fatal);
   EXPECT_TRUE(interpreter_.lines.empty());
   const std::string end = "> ? $\nInput ended, so the program stops here$\n";
-  EXPECT_EQ(terminal_.transcript().substr(terminal_.transcript().size() - end.size()), end);
+  EXPECT_THAT(terminal_.transcript(), EndsWith(end));
 }
 
 }  // namespace

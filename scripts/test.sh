@@ -14,6 +14,14 @@ for preset in default sanitize; do
   ctest --preset "$preset"
 done
 
+# Root reads and erases every file, so the tests of unreadable and locked
+# files skip themselves there: run them again as a user without privileges.
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  echo "== file tests as an unprivileged user"
+  HOME=/tmp setpriv --reuid=nobody --regid=nogroup --clear-groups \
+    build/default/common/posix_files_tests --gtest_brief=1
+fi
+
 if [ -f scripts/test-wine.sh ]; then
   echo "== Windows build under Wine"
   bash scripts/test-wine.sh

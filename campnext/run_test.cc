@@ -144,7 +144,8 @@ TEST_F(CampnextRun, MissingFoldersStopBeforeAnythingIsRead) {
     EXPECT_EQ(run(), exit_fatal);
     EXPECT_TRUE(interpreter_.lines.empty());
     for (const auto& read : files_.reads) EXPECT_EQ(read.file, "ListOR.fil");
-    EXPECT_EQ(terminal_.last_screen(), "Path not found$\n" + std::string(c.which) + "$\nHit any key to return to system$\n");
+    EXPECT_EQ(terminal_.last_screen(),
+              "Path not found$\n" + std::string(c.which) + "$\nHit any key to return to system$\n");
   }
 }
 

@@ -50,14 +50,16 @@ Found find_files(FolderNames& names, const std::string& operand) {
     const std::optional<std::string> folder = names.find_folder(operand);
     if (!folder) return {Found::Kind::no_path, {}};
     const std::size_t start = last_component_start(operand);
-    std::vector<NamedFile> files = matching_files(names, *folder, operand.substr(start), operand.substr(0, start));
+    std::vector<NamedFile> files =
+        matching_files(names, *folder, operand.substr(start), operand.substr(0, start));
     if (files.empty()) return {Found::Kind::no_file, {}};
     return {Found::Kind::files, std::move(files)};
   }
   const HostName host = names.find(operand);
   if (!host.folder_found) return {Found::Kind::no_path, {}};
   if (!host.exists) return {Found::Kind::no_file, {}};
-  if (host.name.empty() || names.is_folder(host.folder, host.name)) return {Found::Kind::folder, {}, host.path};
+  if (host.name.empty() || names.is_folder(host.folder, host.name))
+    return {Found::Kind::folder, {}, host.path};
   return {Found::Kind::files, {{host.folder, host.name, operand}}};
 }
 
@@ -131,7 +133,8 @@ int BuiltinInterpreter::copy(const std::string& source, const std::string& desti
       if (!told_onto_itself) tell("File cannot be copied onto itself - " + source);
       told_onto_itself = true;
       status = 1;
-    } else if (const std::optional<std::string> failure = replace_file(file.path(), path, CopyMode::of_replaced)) {
+    } else if (const std::optional<std::string> failure =
+                   replace_file(file.path(), path, CopyMode::of_replaced)) {
       tell("Cannot copy " + file.shown + ": " + *failure);
       status = 1;
     } else {

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,8 +13,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
 
 #include "commands.h"
 #include "file_copy.h"
@@ -60,7 +59,9 @@ class BuiltinTest : public ::testing::Test {
 
   // Each command starts with names read afresh, as a run's first command
   // does, since the tests change the folders between commands.
-  int copy(const std::string& source, const std::string& destination) { return run(copy_command(source, destination)); }
+  int copy(const std::string& source, const std::string& destination) {
+    return run(copy_command(source, destination));
+  }
   int erase(const std::string& pattern) { return run(erase_command(pattern)); }
   int run(const Command& command) {
     said.clear();
@@ -369,8 +370,9 @@ TEST_F(EraseTest, AFileThatCannotBeErasedIsAFailure) {
   if (geteuid() == 0) GTEST_SKIP() << "root erases in any folder; run as another user to try a locked one";
   fs::permissions(root() / "EAW", fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_EQ(erase(dos("EAW\\P*.TPC")), 1);
-  EXPECT_EQ(said, (std::vector<std::string>{"Cannot erase " + dos("EAW\\P51.TPC") + ": " + std::strerror(EACCES),
-                                            "Cannot erase " + dos("EAW\\p38.tpc") + ": " + std::strerror(EACCES)}));
+  EXPECT_EQ(said,
+            (std::vector<std::string>{"Cannot erase " + dos("EAW\\P51.TPC") + ": " + std::strerror(EACCES),
+                                      "Cannot erase " + dos("EAW\\p38.tpc") + ": " + std::strerror(EACCES)}));
   fs::permissions(root() / "EAW", fs::perms::owner_all);
   EXPECT_EQ(names_in(root() / "EAW"), all_);
 }

@@ -1,10 +1,10 @@
 #include "fatal.h"
-#include "program.h"
 
 #include <gtest/gtest.h>
 
 #include "console.h"
 #include "fake_terminal.h"
+#include "program.h"
 
 namespace korvale {
 namespace {

@@ -1,5 +1,3 @@
-#include "file_copy.h"
-
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -10,6 +8,8 @@
 #include <cstring>
 #include <utility>
 #include <vector>
+
+#include "file_copy.h"
 
 namespace korvale {
 
@@ -92,8 +92,8 @@ std::string folder_of(const std::string& path) {
 int open_temporary(const std::string& folder, const std::string& pid, mode_t bits) {
   static unsigned long counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string path = folder + std::string(temporary_prefix) + pid + "-" +
-                             std::to_string(++counter) + std::string(temporary_suffix);
+    const std::string path = folder + std::string(temporary_prefix) + pid + "-" + std::to_string(++counter) +
+                             std::string(temporary_suffix);
     if (path.size() >= sizeof(temporary_path)) {
       errno = ENAMETOOLONG;
       return -1;
@@ -181,8 +181,8 @@ std::optional<std::string> replace_file(const std::string& from, const std::stri
   if (replacing && !S_ISREG(replaced.st_mode) && !S_ISLNK(replaced.st_mode)) return "Not a regular file";
   const bool of_replaced = mode == CopyMode::of_replaced && replacing && S_ISREG(replaced.st_mode);
   const mode_t bits = mode == CopyMode::of_source ? source_status.st_mode & 07777
-                      : of_replaced                ? replaced.st_mode & 07777
-                                                   : 0666 & ~mask;
+                      : of_replaced               ? replaced.st_mode & 07777
+                                                  : 0666 & ~mask;
 
   int error = 0;
   {

@@ -66,7 +66,9 @@ FolderNames::Folder& FolderNames::folder(const std::string& path) {
   while (const dirent* found = readdir(dir.get())) {
     const std::string_view name = found->d_name;
     if (is_dot_name(name)) continue;
-    const Type type = found->d_type == DT_REG ? Type::file : found->d_type == DT_DIR ? Type::folder : Type::unknown;
+    const Type type = found->d_type == DT_REG   ? Type::file
+                      : found->d_type == DT_DIR ? Type::folder
+                                                : Type::unknown;
     read.entries[folded(name)].push_back({std::string(name), type});
   }
   return read;
@@ -89,7 +91,9 @@ FolderNames::Type FolderNames::type_of(const std::string& folder_path, Entry& fo
     if (stat(joined(folder_path, found.name).c_str(), &status) != 0) {
       found.type = Type::other;
     } else {
-      found.type = S_ISREG(status.st_mode) ? Type::file : S_ISDIR(status.st_mode) ? Type::folder : Type::other;
+      found.type = S_ISREG(status.st_mode)   ? Type::file
+                   : S_ISDIR(status.st_mode) ? Type::folder
+                                             : Type::other;
     }
   }
   return found.type;
@@ -107,7 +111,8 @@ std::vector<std::string> FolderNames::twins(const std::string& folder_path, std:
   return names;
 }
 
-std::vector<std::string> FolderNames::matching_files(const std::string& folder_path, std::string_view pattern) {
+std::vector<std::string> FolderNames::matching_files(const std::string& folder_path,
+                                                     std::string_view pattern) {
   std::vector<std::string> names;
   const std::string folded_pattern = folded(pattern);
   for (auto& [key, twins] : folder(folder_path).entries) {

@@ -1,5 +1,3 @@
-#include "folder_names_posix.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_names_posix.h"
 #include "scratch_folder.h"
 
 namespace korvale {

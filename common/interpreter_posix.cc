@@ -65,9 +65,11 @@ int ShellInterpreter::execute(const Command& command) {
   // No file actions: the child shares the console and the environment.
   const SpawnAttributes attributes;
   pid_t child = 0;
-  const int error = posix_spawn(&child, program.c_str(), nullptr, attributes.get(), arguments.data(), environ);
+  const int error =
+      posix_spawn(&child, program.c_str(), nullptr, attributes.get(), arguments.data(), environ);
   if (error == ENOMEM || error == EAGAIN) throw FatalError("Out of memory");
-  if (error != 0) throw FatalError("Illegal function call", "COMSPEC names " + program_ + ", which cannot be started");
+  if (error != 0)
+    throw FatalError("Illegal function call", "COMSPEC names " + program_ + ", which cannot be started");
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
     // With SIGCHLD ignored the child's status is lost: the line counts as failed.

@@ -1,5 +1,3 @@
-#include "interpreter_posix.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -10,6 +8,7 @@
 
 #include "expect_fatal.h"
 #include "folder_names_posix.h"
+#include "interpreter_posix.h"
 #include "scratch_folder.h"
 
 namespace korvale {

@@ -46,8 +46,8 @@ std::string existing_folder(ByteReader& files, const std::string& text, std::str
                             const Interpreter& interpreter) {
   std::string folder = usable_folder(text, which, interpreter.unsafe_characters());
   if (!files.folder_exists(folder)) {
-    throw FatalError("Path not found", "The " + std::string(which) + " in " + list_file_name +
-                                           " does not exist: " + text);
+    throw FatalError("Path not found",
+                     "The " + std::string(which) + " in " + list_file_name + " does not exist: " + text);
   }
   return folder;
 }

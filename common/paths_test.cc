@@ -63,8 +63,10 @@ TEST(UsableFolder, AddsTheMissingSeparatorAndRefusesEmptyOrBrokenTexts) {
   };
   const Case refused[] = {
       {"", "", "The add-on folder in ListOR.fil is empty"},
-      {"C:\\EAW\" & calc & \"\\", "", "The add-on folder in ListOR.fil holds a character no folder name can hold"},
-      {"C:\\EAW\r\nERASE C:\\*.*", "", "The add-on folder in ListOR.fil holds a character no folder name can hold"},
+      {"C:\\EAW\" & calc & \"\\", "",
+       "The add-on folder in ListOR.fil holds a character no folder name can hold"},
+      {"C:\\EAW\r\nERASE C:\\*.*", "",
+       "The add-on folder in ListOR.fil holds a character no folder name can hold"},
       {"..\\E%OS%W\\", "%", "The add-on folder in ListOR.fil holds a character no folder name can hold"},
   };
   for (const Case& c : refused) {
@@ -76,7 +78,8 @@ class UsableFolders : public PathBlock {
  protected:
   UsableFolders() {
     testing::write_path_block(files_, "C:\\EAW", "C:\\EAW\\SAVE\\", "C:\\EAW\\KORVALE\\");
-    for (const char* folder : {"C:\\EAW\\", "C:\\EAW\\SAVE\\", "C:\\EAW\\KORVALE\\"}) files_.add_folder(folder);
+    for (const char* folder : {"C:\\EAW\\", "C:\\EAW\\SAVE\\", "C:\\EAW\\KORVALE\\"})
+      files_.add_folder(folder);
   }
   testing::RecordingInterpreter interpreter_;
 };

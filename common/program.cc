@@ -33,8 +33,10 @@ void warn(Screen& screen, std::string_view warning, const std::vector<std::strin
 }  // namespace
 
 int finish(Screen& screen, const CommandRunner& runner, int blank_lines_before) {
-  warn(screen, " Warning : these commands failed, so some files were not installed :", runner.failed_copies());
-  warn(screen, " Warning : these commands failed, so some old files are still there :", runner.failed_erases());
+  warn(screen,
+       " Warning : these commands failed, so some files were not installed :", runner.failed_copies());
+  warn(screen,
+       " Warning : these commands failed, so some old files are still there :", runner.failed_erases());
   screen.sign_off(blank_lines_before);
   const bool failed = !runner.failed_copies().empty() || !runner.failed_erases().empty();
   return failed ? exit_commands_failed : exit_ok;

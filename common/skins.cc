@@ -54,8 +54,8 @@ Command default_install_command(const Folders& folders, std::string_view type_fo
 
 Command skin_line_stand_in(const Folders& folders) { return install_command(folders, "P38H", 1); }
 
-void walk_skin_plan(ByteReader& files, const Folders& folders, std::span<const int> codes, const SetRule& rule,
-                    CommandRunner& runner) {
+void walk_skin_plan(ByteReader& files, const Folders& folders, std::span<const int> codes,
+                    const SetRule& rule, CommandRunner& runner) {
   const std::string plan_file = folders.addon + skin_plan_name;
   for (int k = 0; k < skin_plan_records; ++k) {
     const SkinPlanRecord record = read_skin_plan_record(files, plan_file, k);

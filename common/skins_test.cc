@@ -5,8 +5,8 @@
 #include <map>
 
 #include "fake_clock.h"
-#include "recording_interpreter.h"
 #include "memory_files.h"
+#include "recording_interpreter.h"
 
 namespace korvale {
 namespace {
@@ -57,7 +57,9 @@ TEST(InstallCommands, InstallAndDefaultLines) {
 class SkinPlanWalk : public ::testing::Test {
  protected:
   SkinPlanWalk() { files_.add_folder(add()); }
-  void plan(int k, int type_code, int set_count) { write_plan_record(files_, add() + "RANDPLAN.fil", k, type_code, set_count); }
+  void plan(int k, int type_code, int set_count) {
+    write_plan_record(files_, add() + "RANDPLAN.fil", k, type_code, set_count);
+  }
   std::vector<std::string> walk(std::vector<int> codes, const SetRule& rule) {
     testing::RecordingInterpreter interpreter;
     CommandRunner runner(interpreter);

@@ -69,7 +69,8 @@ std::string cp1252_from_utf8(std::string_view text) {
       continue;
     }
     std::size_t length = 1;
-    while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80) ++length;
+    while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80)
+      ++length;
     const auto code = codes.find(text.substr(i, length));
     out += code != codes.end() ? code->second : '?';
     i += length;

@@ -14,7 +14,7 @@
 namespace korvale {
 class ByteReader;
 class SetPicker;
-}
+}  // namespace korvale
 
 namespace korvale::daysetup {
 

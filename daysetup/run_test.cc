@@ -158,8 +158,10 @@ TEST_F(DaysetupRun, UnusableFoldersStopAtTheStart) {
   };
   const Case cases[] = {
       {"", addon, "The simulator folder in ListOR.fil is empty$\n"},
-      {"C:\\NOSIM\\", addon, "Path not found$\nThe simulator folder in ListOR.fil does not exist: C:\\NOSIM\\$\n"},
-      {sim, "C:\\EAW\\NOADDON", "Path not found$\nThe add-on folder in ListOR.fil does not exist: C:\\EAW\\NOADDON$\n"},
+      {"C:\\NOSIM\\", addon,
+       "Path not found$\nThe simulator folder in ListOR.fil does not exist: C:\\NOSIM\\$\n"},
+      {sim, "C:\\EAW\\NOADDON",
+       "Path not found$\nThe add-on folder in ListOR.fil does not exist: C:\\EAW\\NOADDON$\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.simulator + " " + c.addon);
@@ -187,8 +189,9 @@ TEST_F(DaysetupRun, AnUnreadableSkinPlanStopsBeforeTheFirstCommandOfARandomRun) 
   terminal_.type_keys("FCR ");
   EXPECT_EQ(run(), exit_fatal);
   EXPECT_TRUE(interpreter_.lines.empty());
-  const std::string end = "Permission denied$\nThe skin plan C:\\EAW\\KORVALE\\RANDPLAN.fil cannot be read$\n"
-                          "Hit any key to return to system$\n";
+  const std::string end =
+      "Permission denied$\nThe skin plan C:\\EAW\\KORVALE\\RANDPLAN.fil cannot be read$\n"
+      "Hit any key to return to system$\n";
   EXPECT_THAT(terminal_.transcript(), EndsWith(end));
 
   // Default skins never read it.

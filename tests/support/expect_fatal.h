@@ -10,8 +10,8 @@
 namespace korvale::testing {
 
 /// Whether `action` throws a FatalError with this message and cause.
-inline ::testing::AssertionResult throws_fatal(const std::function<void()>& action, const std::string& message,
-                                               const std::string& cause = {}) {
+inline ::testing::AssertionResult throws_fatal(const std::function<void()>& action,
+                                               const std::string& message, const std::string& cause = {}) {
   try {
     action();
   } catch (const FatalError& error) {

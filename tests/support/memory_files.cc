@@ -28,7 +28,8 @@ int MemoryFiles::read_byte(const std::string& file, long position) {
   if (!folder.empty() && folders_.count(folder) == 0) throw FatalError("Path not found");
   if (unreadable_.count(file) != 0) throw FatalError("Permission denied");
   const auto found = files_.find(file);
-  if (found == files_.end() || position < 1 || static_cast<std::size_t>(position) > found->second.size()) return 0;
+  if (found == files_.end() || position < 1 || static_cast<std::size_t>(position) > found->second.size())
+    return 0;
   return static_cast<unsigned char>(found->second[static_cast<std::size_t>(position - 1)]);
 }
 
@@ -52,7 +53,8 @@ void write_path_block(MemoryFiles& files, std::string_view simulator, std::strin
   files.write_at("ListOR.fil", 3136, slot(addon));
 }
 
-void write_plan_record(MemoryFiles& files, const std::string& plan_file, int k, int type_code, int set_count) {
+void write_plan_record(MemoryFiles& files, const std::string& plan_file, int k, int type_code,
+                       int set_count) {
   files.write_at(plan_file, static_cast<std::size_t>(16 * k),
                  std::string{static_cast<char>(type_code), '\x55', static_cast<char>(set_count)});
 }

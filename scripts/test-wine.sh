@@ -5,6 +5,21 @@
 # cmd.exe against the built-in COPY and ERASE, whole runs of daysetup.exe and
 # campnext.exe against the native build, and the Windows zip.
 set -euo pipefail
+usage() {
+  cat <<'EOF'
+usage: scripts/test-wine.sh
+
+Builds the Windows programs (preset windows) and the native ones, and tests
+the Windows build under Wine in a temporary Wine prefix: the command lines
+through Wine's cmd.exe, whole runs against the native build, the console
+window, and the Windows zip. KORVALE_KEEP=1 keeps the temporary folders.
+EOF
+}
+case "$*" in
+  '') ;;
+  -h | --help) usage; exit 0 ;;
+  *) usage >&2; exit 2 ;;
+esac
 cd "$(dirname "$0")/.."
 . tests/wine/setup.sh
 

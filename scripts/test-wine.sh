@@ -41,11 +41,13 @@ c++ "${flags[@]}" "$repo/tests/wine/run_commands.cc" "$native_build/common/libko
 
 x86_64-w64-mingw32-g++ "${flags[@]}" -static "$repo/tests/wine/hand_over.cc" -o "$work/hand_over.exe"
 
-mkdir "$work/f" "$work/e" "$work/w"
+mkdir "$work/f" "$work/e" "$work/w" "$work/a"
 echo "== forms of command line: Wine's cmd.exe and the built-in commands"
 bash tests/wine/cmd_forms.sh "$work/f" "$work/run_commands.exe" "$work/run_commands"
 echo "== whole runs: Windows build under Wine and native build"
 bash tests/wine/e2e.sh "$work/e" "$windows_build" "$native_build"
+echo "== arguments: --help, --version and the others"
+bash tests/wine/arguments.sh "$work/a" "$windows_build" "$native_build"
 echo "== the console window: held when the program has it alone"
 bash tests/wine/console_window.sh "$work/w" "$windows_build" "$work/hand_over.exe"
 echo "== Wine tests passed"

@@ -3,7 +3,8 @@
 # native programs it is compared with), makes one temporary Wine prefix, and
 # runs the tests of tests/wine: every form of command line through Wine's
 # cmd.exe against the built-in COPY and ERASE, whole runs of daysetup.exe and
-# campnext.exe against the native build, and the Windows zip.
+# campnext.exe against the native build, their answers to arguments, the
+# console window a double click opens, and the Windows zip.
 set -euo pipefail
 usage() {
   cat <<'EOF'
@@ -11,8 +12,9 @@ usage: scripts/test-wine.sh
 
 Builds the Windows programs (preset windows) and the native ones, and tests
 the Windows build under Wine in a temporary Wine prefix: the command lines
-through Wine's cmd.exe, whole runs against the native build, the console
-window, and the Windows zip. KORVALE_KEEP=1 keeps the temporary folders.
+through Wine's cmd.exe, whole runs against the native build, the arguments,
+the console window, and the Windows zip. KORVALE_KEEP=1 keeps the temporary
+folders.
 EOF
 }
 case "$*" in

@@ -18,8 +18,10 @@ if ! command -v tmux >/dev/null; then
   echo "-- (no tmux, so the console window runs are left out: they need a terminal for Wine's console)"
   exit 0
 fi
-socket="korvale-window-$$"
-trap 'tmux -L "$socket" kill-server 2>/dev/null || true' EXIT
+# One tmux server per case, so that a case never meets the server of the
+# one before it while that server shuts down.
+socket=''
+trap '[[ -z $socket ]] || tmux -L "$socket" kill-server 2>/dev/null || true' EXIT
 
 # on_console CASE COMMAND: lays out the fixture in WORK/CASE (then runs
 # $prepare on it) and runs COMMAND on an 80x40 terminal, Wine's console, from
@@ -28,7 +30,8 @@ on_console() {
   local name=$1 command=$2
   bash "$wine_tests_dir/fixture.sh" "$work/$name" EAW Korvale
   [[ -z ${prepare:-} ]] || "$prepare" "$work/$name/EAW" "$work/$name/Korvale"
-  tmux -L "$socket" kill-server 2>/dev/null || true
+  [[ -z $socket ]] || tmux -L "$socket" kill-server 2>/dev/null || true
+  socket="korvale-window-$$-$name"
   tmux -L "$socket" new-session -d -x 80 -y 40 -c "$work/$name/Korvale" \
     "env -u COMSPEC $command; echo \"exit status \$?\"; sleep 600"
 }

@@ -3,20 +3,48 @@
 #include <string>
 #include <vector>
 
+#include "console_window.h"
 #include "fatal.h"
 #include "terminal.h"
 
 namespace korvale {
 
 int run_program(const RunFlow& run) {
+  // Before the interpreter puts other programs on the console.
+  const bool window_closes = console_window_closes_at_exit();
   const std::unique_ptr<Terminal> terminal = make_system_terminal();
   Screen screen(*terminal);
   const std::unique_ptr<ByteReader> files = make_system_byte_reader();
   const std::unique_ptr<Interpreter> interpreter =
       make_system_interpreter([&](std::string_view message) { screen.print_line(message); });
   const std::unique_ptr<Clock> clock = make_system_clock();
-  const int status = run_guarded(screen, [&] { return run(screen, *files, *interpreter, *clock); });
+  const int status =
+      run_in_window(screen, window_closes, [&] { return run(screen, *files, *interpreter, *clock); });
   screen.flush();
+  return status;
+}
+
+int run_in_window(Screen& screen, bool window_closes_at_exit, const std::function<int()>& body) {
+  bool fatal_error = false;
+  const int status = run_guarded(screen, [&] {
+    try {
+      return body();
+    } catch (const FatalError&) {
+      fatal_error = true;
+      throw;
+    }
+  });
+  if (window_closes_at_exit && !fatal_error) {
+    screen.set_colour(light_grey);
+    if (screen.column() != 0) screen.print_line();
+    // The row is ended only after the key, so it does not scroll the
+    // screen up while it is read.
+    screen.print(" Hit any key to close this window");
+    screen.flush();
+    drop_typed_keys();
+    screen.wait_any_key();
+    screen.print_line();
+  }
   return status;
 }
 
@@ -33,10 +61,8 @@ void warn(Screen& screen, std::string_view warning, const std::vector<std::strin
 }  // namespace
 
 int finish(Screen& screen, const CommandRunner& runner, int blank_lines_before) {
-  warn(screen,
-       " Warning : these commands failed, so some files were not installed :", runner.failed_copies());
-  warn(screen,
-       " Warning : these commands failed, so some old files are still there :", runner.failed_erases());
+  warn(screen, " Warning : these commands failed, so some files were not installed :", runner.failed_copies());
+  warn(screen, " Warning : these commands failed, so some old files are still there :", runner.failed_erases());
   screen.sign_off(blank_lines_before);
   const bool failed = !runner.failed_copies().empty() || !runner.failed_erases().empty();
   return failed ? exit_commands_failed : exit_ok;

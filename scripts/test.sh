@@ -3,6 +3,20 @@
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows build
 # under Wine.
 set -euo pipefail
+usage() {
+  cat <<'EOF'
+usage: scripts/test.sh
+
+Builds everything and runs every test: the native build, the same build under
+AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows build under
+Wine (scripts/test-wine.sh). Installs what it needs with apt-get when missing.
+EOF
+}
+case "$*" in
+  '') ;;
+  -h | --help) usage; exit 0 ;;
+  *) usage >&2; exit 2 ;;
+esac
 cd "$(dirname "$0")/.."
 . scripts/need.sh
 need_packages tmux wine mingw

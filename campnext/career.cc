@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "byte_read.h"
+
 namespace korvale::campnext {
 
 namespace {
@@ -27,30 +29,30 @@ CampaignFiles campaign_files(const Folders& folders) {
           folders.addon + "CareerXX.fil"};
 }
 
-int read_player_type(const CampaignFiles& files) {
-  return read_byte(files.simulator_save, save_base + player_type_field);
+int read_player_type(ByteReader& reader, const CampaignFiles& files) {
+  return reader.read_byte(files.simulator_save, save_base + player_type_field);
 }
 
-std::string read_career_template(const CampaignFiles& files) {
+std::string read_career_template(ByteReader& reader, const CampaignFiles& files) {
   std::string name;
   for (int i = 0; i < template_length; ++i) {
-    name += static_cast<char>(read_byte(files.addon_list, template_offset + i + 1));
+    name += static_cast<char>(reader.read_byte(files.addon_list, template_offset + i + 1));
   }
   return name;
 }
 
-PilotRecord read_pilot_record(const CampaignFiles& files) {
+PilotRecord read_pilot_record(ByteReader& reader, const CampaignFiles& files) {
   PilotRecord pilot;
-  const int k = read_byte(files.campaign_file, entry_index_offset + 1);
+  const int k = reader.read_byte(files.campaign_file, entry_index_offset + 1);
   const long entry = entry_offset(k);
-  pilot.rank = read_byte(files.addon_save, save_base + pilot_rank_field);
-  pilot.side = read_byte(files.campaign_file, side_offset + 1);
-  pilot.pilot_name = read_text(files.addon_save, pilot_name_offset, pilot_name_length);
-  pilot.squadron = read_text(files.campaign_file, squadron_offset, squadron_length);
-  pilot.aircraft = read_text(files.campaign_file, entry + aircraft_in_entry, aircraft_length);
-  pilot.location = read_text(files.campaign_file, entry + location_in_entry, location_length);
-  pilot.month = read_byte(files.campaign_file, entry + month_in_entry + 1);
-  pilot.day = read_byte(files.campaign_file, entry + day_in_entry + 1);
+  pilot.rank = reader.read_byte(files.addon_save, save_base + pilot_rank_field);
+  pilot.side = reader.read_byte(files.campaign_file, side_offset + 1);
+  pilot.pilot_name = read_text(reader, files.addon_save, pilot_name_offset, pilot_name_length);
+  pilot.squadron = read_text(reader, files.campaign_file, squadron_offset, squadron_length);
+  pilot.aircraft = read_text(reader, files.campaign_file, entry + aircraft_in_entry, aircraft_length);
+  pilot.location = read_text(reader, files.campaign_file, entry + location_in_entry, location_length);
+  pilot.month = reader.read_byte(files.campaign_file, entry + month_in_entry + 1);
+  pilot.day = reader.read_byte(files.campaign_file, entry + day_in_entry + 1);
   return pilot;
 }
 

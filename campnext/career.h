@@ -7,6 +7,10 @@
 
 #include "paths.h"
 
+namespace korvale {
+class ByteReader;
+}
+
 namespace korvale::campnext {
 
 /// Two fields lie deep in a campaign save; their 1-based positions are the
@@ -45,10 +49,10 @@ struct CampaignFiles {
 CampaignFiles campaign_files(const Folders& folders);
 
 /// The type code of the aircraft the player flies.
-int read_player_type(const CampaignFiles& files);
+int read_player_type(ByteReader& reader, const CampaignFiles& files);
 
 /// Exactly eight characters, a 0 byte included where the file holds one.
-std::string read_career_template(const CampaignFiles& files);
+std::string read_career_template(ByteReader& reader, const CampaignFiles& files);
 
 struct PilotRecord {
   int side = 0;
@@ -62,7 +66,7 @@ struct PilotRecord {
 };
 
 /// The entry index is used as it stands: entry 0 overlaps the header.
-PilotRecord read_pilot_record(const CampaignFiles& files);
+PilotRecord read_pilot_record(ByteReader& reader, const CampaignFiles& files);
 
 /// The set the player's own type gets: 2 for "CareerGA" and "CareerFE", 3 for
 /// "CareerFF", 1 for every other name (compared byte for byte, case and all).

@@ -2,20 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include "scratch_folder.h"
+#include "memory_files.h"
 
 namespace korvale::campnext {
 namespace {
 
-using testing::write_at;
-
 class CareerFields : public ::testing::Test {
  protected:
-  Folders folders() const { return {save_.text(), save_.text(), addon_.text()}; }
-  CampaignFiles files() const { return campaign_files(folders()); }
-  std::filesystem::path campaign_file() const { return addon_.path() / "CareerXX.fil"; }
-  testing::ScratchFolder save_;
-  testing::ScratchFolder addon_;
+  CareerFields() {
+    reader_.add_folder("C:\\SAV\\");
+    reader_.add_folder("C:\\ADD\\");
+  }
+  CampaignFiles files() const { return campaign_files({"C:\\SIM\\", "C:\\SAV\\", "C:\\ADD\\"}); }
+  void write_at(const std::string& file, std::size_t offset, std::string_view bytes) {
+    reader_.write_at(file, offset, bytes);
+  }
+  const std::string campaign_file = "C:\\ADD\\CareerXX.fil";
+  testing::MemoryFiles reader_;
 };
 
 TEST_F(CareerFields, FileNamesAreBuiltFromTheFolders) {
@@ -27,20 +30,20 @@ TEST_F(CareerFields, FileNamesAreBuiltFromTheFolders) {
 }
 
 TEST_F(CareerFields, PlayerTypeAndPilotRankLieDeepInTheSaves) {
-  write_at(save_.path() / "CareerXX.sve", 149046, "\x10");
-  write_at(addon_.path() / "CareerXX.sve", 150599, "\x03");
-  EXPECT_EQ(read_player_type(files()), 16);
-  EXPECT_EQ(read_pilot_record(files()).rank, 3);
+  write_at("C:\\SAV\\CareerXX.sve", 149046, "\x10");
+  write_at("C:\\ADD\\CareerXX.sve", 150599, "\x03");
+  EXPECT_EQ(read_player_type(reader_, files()), 16);
+  EXPECT_EQ(read_pilot_record(reader_, files()).rank, 3);
 }
 
 TEST_F(CareerFields, PilotRecordOfEntryOne) {
-  write_at(addon_.path() / "CareerXX.sve", 5, std::string(27, 'N') + "X");  // no 0 byte: 27 characters
-  write_at(campaign_file(), 0, "\x02");
-  write_at(campaign_file(), 33, std::string("JG 26 Schlageter\0tail", 21));
-  write_at(campaign_file(), 96, "\x01");
-  write_at(campaign_file(), 131, "\x04\x0b");
-  write_at(campaign_file(), 144, std::string(32, 'L') + "Bf 109E-3\0x");  // the location fills its 32 bytes
-  const PilotRecord pilot = read_pilot_record(files());
+  write_at("C:\\ADD\\CareerXX.sve", 5, std::string(27, 'N') + "X");  // no 0 byte: 27 characters
+  write_at(campaign_file, 0, "\x02");
+  write_at(campaign_file, 33, std::string("JG 26 Schlageter\0tail", 21));
+  write_at(campaign_file, 96, "\x01");
+  write_at(campaign_file, 131, "\x04\x0b");
+  write_at(campaign_file, 144, std::string(32, 'L') + "Bf 109E-3\0x");  // the location fills its 32 bytes
+  const PilotRecord pilot = read_pilot_record(reader_, files());
   EXPECT_EQ(pilot.side, 2);
   EXPECT_EQ(pilot.pilot_name, std::string(27, 'N'));
   EXPECT_EQ(pilot.squadron, "JG 26 Schlageter");
@@ -51,28 +54,26 @@ TEST_F(CareerFields, PilotRecordOfEntryOne) {
 }
 
 TEST_F(CareerFields, EntryZeroOverlapsTheHeader) {
-  write_at(campaign_file(), 33, std::string(60, 'S'));  // offsets 33 to 92: month and day at 67, 68 are 'S'
-  write_at(campaign_file(), 93, "xyz");                 // location 80 to 95, then the entry index 0 ends it
-  const PilotRecord pilot = read_pilot_record(files());
+  write_at(campaign_file, 33, std::string(60, 'S'));  // offsets 33 to 92: month and day at 67, 68 are 'S'
+  write_at(campaign_file, 93, "xyz");                 // location 80 to 95, then the entry index 0 ends it
+  const PilotRecord pilot = read_pilot_record(reader_, files());
   EXPECT_EQ(pilot.month, 'S');
   EXPECT_EQ(pilot.day, 'S');
   EXPECT_EQ(pilot.location, std::string(13, 'S') + "xyz");
   EXPECT_EQ(pilot.squadron, std::string(60, 'S'));
 }
 
-TEST_F(CareerFields, MissingFilesReadAsZerosAndAreNotCreated) {
-  const PilotRecord pilot = read_pilot_record(files());
-  EXPECT_EQ(read_player_type(files()), 0);
-  EXPECT_EQ(read_career_template(files()), std::string(8, '\0'));
+TEST_F(CareerFields, MissingFilesReadAsZeros) {
+  const PilotRecord pilot = read_pilot_record(reader_, files());
+  EXPECT_EQ(read_player_type(reader_, files()), 0);
+  EXPECT_EQ(read_career_template(reader_, files()), std::string(8, '\0'));
   EXPECT_EQ(pilot.side + pilot.rank + pilot.month + pilot.day, 0);
   EXPECT_EQ(pilot.pilot_name + pilot.squadron + pilot.location + pilot.aircraft, "");
-  EXPECT_TRUE(std::filesystem::is_empty(save_.path()));
-  EXPECT_TRUE(std::filesystem::is_empty(addon_.path()));
 }
 
 TEST_F(CareerFields, CareerTemplateIsEightBytesZerosIncluded) {
-  write_at(addon_.path() / "LISTOR.fil", 16, std::string("CareerG\0Z", 9));
-  EXPECT_EQ(read_career_template(files()), std::string("CareerG\0", 8));
+  write_at("C:\\ADD\\LISTOR.fil", 16, std::string("CareerG\0Z", 9));
+  EXPECT_EQ(read_career_template(reader_, files()), std::string("CareerG\0", 8));
 }
 
 TEST(OwnTypeSet, ByCareerTemplate) {

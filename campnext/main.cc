@@ -1,4 +1,21 @@
 #include "program.h"
 #include "run.h"
+#include "usage.h"
 
-int main() { return korvale::run_program(korvale::campnext::run); }
+namespace {
+
+constexpr korvale::ProgramUsage usage{
+    "campnext",
+    "Prepares the next mission of a Korvale campaign in EAW. Run it after every\n"
+    "campaign mission: it installs a skin set for every aircraft type and shows\n"
+    "your pilot's rank, squadron, aircraft, location and date. It asks nothing.\n"
+    "\n"
+    "In the EAW folder it erases P*.TPC and P*.3DZ, the skins, and copies the new\n"
+    "skins in.\n"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const std::optional<int> status = korvale::answer_arguments(usage, argc, argv)) return *status;
+  return korvale::run_program(korvale::campnext::run);
+}

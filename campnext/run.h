@@ -1,14 +1,12 @@
 #pragma once
 
-#include "clock.h"
-#include "commands.h"
-#include "console.h"
+#include "program.h"
 
 namespace korvale::campnext {
 
 /// One run of campnext: clears the old files, installs the skins and shows
-/// the closing screen; returns the exit status (0, or 1 when a copy failed).
+/// the closing screen; returns the exit status (0, or 1 when a command failed).
 /// Fatal errors are thrown.
-int run(Screen& screen, Interpreter& interpreter, Clock& clock);
+int run(Screen& screen, ByteReader& reader, Interpreter& interpreter, Clock& clock);
 
 }  // namespace korvale::campnext

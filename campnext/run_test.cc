@@ -2,70 +2,39 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_clock.h"
-#include "fake_terminal.h"
-#include "fatal.h"
-#include "fixture.h"
-#include "recording_interpreter.h"
-#include "scratch_folder.h"
-#include "wine_drive.h"
+#include "run_fixture.h"
 
 namespace korvale::campnext {
 namespace {
 
-namespace fs = std::filesystem;
 using testing::joined;
-using testing::write_at;
 
-// The simulator on Wine's drive C: of a scratch prefix; campnext runs from
-// the add-on folder, whose "ListOR.fil" is also its "LISTOR.fil".
-class CampnextRun : public ::testing::Test {
+// campnext runs from the add-on folder, whose "ListOR.fil" holds the path
+// block; the career template comes from the add-on's "LISTOR.fil".
+class CampnextRun : public testing::RunFixture {
  protected:
-  CampnextRun() {
-    fs::create_directories(sim() / "SAVE");
-    fs::create_directories(addon());
-    testing::write_path_block(addon(), "C:\\EAW\\", "C:\\EAW\\SAVE\\", "C:\\EAW\\KORVALE\\");
-  }
+  const std::string list_file = std::string(addon) + "LISTOR.fil";
+  const std::string plan_file = std::string(addon) + "RANDPLAN.fil";
 
-  fs::path sim() const { return root_.path() / "c" / "EAW"; }
-  fs::path addon() const { return sim() / "KORVALE"; }
-
-  void career_template(std::string_view name) { write_at(addon() / "ListOR.fil", 16, name); }
+  void career_template(std::string_view name) { files_.write_at(list_file, 16, name); }
   void player_type(int code) {
-    write_at(sim() / "SAVE" / "CareerXX.sve", 149046, std::string(1, static_cast<char>(code)));
-  }
-  void plan(int k, int type_code, int set_count) {
-    write_at(addon() / "RANDPLAN.fil", static_cast<std::size_t>(16 * k),
-             std::string{static_cast<char>(type_code), '\0', static_cast<char>(set_count)});
+    files_.write_at(std::string(save) + "CareerXX.sve", 149046, std::string(1, static_cast<char>(code)));
   }
   void pilot(int side, int rank, std::string_view name, std::string_view squadron, int month, int day,
              std::string_view location, std::string_view aircraft) {
-    write_at(addon() / "CareerXX.sve", 5, std::string(name) + '\0');
-    write_at(addon() / "CareerXX.sve", 150599, std::string(1, static_cast<char>(rank)));
-    const fs::path file = addon() / "CareerXX.fil";
-    write_at(file, 0, std::string(1, static_cast<char>(side)));
-    write_at(file, 33, std::string(squadron) + '\0');
-    write_at(file, 96, "\x02");  // entry 2, at offset 192
-    write_at(file, 192 + 3, std::string{static_cast<char>(month), static_cast<char>(day)});
-    write_at(file, 192 + 16, std::string(location) + '\0');
-    write_at(file, 192 + 48, std::string(aircraft) + '\0');
+    const std::string save_file = std::string(addon) + "CareerXX.sve";
+    files_.write_at(save_file, 5, std::string(name) + '\0');
+    files_.write_at(save_file, 150599, std::string(1, static_cast<char>(rank)));
+    const std::string file = std::string(addon) + "CareerXX.fil";
+    files_.write_at(file, 0, std::string(1, static_cast<char>(side)));
+    files_.write_at(file, 33, std::string(squadron) + '\0');
+    files_.write_at(file, 96, "\x02");  // entry 2, at offset 192
+    files_.write_at(file, 192 + 3, std::string{static_cast<char>(month), static_cast<char>(day)});
+    files_.write_at(file, 192 + 16, std::string(location) + '\0');
+    files_.write_at(file, 192 + 48, std::string(aircraft) + '\0');
   }
 
-  int run() {
-    testing::CurrentFolder current(addon());
-    return run_guarded(screen_, [&] { return campnext::run(screen_, interpreter_, clock_); });
-  }
-
-  std::string testdata(const std::string& name, const std::string& actual) {
-    return testing::fixture(KORVALE_TESTDATA, name, actual);
-  }
-
-  testing::ScratchFolder root_;
-  testing::WineDrive drive_{root_.path() / "wine", root_.path() / "c"};
-  testing::FakeTerminal terminal_;
-  Screen screen_{terminal_};
-  testing::RecordingInterpreter interpreter_;
-  testing::FakeClock clock_;
+  int run() { return RunFixture::run(campnext::run); }
 };
 
 TEST_F(CampnextRun, OwnTypeGetsTheTemplatesSetAndOthersADrawnOne) {
@@ -120,49 +89,82 @@ TEST_F(CampnextRun, ClosingScreenOfABritishPilot) {
 }
 
 TEST_F(CampnextRun, AllCampaignFilesMissing) {
-  fs::remove(addon() / "ListOR.fil");
-  testing::write_path_block(addon(), "C:\\EAW\\", "C:\\EAW\\SAVE\\", "C:\\EAW\\KORVALE\\");
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(interpreter_.lines, (std::vector<std::string>{"ERASE C:\\EAW\\P*.TPC", "ERASE C:\\EAW\\P*.3DZ"}));
   const std::string report =
       "{3} RANK & NAME : {7} $\n$\n{3} SQUADRON :    {7} equipped with $\n$\n"
       "{4}      Current location : $\n      Current date :     {7}0$\n";
   EXPECT_NE(terminal_.last_screen().find(report), std::string::npos) << terminal_.last_screen();
-  for (const char* name : {"CareerXX.sve", "CareerXX.fil", "RANDPLAN.fil"})
-    EXPECT_FALSE(fs::exists(addon() / name)) << name;
-  EXPECT_TRUE(fs::is_empty(sim() / "SAVE"));
 }
 
-TEST_F(CampnextRun, FailedCopiesAreShownBeforeTheSignOff) {
+TEST_F(CampnextRun, TheCareerTemplateIsReadAfreshForEveryRecord) {
+  player_type(9);
+  plan(0, 9, 1);
+  plan(1, 16, 2);
+  career_template("CareerFF");
+  EXPECT_EQ(run(), 0);
+  std::vector<testing::MemoryFiles::Read> walk;
+  for (const auto& read : files_.reads) {
+    if (read.file == plan_file || read.file == list_file) walk.push_back(read);
+  }
+  std::vector<testing::MemoryFiles::Read> expected{{plan_file, 1}};  // the plan checked before the erases
+  for (long k = 0; k < 30; ++k) {
+    expected.push_back({plan_file, 16 * k + 1});
+    expected.push_back({plan_file, 16 * k + 3});
+    for (long i = 17; i <= 24; ++i) expected.push_back({list_file, i});
+  }
+  EXPECT_EQ(walk, expected);
+}
+
+TEST_F(CampnextRun, FailedCommandsAreShownBeforeTheSignOff) {
   player_type(9);
   plan(0, 9, 1);
   plan(1, 22, 1);
   career_template("CareerFF");
   interpreter_.failing = {"COPY C:\\EAW\\KORVALE\\HURR\\3\\*.*  C:\\EAW", "ERASE C:\\EAW\\P*.TPC"};
   EXPECT_EQ(run(), 1);
-  EXPECT_EQ(terminal_.last_screen(), testdata("failed-copies-screen.txt", terminal_.last_screen()));
+  EXPECT_EQ(terminal_.last_screen(), testdata("failed-commands-screen.txt", terminal_.last_screen()));
 }
 
-TEST_F(CampnextRun, MissingSaveFolderStopsBeforeAnythingIsErased) {
-  testing::write_path_block(addon(), "C:\\EAW\\", "C:\\EAW\\NOSAVE\\", "C:\\EAW\\KORVALE\\");
-  terminal_.type_keys(" ");  // the key that returns to the system
+TEST_F(CampnextRun, MissingFoldersStopBeforeAnythingIsRead) {
+  struct Case {
+    const char* save_folder;
+    const char* addon_folder;
+    const char* which;
+  };
+  const Case cases[] = {
+      {"C:\\EAW\\NOSAVE\\", addon, "The save folder in ListOR.fil does not exist: C:\\EAW\\NOSAVE\\"},
+      {save, "C:\\EAW\\NOADDON\\", "The add-on folder in ListOR.fil does not exist: C:\\EAW\\NOADDON\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.which);
+    testing::write_path_block(files_, sim, c.save_folder, c.addon_folder);
+    files_.reads.clear();
+    terminal_.type_keys(" ");  // the key that returns to the system
+    EXPECT_EQ(run(), exit_fatal);
+    EXPECT_TRUE(interpreter_.lines.empty());
+    for (const auto& read : files_.reads) EXPECT_EQ(read.file, "ListOR.fil");
+    EXPECT_EQ(terminal_.last_screen(),
+              "Path not found$\n" + std::string(c.which) + "$\nHit any key to return to system$\n");
+  }
+}
+
+TEST_F(CampnextRun, AnUnreadableSkinPlanStopsBeforeTheErases) {
+  files_.write_at(plan_file, 0, "plan");
+  files_.make_unreadable(plan_file);
+  terminal_.type_keys(" ");
   EXPECT_EQ(run(), exit_fatal);
   EXPECT_TRUE(interpreter_.lines.empty());
-  EXPECT_EQ(terminal_.last_screen(), "Path not found$\nHit any key to return to system$\n");
-}
-
-TEST_F(CampnextRun, MissingAddonFolderStopsAtTheSkinPlanAfterTheErases) {
-  testing::write_path_block(addon(), "C:\\EAW\\", "C:\\EAW\\SAVE\\", "C:\\EAW\\NOADDON\\");
-  terminal_.type_keys(" ");  // the key that returns to the system
-  EXPECT_EQ(run(), exit_fatal);
-  EXPECT_EQ(interpreter_.lines, (std::vector<std::string>{"ERASE C:\\EAW\\P*.TPC", "ERASE C:\\EAW\\P*.3DZ"}));
-  EXPECT_EQ(terminal_.last_screen(), "Path not found$\nHit any key to return to system$\n");
+  EXPECT_EQ(terminal_.last_screen(),
+            "Permission denied$\nThe skin plan C:\\EAW\\KORVALE\\RANDPLAN.fil cannot be read$\n"
+            "Hit any key to return to system$\n");
 }
 
 TEST_F(CampnextRun, FoldersTooLongStopBeforeTheErases) {
   // Every skin line is 16 characters and the two folders: 16 + 2 x 55 = 126.
-  const std::string sim = "C:\\EAW\\" + std::string(47, 'S') + "\\";
-  testing::write_path_block(addon(), sim, "C:\\EAW\\SAVE\\", sim);
+  const std::string folder = "C:\\EAW\\" + std::string(47, 'S') + "\\";
+  testing::write_path_block(files_, folder, save, folder);
+  files_.add_folder(folder);
   terminal_.type_keys(" ");  // the key that returns to the system
   EXPECT_EQ(run(), exit_fatal);
   EXPECT_TRUE(interpreter_.lines.empty());

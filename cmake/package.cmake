@@ -1,19 +1,48 @@
-# The Windows zip: the two programs and the users' text, made by the target
-# `package` in the build folder (build/windows/korvale-windows.zip).
+# The packages for users, made by the target `package`: the programs named in
+# korvale_programs and the users' text, side by side in one archive.
+#   preset windows:       build/windows/korvale-windows.zip
+#   preset linux-package: build/linux-package/korvale-linux-x86_64.tar.gz,
+#                         the programs linked statically
+set(korvale_programs daysetup campnext)
+
+option(KORVALE_LINUX_PACKAGE "Link the programs statically and give the Linux package a target" OFF)
+
+# korvale_package(ARCHIVE MODE FORMAT README): packs the programs and README
+# (already in its staging folder) into ARCHIVE with cmake -E tar MODE and
+# --format=FORMAT.
+function(korvale_package archive mode format readme)
+  get_filename_component(staging ${readme} DIRECTORY)
+  get_filename_component(readme_name ${readme} NAME)
+  set(program_files)
+  set(program_names)
+  foreach(program IN LISTS korvale_programs)
+    list(APPEND program_files $<TARGET_FILE:${program}>)
+    list(APPEND program_names $<TARGET_FILE_NAME:${program}>)
+  endforeach()
+  add_custom_command(
+    OUTPUT ${archive}
+    COMMAND ${CMAKE_COMMAND} -E copy ${program_files} ${staging}
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${archive}
+    COMMAND ${CMAKE_COMMAND} -E tar ${mode} ${archive} --format=${format} ${program_names} ${readme_name}
+    WORKING_DIRECTORY ${staging}
+    DEPENDS ${korvale_programs} ${readme}
+    COMMENT "Packing ${archive}"
+    VERBATIM)
+  add_custom_target(package DEPENDS ${archive})
+endfunction()
+
 if(WIN32)
-  set(korvale_zip ${CMAKE_BINARY_DIR}/korvale-windows.zip)
   set(korvale_zip_folder ${CMAKE_BINARY_DIR}/korvale-windows)
   # Windows line ends, so that every editor shows the text as it is meant.
   configure_file(${CMAKE_SOURCE_DIR}/packaging/README-windows.txt ${korvale_zip_folder}/README-windows.txt
                  @ONLY NEWLINE_STYLE CRLF)
-  add_custom_command(
-    OUTPUT ${korvale_zip}
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:daysetup> $<TARGET_FILE:campnext> ${korvale_zip_folder}
-    COMMAND ${CMAKE_COMMAND} -E rm -f ${korvale_zip}
-    COMMAND ${CMAKE_COMMAND} -E tar cf ${korvale_zip} --format=zip daysetup.exe campnext.exe README-windows.txt
-    WORKING_DIRECTORY ${korvale_zip_folder}
-    DEPENDS daysetup campnext ${korvale_zip_folder}/README-windows.txt
-    COMMENT "Packing ${korvale_zip}"
-    VERBATIM)
-  add_custom_target(package DEPENDS ${korvale_zip})
+  korvale_package(${CMAKE_BINARY_DIR}/korvale-windows.zip cf zip ${korvale_zip_folder}/README-windows.txt)
+elseif(KORVALE_LINUX_PACKAGE)
+  foreach(program IN LISTS korvale_programs)
+    target_link_options(${program} PRIVATE -static)
+  endforeach()
+  set(korvale_tar_name korvale-linux-${CMAKE_SYSTEM_PROCESSOR})
+  set(korvale_tar_folder ${CMAKE_BINARY_DIR}/${korvale_tar_name})
+  configure_file(${CMAKE_SOURCE_DIR}/README.md ${korvale_tar_folder}/README.md COPYONLY)
+  korvale_package(${CMAKE_BINARY_DIR}/${korvale_tar_name}.tar.gz czf gnutar ${korvale_tar_folder}/README.md)
 endif()

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,8 +15,9 @@
 #include <vector>
 
 #include "commands.h"
-#include "fatal.h"
-#include "interpreter.h"
+#include "file_copy.h"
+#include "folder_names_posix.h"
+#include "interpreter_posix.h"
 #include "scratch_folder.h"
 
 namespace korvale {
@@ -55,20 +57,23 @@ class BuiltinTest : public ::testing::Test {
     return root() / relative;
   }
 
+  // Each command starts with names read afresh, as a run's first command
+  // does, since the tests change the folders between commands.
   int copy(const std::string& source, const std::string& destination) {
-    said.clear();
-    return builtin_.execute(copy_command(source, destination));
+    return run(copy_command(source, destination));
   }
-  int erase(const std::string& pattern) {
+  int erase(const std::string& pattern) { return run(erase_command(pattern)); }
+  int run(const Command& command) {
     said.clear();
-    return builtin_.execute(erase_command(pattern));
+    FolderNames names;
+    BuiltinInterpreter builtin(names, [this](std::string_view message) { said.emplace_back(message); });
+    return builtin.execute(command);
   }
 
   std::vector<std::string> said;
 
  private:
   ScratchFolder scratch_;
-  BuiltinInterpreter builtin_{[this](std::string_view message) { said.emplace_back(message); }};
 };
 
 class CopyTest : public BuiltinTest {
@@ -227,17 +232,56 @@ void expect_old_file_kept(const CopyTest& test, const std::vector<std::string>& 
   EXPECT_EQ(read_file(test.root() / "EAW" / "Old.dat"), "old");
 }
 
-// Files are written in place, as an interpreter's COPY writes them: a copy
-// that fails half-way is reported, and a new file is not left half-written.
-TEST_F(CopyTest, AnErrorMidCopyIsReportedAndLeavesNoNewFile) {
+// A file is written whole under a temporary name and renamed over the old
+// one: a copy that fails half-way (a full disk, here a size limit) is
+// reported, the old file stays as it was, and nothing is left beside it.
+TEST_F(CopyTest, AnErrorMidCopyLeavesTheOldFileWhole) {
   write_file(root() / "KOR" / "Old.dat", std::string(1 << 20, 'n'));
-  const std::vector<std::string> failed{"Cannot copy " + dos("KOR\\Old.dat") + ": " + std::strerror(EFBIG)};
   const FileSizeLimit limit(1 << 16);
   EXPECT_EQ(copy(dos("KOR\\Old.dat"), dos("EAW\\New.dat")), 1);
-  EXPECT_EQ(said, failed);
+  expect_old_file_kept(*this, said, EFBIG);
   EXPECT_EQ(copy(dos("KOR\\Old.dat"), dos("EAW")), 1);
-  EXPECT_EQ(said, failed);
-  EXPECT_EQ(eaw(), Names{"Old.dat"});
+  expect_old_file_kept(*this, said, EFBIG);
+}
+
+TEST_F(CopyTest, LinksAsDestinationAreReplacedAndWhatTheyNameKeepsItsBytes) {
+  write_file(root() / "KOR" / "Frntli01.dat", "day one");
+  write_file(root() / "KOR" / "Frntli03.dat", "day three");
+  write_file(root() / "Elsewhere.dat", "not the simulator's");
+  fs::create_hard_link(root() / "KOR" / "Frntli01.dat", root() / "EAW" / "Frntline.dat");
+  fs::create_symlink(root() / "Elsewhere.dat", root() / "EAW" / "Targets.dat");
+  EXPECT_EQ(copy(dos("KOR\\Frntli03.dat"), dos("EAW\\Frntline.dat")), 0);
+  EXPECT_EQ(copy(dos("KOR\\Frntli03.dat"), dos("EAW\\Targets.dat")), 0);
+  EXPECT_EQ(read_file(root() / "EAW" / "Frntline.dat"), "day three");
+  EXPECT_EQ(read_file(root() / "KOR" / "Frntli01.dat"), "day one");
+  EXPECT_FALSE(fs::is_symlink(root() / "EAW" / "Targets.dat"));
+  EXPECT_EQ(read_file(root() / "EAW" / "Targets.dat"), "day three");
+  EXPECT_EQ(read_file(root() / "Elsewhere.dat"), "not the simulator's");
+  EXPECT_EQ(eaw(), (Names{"Frntline.dat", "Old.dat", "Targets.dat"}));
+}
+
+// A signal that ends the program during a copy finds the old file whole and
+// takes the temporary file away with it.
+TEST_F(CopyTest, ASignalDuringACopyLeavesTheOldFileAndNoTemporaryFile) {
+  const std::string big(std::size_t{32} << 20, 'b');
+  write_file(root() / "KOR" / "Big.dat", big);
+  for (int round = 0; round < 5; ++round) {
+    write_file(root() / "EAW" / "Big.dat", "old");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0; i < 1000; ++i) copy(dos("KOR\\Big.dat"), dos("EAW"));
+      _exit(0);
+    }
+    usleep(20000 + 15000 * round);
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(eaw(), (Names{"Big.dat", "Old.dat"})) << "round " << round;
+    const std::uintmax_t size = fs::file_size(root() / "EAW" / "Big.dat");
+    EXPECT_TRUE(size == 3 || size == big.size()) << size;
+  }
 }
 
 TEST_F(CopyTest, ShorterFileReplacesALongerOneWhole) {
@@ -250,7 +294,7 @@ TEST_F(CopyTest, ShorterFileReplacesALongerOneWhole) {
 }
 
 TEST_F(CopyTest, AnUnreadableSourceLeavesTheOldFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file; run as another user to try an unreadable one";
   write_file(root() / "KOR" / "Old.dat", "new");
   fs::permissions(root() / "KOR" / "Old.dat", fs::perms::none);
   EXPECT_EQ(copy(dos("KOR\\Old.dat"), dos("EAW\\old.dat")), 1);
@@ -312,6 +356,27 @@ TEST_F(EraseTest, DeletesTheMatchingFilesOnly) {
   EXPECT_EQ(names_in(root() / "EAW" / "d.flt"), Names{"inner.flt"});
 }
 
+TEST_F(EraseTest, APlainNameErasesEveryLetterCaseTwin) {
+  write_file(root() / "EAW" / "MainB.pic", "1");
+  write_file(root() / "EAW" / "mainb.PIC", "2");
+  write_file(root() / "EAW" / "MAINB.PIC.bak", "3");
+  EXPECT_EQ(erase(dos("EAW\\MainB.pic")), 0);
+  EXPECT_TRUE(said.empty());
+  EXPECT_EQ(names_in(root() / "EAW").count("MainB.pic") + names_in(root() / "EAW").count("mainb.PIC"), 0u);
+  EXPECT_TRUE(fs::exists(root() / "EAW" / "MAINB.PIC.bak"));
+}
+
+TEST_F(EraseTest, AFileThatCannotBeErasedIsAFailure) {
+  if (geteuid() == 0) GTEST_SKIP() << "root erases in any folder; run as another user to try a locked one";
+  fs::permissions(root() / "EAW", fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_EQ(erase(dos("EAW\\P*.TPC")), 1);
+  EXPECT_EQ(said,
+            (std::vector<std::string>{"Cannot erase " + dos("EAW\\P51.TPC") + ": " + std::strerror(EACCES),
+                                      "Cannot erase " + dos("EAW\\p38.tpc") + ": " + std::strerror(EACCES)}));
+  fs::permissions(root() / "EAW", fs::perms::owner_all);
+  EXPECT_EQ(names_in(root() / "EAW"), all_);
+}
+
 TEST_F(EraseTest, NothingToErase) {
   struct Case {
     std::string pattern;
@@ -332,75 +397,6 @@ TEST_F(EraseTest, NothingToErase) {
     EXPECT_EQ(names_in(root() / "EAW"), all_);
     EXPECT_EQ(names_in(root() / "EAW" / "d.flt"), Names{"inner.flt"});
   }
-}
-
-class InterpreterTest : public ::testing::Test {
- protected:
-  void TearDown() override { unsetenv("COMSPEC"); }
-
-  /// A shell that logs its arguments "count|first|second" and ends with
-  /// `ending` (an exit or a kill).
-  std::string recording_shell(const std::string& ending) const {
-    const fs::path shell = scratch_.path() / "shell.sh";
-    write_file(shell, "#!/bin/sh\nprintf '%s|%s|%s\\n' \"$#\" \"$1\" \"$2\" >> '" + log().string() + "'\n" +
-                          ending + "\n");
-    fs::permissions(shell, fs::perms::owner_all);
-    return shell.string();
-  }
-  fs::path log() const { return scratch_.path() / "log.txt"; }
-  std::string in_scratch(const std::string& name) const { return scratch_.text() + name; }
-
- private:
-  ScratchFolder scratch_;
-};
-
-TEST_F(InterpreterTest, ShellGetsTheLineAsOneArgumentAndGivesItsStatus) {
-  ShellInterpreter shell(recording_shell("exit 3"));
-  const Command copy = copy_command("C:\\KOR\\My Skins\\*.*", "C:\\EAW", "  ");
-  const Command erase = erase_command("C:\\EAW\\P*.TPC");
-  EXPECT_EQ(shell.execute(copy), 3);
-  EXPECT_EQ(shell.execute(erase), 3);
-  EXPECT_EQ(read_file(log()), "2|/C|" + copy.line() + "\n2|/C|" + erase.line() + "\n");
-}
-
-TEST_F(InterpreterTest, ShellKilledByASignal) {
-  ShellInterpreter shell(recording_shell("kill -TERM $$"));
-  EXPECT_EQ(shell.execute(erase_command("x")), 128 + SIGTERM);
-}
-
-TEST_F(InterpreterTest, ShellThatCannotStartIsFatal) {
-  write_file(in_scratch("plain.sh"), "#!/bin/sh\nexit 0\n");
-  fs::permissions(in_scratch("plain.sh"), fs::perms(0644));
-  for (const std::string& program : {in_scratch("missing.sh"), in_scratch("plain.sh"), in_scratch("")}) {
-    ShellInterpreter shell(program);
-    try {
-      shell.execute(erase_command("x"));
-      ADD_FAILURE() << program << " was started";
-    } catch (const FatalError& error) {
-      EXPECT_EQ(std::string(error.what()), "Illegal function call") << program;
-    }
-  }
-}
-
-TEST_F(InterpreterTest, SystemInterpreterIsComspecOrTheBuiltIn) {
-  setenv("COMSPEC", recording_shell("exit 0").c_str(), 1);
-  std::vector<std::string> said;
-  const Say say = [&](std::string_view message) { said.emplace_back(message); };
-  EXPECT_EQ(make_system_interpreter(say)->execute(erase_command(in_scratch("none.dat"))), 0);
-  EXPECT_EQ(read_file(log()), "2|/C|ERASE " + in_scratch("none.dat") + "\n");
-  EXPECT_TRUE(said.empty());
-
-  for (const bool empty : {true, false}) {
-    if (empty) {
-      setenv("COMSPEC", "", 1);
-    } else {
-      unsetenv("COMSPEC");
-    }
-    said.clear();
-    EXPECT_EQ(make_system_interpreter(say)->execute(erase_command(in_scratch("none.dat"))), 0);
-    EXPECT_EQ(said, std::vector<std::string>{"File not found - " + in_scratch("none.dat")});
-  }
-  EXPECT_EQ(read_file(log()), "2|/C|ERASE " + in_scratch("none.dat") + "\n");
 }
 
 }  // namespace

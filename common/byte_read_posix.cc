@@ -1,12 +1,13 @@
+#include "byte_read_posix.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "dos_path.h"
 #include "fatal.h"
-#include "paths.h"
+#include "folder_names_posix.h"
 
 namespace korvale {
 
@@ -20,14 +21,22 @@ namespace {
 
 }  // namespace
 
-bool file_exists(const std::string& file) {
-  const HostName host = find_dos_name(file);
-  struct stat status {};
-  return host.exists && stat(host.path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+std::unique_ptr<ByteReader> make_system_byte_reader() {
+  return std::make_unique<PosixByteReader>(process_folder_names());
 }
 
-int read_byte(const std::string& file, long position) {
-  const HostName host = find_dos_name(file);
+bool PosixByteReader::file_exists(const std::string& file) {
+  const HostName host = names_.find(file);
+  return host.exists && !host.name.empty() && names_.is_file(host.folder, host.name);
+}
+
+bool PosixByteReader::folder_exists(const std::string& folder) {
+  const HostName host = names_.find(folder);
+  return host.exists && (host.name.empty() || names_.is_folder(host.folder, host.name));
+}
+
+int PosixByteReader::read_byte(const std::string& file, long position) {
+  const HostName host = names_.find(file);
   if (!host.folder_found) throw FatalError("Path not found");
   if (!host.exists) return 0;
   // Read-only and never O_CREAT: a missing file stays missing. O_NONBLOCK
@@ -45,7 +54,7 @@ int read_byte(const std::string& file, long position) {
   struct stat status {};
   if (fstat(descriptor, &status) != 0) {
     error = errno;
-  } else if (S_ISDIR(status.st_mode)) {
+  } else if (!S_ISREG(status.st_mode)) {
     error = EISDIR;
   } else if (position >= 1) {
     do {

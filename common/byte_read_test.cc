@@ -5,8 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "fatal.h"
-#include "paths.h"
+#include "byte_read_posix.h"
+#include "expect_fatal.h"
+#include "folder_names_posix.h"
 #include "scratch_folder.h"
 
 namespace korvale {
@@ -28,9 +29,14 @@ class ByteReadTest : public ::testing::Test {
   void TearDown() override { unsetenv("WINEPREFIX"); }
   const fs::path& folder() const { return scratch_.path(); }
   std::string in_folder(const std::string& name) const { return scratch_.text() + name; }
+  int read_byte(const std::string& file, long position) { return reader_.read_byte(file, position); }
+  ::testing::AssertionResult read_is_fatal(const std::string& file, const std::string& message) {
+    return testing::throws_fatal([&] { reader_.read_byte(file, 1); }, message);
+  }
 
- private:
   ScratchFolder scratch_;
+  FolderNames names_;
+  PosixByteReader reader_{names_};
 };
 
 TEST_F(ByteReadTest, ReadsTheByteAtAOneBasedPosition) {
@@ -79,26 +85,39 @@ TEST_F(ByteReadTest, DriveLetterReadsThroughTheWinePrefix) {
   EXPECT_THROW(read_byte("J:\\data.bin", 1), FatalError);
 }
 
-void expect_fatal(const std::string& file, const std::string& message) {
-  try {
-    read_byte(file, 1);
-    ADD_FAILURE() << file << " was read";
-  } catch (const FatalError& error) {
-    EXPECT_EQ(std::string(error.what()), message) << file;
-  }
+TEST_F(ByteReadTest, ExistenceIsLookedUpAsTheByteReadDoes) {
+  EXPECT_TRUE(reader_.file_exists(in_folder("data.bin")));
+  EXPECT_TRUE(reader_.file_exists(in_folder("DATA.BIN")));
+  EXPECT_FALSE(reader_.file_exists(in_folder("Sub")));
+  EXPECT_FALSE(reader_.file_exists(in_folder("Missing.fil")));
+  EXPECT_FALSE(reader_.file_exists(in_folder("Nowhere\\data.bin")));
+  EXPECT_TRUE(reader_.folder_exists(in_folder("sub\\")));
+  EXPECT_TRUE(reader_.folder_exists(in_folder("")));
+  EXPECT_FALSE(reader_.folder_exists(in_folder("data.bin\\")));
+  EXPECT_FALSE(reader_.folder_exists(in_folder("Nowhere\\")));
+}
+
+// A name whose letter case differs costs no reading of its folder once the
+// folder's names are known, and a name the run adds is found.
+TEST_F(ByteReadTest, NamesAreFoundThroughTheRunsNames) {
+  EXPECT_EQ(read_byte(in_folder("LISTOR.FIL"), 1), 'L');
+  write_file(folder() / "Later.dat", "x");
+  EXPECT_EQ(read_byte(in_folder("later.dat"), 1), 0) << "a name nobody told of is not seen";
+  names_.added(folder().string(), "Later.dat");
+  EXPECT_EQ(read_byte(in_folder("later.dat"), 1), 'x');
 }
 
 TEST_F(ByteReadTest, FatalErrors) {
-  expect_fatal(in_folder("Nope\\data.bin"), "Path not found");
-  expect_fatal(in_folder("data.bin\\x"), "Path not found");
-  expect_fatal(in_folder("Sub"), "Path/File access error");
+  EXPECT_TRUE(read_is_fatal(in_folder("Nope\\data.bin"), "Path not found"));
+  EXPECT_TRUE(read_is_fatal(in_folder("data.bin\\x"), "Path not found"));
+  EXPECT_TRUE(read_is_fatal(in_folder("Sub"), "Path/File access error"));
   EXPECT_FALSE(fs::exists(folder() / "Nope"));
 }
 
 TEST_F(ByteReadTest, UnreadableFileIsFatal) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file; run as another user to try an unreadable one";
   fs::permissions(folder() / "data.bin", fs::perms::none);
-  expect_fatal(in_folder("data.bin"), "Permission denied");
+  EXPECT_TRUE(read_is_fatal(in_folder("data.bin"), "Permission denied"));
 }
 
 }  // namespace

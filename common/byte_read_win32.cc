@@ -1,7 +1,7 @@
 #include <string>
 
+#include "byte_read.h"
 #include "fatal.h"
-#include "paths.h"
 #include "win32.h"
 
 namespace korvale {
@@ -31,14 +31,22 @@ namespace {
   }
 }
 
-}  // namespace
+class Win32ByteReader : public ByteReader {
+ public:
+  int read_byte(const std::string& file, long position) override;
 
-bool file_exists(const std::string& file) {
-  const DWORD attributes = GetFileAttributesW(wide_from_cp1252(file).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
+  bool file_exists(const std::string& file) override {
+    const DWORD attributes = GetFileAttributesW(wide_from_cp1252(file).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  }
 
-int read_byte(const std::string& file, long position) {
+  bool folder_exists(const std::string& folder) override {
+    const DWORD attributes = GetFileAttributesW(wide_from_cp1252(folder).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  }
+};
+
+int Win32ByteReader::read_byte(const std::string& file, long position) {
   const std::wstring name = wide_from_cp1252(file);
   // Read-only and OPEN_EXISTING: a missing file stays missing. Sharing every
   // access keeps the file free for the commands that copy over or erase it.
@@ -65,5 +73,9 @@ int read_byte(const std::string& file, long position) {
   }
   return count == 1 ? byte : 0;
 }
+
+}  // namespace
+
+std::unique_ptr<ByteReader> make_system_byte_reader() { return std::make_unique<Win32ByteReader>(); }
 
 }  // namespace korvale

@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "fatal.h"
+#include "interpreter.h"
 
 namespace korvale {
 
@@ -42,7 +43,12 @@ void CommandRunner::run(const Command& command) {
   check_length(command);
   if (before_command_) before_command_();
   const int status = interpreter_.execute(command);
-  if (status != 0 && command.verb == Command::Verb::copy) failed_copies_.push_back(command.line());
+  if (status == 0) return;
+  if (command.verb == Command::Verb::copy) {
+    failed_copies_.push_back(command.line());
+  } else {
+    failed_erases_.push_back(command.line());
+  }
 }
 
 }  // namespace korvale

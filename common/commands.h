@@ -42,18 +42,9 @@ std::string quoted_operand(std::string_view operand);
 /// A folder prefix without its final character: C:\SIM\ gives C:\SIM.
 std::string folder_operand(std::string_view folder);
 
-/// Carries out one command: a command interpreter, the built-in COPY and
-/// ERASE, or a test double.
-class Interpreter {
- public:
-  virtual ~Interpreter() = default;
-  /// Runs the command to its end and returns its exit status, 0 for success.
-  /// Throws FatalError ("Illegal function call", "Out of memory") when the
-  /// interpreter cannot be started.
-  virtual int execute(const Command& command) = 0;
-};
+class Interpreter;
 
-/// Runs commands one after another and keeps the COPY lines that failed.
+/// Runs commands one after another and keeps the lines that failed.
 class CommandRunner {
  public:
   /// `before_command` runs before every command (the program flushes its
@@ -70,11 +61,16 @@ class CommandRunner {
 
   /// The lines of the COPY commands that returned a non-zero status.
   const std::vector<std::string>& failed_copies() const { return failed_copies_; }
+  /// The lines of the ERASE commands that returned a non-zero status: files
+  /// that matched and could not be removed (one that matches nothing is no
+  /// failure).
+  const std::vector<std::string>& failed_erases() const { return failed_erases_; }
 
  private:
   Interpreter& interpreter_;
   std::function<void()> before_command_;
   std::vector<std::string> failed_copies_;
+  std::vector<std::string> failed_erases_;
 };
 
 }  // namespace korvale

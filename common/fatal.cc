@@ -1,6 +1,7 @@
 #include "fatal.h"
 
 #include "console.h"
+#include "program.h"
 
 namespace korvale {
 

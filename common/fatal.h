@@ -11,10 +11,6 @@ namespace korvale {
 
 class Screen;
 
-inline constexpr int exit_ok = 0;
-inline constexpr int exit_copies_failed = 1;
-inline constexpr int exit_fatal = 2;
-
 class FatalError : public std::runtime_error {
  public:
   /// `cause`, when given, is shown on a line of its own after the message.

@@ -4,6 +4,7 @@
 
 #include "console.h"
 #include "fake_terminal.h"
+#include "program.h"
 
 namespace korvale {
 namespace {
@@ -49,7 +50,7 @@ TEST(Fatal, InputThatEndsAtAQuestionStopsTheRun) {
 TEST(Fatal, NormalEndKeepsTheStatus) {
   testing::FakeTerminal terminal;
   Screen screen(terminal);
-  EXPECT_EQ(run_guarded(screen, [] { return exit_copies_failed; }), exit_copies_failed);
+  EXPECT_EQ(run_guarded(screen, [] { return exit_commands_failed; }), exit_commands_failed);
   EXPECT_EQ(terminal.transcript(), "");
 }
 

@@ -9,18 +9,26 @@ namespace korvale {
 
 namespace {
 
+constexpr const wchar_t* command_com = L"\\COMMAND.COM";
+
 // COMSPEC as the environment holds it, or the root folder's COMMAND.COM of
 // the current drive when there is no such entry.
 std::wstring interpreter_path() {
   const DWORD size = GetEnvironmentVariableW(L"COMSPEC", nullptr, 0);
   if (size == 0) {
-    if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return L"\\COMMAND.COM";
+    if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return command_com;
     return {};
   }
   std::vector<wchar_t> value(size);
   const DWORD length = GetEnvironmentVariableW(L"COMSPEC", value.data(), size);
   if (length == 0 || length >= size) return {};
   return std::wstring(value.data(), length);
+}
+
+// Why no interpreter could be started, for the line after the message.
+std::string cannot_start(const std::wstring& program) {
+  if (program == command_com) return "There is no COMMAND.COM to run the commands";
+  return "COMSPEC names " + cp1252_from_wide(program) + ", which cannot be started";
 }
 
 void make_inheritable(HANDLE handle) {
@@ -40,9 +48,13 @@ class ComspecInterpreter : public Interpreter {
     SetEnvironmentVariableW(L"COPYCMD", L"/Y");
   }
 
+  // cmd.exe expands %NAME% in a /C line even inside double quotes, and has
+  // no escape for it there.
+  std::string_view unsafe_characters() const override { return "%"; }
+
   int execute(const Command& command) override {
     const std::wstring program = interpreter_path();
-    if (program.empty()) throw FatalError("Illegal function call");
+    if (program.empty()) throw FatalError("Illegal function call", cannot_start(program));
     std::wstring command_line = L"\"" + program + L"\" /C " + wide_from_cp1252(command.line());
 
     STARTUPINFOW startup{};
@@ -61,7 +73,7 @@ class ComspecInterpreter : public Interpreter {
                         &startup, &process)) {
       const DWORD error = GetLastError();
       if (error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY) throw FatalError("Out of memory");
-      throw FatalError("Illegal function call");
+      throw FatalError("Illegal function call", cannot_start(program));
     }
     const OwnedHandle child(process.hProcess);
     CloseHandle(process.hThread);

@@ -7,7 +7,7 @@ namespace {
 using Kind = FoundOperand::Kind;
 
 /// The names of the files a COPY source stands for.
-std::vector<std::string> source_names(const FoundOperand& source, FolderNames& names) {
+std::vector<std::string> source_names(const FoundOperand& source, NameLookup& names) {
   switch (source.kind) {
     case Kind::pattern:
       return names.matching(source.folder, source.name);
@@ -24,7 +24,7 @@ std::vector<std::string> source_names(const FoundOperand& source, FolderNames& n
 
 }  // namespace
 
-std::optional<LineNames> line_names(const Command& command, FolderNames& names) {
+std::optional<LineNames> line_names(const Command& command, NameLookup& names) {
   if (command.verb == Command::Verb::erase) {
     const FoundOperand pattern = names.find(command.source);
     switch (pattern.kind) {

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "commands.h"
-#include "folder_names.h"
+#include "interpreter.h"
+#include "name_lookup.h"
 #include "store.h"
 #include "store_files.h"
 
@@ -31,20 +32,21 @@ struct LineNames {
 
 /// std::nullopt when the line can change nothing: a folder on the way is
 /// missing, or a COPY has no source file.
-std::optional<LineNames> line_names(const Command& command, FolderNames& names);
+std::optional<LineNames> line_names(const Command& command, NameLookup& names);
 
 class KeepingInterpreter : public Interpreter {
  public:
-  KeepingInterpreter(Interpreter& interpreter, FolderNames& names, StoreFiles& files)
+  KeepingInterpreter(Interpreter& interpreter, NameLookup& names, StoreFiles& files)
       : interpreter_(interpreter), names_(names), files_(files) {}
 
   /// Keeps, then runs the line. Throws FatalError (cannot_keep) without
   /// running the line when something cannot be kept.
   int execute(const Command& command) override;
+  std::string_view unsafe_characters() const override { return interpreter_.unsafe_characters(); }
 
  private:
   Interpreter& interpreter_;
-  FolderNames& names_;
+  NameLookup& names_;
   StoreFiles& files_;
   /// One store per folder that lines change, read once per run.
   std::map<std::string, std::unique_ptr<Store>> stores_;

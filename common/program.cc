@@ -1,35 +1,78 @@
 #include "program.h"
 
+#include <string>
+#include <vector>
+
+#include "console_window.h"
 #include "fatal.h"
-#include "folder_names.h"
-#include "interpreter.h"
 #include "keep.h"
+#include "name_lookup.h"
 #include "store_files.h"
 #include "terminal.h"
 
 namespace korvale {
 
 int run_program(const RunFlow& run) {
+  // Before the interpreter puts other programs on the console.
+  const bool window_closes = console_window_closes_at_exit();
   const std::unique_ptr<Terminal> terminal = make_system_terminal();
   Screen screen(*terminal);
+  const std::unique_ptr<ByteReader> files = make_system_byte_reader();
   const std::unique_ptr<Interpreter> interpreter =
       make_system_interpreter([&](std::string_view message) { screen.print_line(message); });
   // Every line first keeps in the store of originals what it will change.
-  const std::unique_ptr<FolderNames> names = make_system_folder_names();
-  const std::unique_ptr<StoreFiles> files = make_system_store_files();
-  KeepingInterpreter keeping(*interpreter, *names, *files);
+  const std::unique_ptr<NameLookup> names = make_system_name_lookup();
+  const std::unique_ptr<StoreFiles> store_files = make_system_store_files();
+  KeepingInterpreter keeping(*interpreter, *names, *store_files);
   const std::unique_ptr<Clock> clock = make_system_clock();
-  const int status = run_guarded(screen, [&] { return run(screen, keeping, *clock); });
+  const int status =
+      run_in_window(screen, window_closes, [&] { return run(screen, *files, keeping, *clock); });
   screen.flush();
   return status;
 }
 
-void show_failed_copies(Screen& screen, const std::vector<std::string>& failed_copies) {
-  if (failed_copies.empty()) return;
+int run_in_window(Screen& screen, bool window_closes_at_exit, const std::function<int()>& body) {
+  bool fatal_error = false;
+  const int status = run_guarded(screen, [&] {
+    try {
+      return body();
+    } catch (const FatalError&) {
+      fatal_error = true;
+      throw;
+    }
+  });
+  if (window_closes_at_exit && !fatal_error) {
+    screen.set_colour(light_grey);
+    if (screen.column() != 0) screen.print_line();
+    // The row is ended only after the key, so it does not scroll the
+    // screen up while it is read.
+    screen.print(" Hit any key to close this window");
+    screen.flush();
+    drop_typed_keys();
+    screen.wait_any_key();
+    screen.print_line();
+  }
+  return status;
+}
+
+namespace {
+
+void warn(Screen& screen, std::string_view warning, const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
   screen.set_colour(red);
-  screen.print_line(" Warning : these commands failed, so some files were not installed :");
-  for (const std::string& line : failed_copies) screen.print_line("  " + line);
+  screen.print_line(warning);
+  for (const std::string& line : lines) screen.print_line("  " + line);
   screen.set_colour(light_grey);
+}
+
+}  // namespace
+
+int finish(Screen& screen, const CommandRunner& runner, int blank_lines_before) {
+  warn(screen, " Warning : these commands failed, so some files were not installed :", runner.failed_copies());
+  warn(screen, " Warning : these commands failed, so some old files are still there :", runner.failed_erases());
+  screen.sign_off(blank_lines_before);
+  const bool failed = !runner.failed_copies().empty() || !runner.failed_erases().empty();
+  return failed ? exit_commands_failed : exit_ok;
 }
 
 }  // namespace korvale

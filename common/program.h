@@ -1,25 +1,44 @@
 #pragma once
 
-#include <functional>
-#include <string>
-#include <vector>
+// What both programs do alike at their start and end.
 
+#include <functional>
+
+#include "byte_read.h"
 #include "clock.h"
 #include "commands.h"
 #include "console.h"
+#include "interpreter.h"
 
 namespace korvale {
 
-/// A program's run: it talks through the screen, runs its commands through
-/// the interpreter, draws its random sets from the clock, and returns its
-/// exit status.
-using RunFlow = std::function<int(Screen& screen, Interpreter& interpreter, Clock& clock)>;
+/// Exit statuses: every ordinary end; a run in which a command line failed;
+/// a fatal error, or input that ended.
+inline constexpr int exit_ok = 0;
+inline constexpr int exit_commands_failed = 1;
+inline constexpr int exit_fatal = 2;
 
-/// Runs a program on this process's console with the platform's interpreter
-/// and clock, and returns its exit status (fatal errors handled).
+/// A program's run: it talks through the screen, reads its data files
+/// through the byte reader, runs its commands through the interpreter, draws
+/// its random sets from the clock, and returns its exit status. Fatal errors
+/// are thrown.
+using RunFlow = std::function<int(Screen& screen, ByteReader& files, Interpreter& interpreter, Clock& clock)>;
+
+/// Runs a program on this process's console with the platform's byte read,
+/// interpreter and clock, and returns its exit status (fatal errors handled).
 int run_program(const RunFlow& run);
 
-/// Below a closing text: the COPY lines that failed, in red, one a row.
-void show_failed_copies(Screen& screen, const std::vector<std::string>& failed_copies);
+/// Runs a program body with its fatal errors handled (run_guarded) and
+/// returns its status. When the console window closes at exit, the last
+/// screen is held: one more row, " Hit any key to close this window", and one
+/// key. A fatal error's own "Hit any key to return to system" holds it
+/// already, so it gets no second wait.
+int run_in_window(Screen& screen, bool window_closes_at_exit, const std::function<int()>& body);
+
+/// The end of a closing screen: in red, the COPY lines that failed (their
+/// files were not installed), then the ERASE lines that failed (old files are
+/// still there), one a row; then the sign-off after `blank_lines_before`
+/// blank lines. Returns the exit status of the run.
+int finish(Screen& screen, const CommandRunner& runner, int blank_lines_before);
 
 }  // namespace korvale

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "byte_read.h"
 #include "clock.h"
+#include "fatal.h"
 
 namespace korvale {
 
@@ -14,9 +16,9 @@ std::optional<std::string_view> type_folder(int type_code) {
   return std::nullopt;
 }
 
-SkinPlanRecord read_skin_plan_record(const std::string& plan_file, int k) {
+SkinPlanRecord read_skin_plan_record(ByteReader& files, const std::string& plan_file, int k) {
   const long record = static_cast<long>(skin_plan_record_size) * k;
-  return {read_byte(plan_file, record + 1), read_byte(plan_file, record + 3)};
+  return {files.read_byte(plan_file, record + 1), files.read_byte(plan_file, record + 3)};
 }
 
 namespace {
@@ -50,16 +52,29 @@ Command default_install_command(const Folders& folders, std::string_view type_fo
                       folder_operand(folders.simulator));
 }
 
-void walk_skin_plan(const Folders& folders, std::span<const int> codes, const SetRule& rule,
-                    CommandRunner& runner) {
+Command skin_line_stand_in(const Folders& folders) { return install_command(folders, "P38H", 1); }
+
+void walk_skin_plan(ByteReader& files, const Folders& folders, std::span<const int> codes,
+                    const SetRule& rule, CommandRunner& runner) {
   const std::string plan_file = folders.addon + skin_plan_name;
   for (int k = 0; k < skin_plan_records; ++k) {
-    const SkinPlanRecord record = read_skin_plan_record(plan_file, k);
+    const SkinPlanRecord record = read_skin_plan_record(files, plan_file, k);
     const std::optional<int> set = rule(record);
     if (!set || std::find(codes.begin(), codes.end(), record.type_code) == codes.end()) continue;
     if (const std::optional<std::string_view> folder = type_folder(record.type_code)) {
       runner.run(install_command(folders, *folder, *set));
     }
+  }
+}
+
+void check_skin_plan(ByteReader& files, const Folders& folders) {
+  const std::string plan_file = folders.addon + skin_plan_name;
+  // A missing plan reads as thirty empty records; one that is there must be
+  // readable, or the walk would stop after the first commands have run.
+  try {
+    files.read_byte(plan_file, 1);
+  } catch (const FatalError& error) {
+    throw FatalError(error.what(), "The skin plan " + plan_file + " cannot be read");
   }
 }
 

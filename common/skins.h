@@ -16,6 +16,7 @@
 
 namespace korvale {
 
+class ByteReader;
 class Clock;
 
 struct SkinFolder {
@@ -26,11 +27,10 @@ struct SkinFolder {
 /// Every type code that names a folder, in table order; code 29 names the
 /// folder of code 0 a second time.
 inline constexpr std::array<SkinFolder, 27> skin_folder_table{{
-    {0, "P38H"},  {1, "P38J"},  {2, "P47C"},  {3, "P47D"},  {4, "P51B"},  {5, "P51D"},
-    {8, "B26A"},  {9, "HURR"},  {10, "SP2A"}, {11, "SP09"}, {12, "SP14"}, {13, "TYPH"},
-    {14, "TEMP"}, {15, "MOSQ"}, {16, "109E"}, {17, "109G"}, {18, "109K"}, {19, "110C"},
-    {20, "110G"}, {21, "M410"}, {22, "190A"}, {23, "190D"}, {25, "J88A"}, {26, "J88C"},
-    {27, "JU87"}, {28, "H111"}, {29, "P38H"},
+    {0, "P38H"},  {1, "P38J"},  {2, "P47C"},  {3, "P47D"},  {4, "P51B"},  {5, "P51D"},  {8, "B26A"},
+    {9, "HURR"},  {10, "SP2A"}, {11, "SP09"}, {12, "SP14"}, {13, "TYPH"}, {14, "TEMP"}, {15, "MOSQ"},
+    {16, "109E"}, {17, "109G"}, {18, "109K"}, {19, "110C"}, {20, "110G"}, {21, "M410"}, {22, "190A"},
+    {23, "190D"}, {25, "J88A"}, {26, "J88C"}, {27, "JU87"}, {28, "H111"}, {29, "P38H"},
 }};
 
 /// The type folder of a type code; std::nullopt for 6, 7, 24 and above 29.
@@ -48,7 +48,7 @@ struct SkinPlanRecord {
 };
 
 /// Record k (0 to 29) of a skin plan file.
-SkinPlanRecord read_skin_plan_record(const std::string& plan_file, int k);
+SkinPlanRecord read_skin_plan_record(ByteReader& files, const std::string& plan_file, int k);
 
 /// The pick rule: a set number from 1 to the set count (1 for counts 0 and
 /// 1), drawn after re-seeding from the time of day.
@@ -66,6 +66,10 @@ Command install_command(const Folders& folders, std::string_view type_folder, in
 /// "COPY " + add-on folder + folder + "\1\*.* " + simulator folder operand.
 Command default_install_command(const Folders& folders, std::string_view type_folder);
 
+/// One install command standing for every line of a skin plan walk: they
+/// all have its length, so the length of one tells whether all can run.
+Command skin_line_stand_in(const Folders& folders);
+
 /// A program's rule for the set number of a record; std::nullopt when the
 /// record installs nothing.
 using SetRule = std::function<std::optional<int>(const SkinPlanRecord& record)>;
@@ -74,7 +78,12 @@ using SetRule = std::function<std::optional<int>(const SkinPlanRecord& record)>;
 /// each record, chooses its set by the rule, and runs the install command of
 /// its type folder when the record installs something and its type code is
 /// in `codes`.
-void walk_skin_plan(const Folders& folders, std::span<const int> codes, const SetRule& rule,
-                    CommandRunner& runner);
+void walk_skin_plan(ByteReader& files, const Folders& folders, std::span<const int> codes,
+                    const SetRule& rule, CommandRunner& runner);
+
+/// Throws the fatal error of the byte read, with a line naming the skin
+/// plan, when the plan exists and cannot be read; called before the first
+/// command of a run that will read it, so that nothing is half done.
+void check_skin_plan(ByteReader& files, const Folders& folders);
 
 }  // namespace korvale

@@ -5,8 +5,8 @@
 #include <map>
 
 #include "fake_clock.h"
+#include "memory_files.h"
 #include "recording_interpreter.h"
-#include "scratch_folder.h"
 
 namespace korvale {
 namespace {
@@ -56,20 +56,20 @@ TEST(InstallCommands, InstallAndDefaultLines) {
 
 class SkinPlanWalk : public ::testing::Test {
  protected:
+  SkinPlanWalk() { files_.add_folder(add()); }
   void plan(int k, int type_code, int set_count) {
-    testing::write_at(addon_.path() / "RANDPLAN.fil", static_cast<std::size_t>(16 * k),
-                      std::string{static_cast<char>(type_code), '\x55', static_cast<char>(set_count)});
+    write_plan_record(files_, add() + "RANDPLAN.fil", k, type_code, set_count);
   }
   std::vector<std::string> walk(std::vector<int> codes, const SetRule& rule) {
     testing::RecordingInterpreter interpreter;
     CommandRunner runner(interpreter);
-    walk_skin_plan(folders(), codes, rule, runner);
+    walk_skin_plan(files_, folders(), codes, rule, runner);
     return interpreter.lines;
   }
-  Folders folders() const { return {"C:\\SIM\\", "", addon_.text()}; }
-  std::string add() const { return addon_.text(); }
+  Folders folders() const { return {"C:\\SIM\\", "", add()}; }
+  std::string add() const { return "C:\\ADD\\"; }
 
-  testing::ScratchFolder addon_;
+  testing::MemoryFiles files_;
 };
 
 TEST_F(SkinPlanWalk, RunsListedRecordsInFileOrderWithTheRulesSet) {
@@ -111,7 +111,7 @@ TEST_F(SkinPlanWalk, RecordsTheRuleSkipsInstallNothing) {
 TEST_F(SkinPlanWalk, MissingPlanGivesThirtyEmptyRecords) {
   const auto lines = walk({0}, [](const SkinPlanRecord&) -> std::optional<int> { return 1; });
   EXPECT_EQ(lines, std::vector<std::string>(30, "COPY " + add() + "P38H\\1\\*.*  C:\\SIM"));
-  EXPECT_FALSE(std::filesystem::exists(addon_.path() / "RANDPLAN.fil"));
+  EXPECT_EQ(files_.positions_read(add() + "RANDPLAN.fil").size(), 60u);  // afresh for every record
 }
 
 }  // namespace

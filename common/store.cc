@@ -45,7 +45,7 @@ std::string shown_name(std::string_view name) {
   return text;
 }
 
-Store::Store(FolderNames& names, StoreFiles& files, std::string folder)
+Store::Store(NameLookup& names, StoreFiles& files, std::string folder)
     : names_(names),
       files_(files),
       folder_(std::move(folder)),

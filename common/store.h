@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "folder_names.h"
+#include "name_lookup.h"
 #include "manifest.h"
 #include "store_files.h"
 
@@ -42,8 +42,8 @@ std::string shown_name(std::string_view name);
 
 class Store {
  public:
-  /// The store of a simulator folder (as FolderNames gives folders).
-  Store(FolderNames& names, StoreFiles& files, std::string folder);
+  /// The store of a simulator folder (as NameLookup gives folders).
+  Store(NameLookup& names, StoreFiles& files, std::string folder);
 
   /// Keeps what a command line is about to change in the simulator folder:
   /// `written`, the names a COPY writes (found there or not), and `erased`,
@@ -93,7 +93,7 @@ class Store {
   /// written before, and renames it over the old list.
   Failure commit(std::span<const ManifestEntry> entries);
 
-  FolderNames& names_;
+  NameLookup& names_;
   StoreFiles& files_;
   std::string folder_;
   std::string store_;

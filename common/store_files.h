@@ -3,7 +3,7 @@
 // The file work of the store of originals, behind one small interface, so
 // that what the store keeps, its list and the order of a restore are the same
 // on every platform and can be tried on folders held in memory. Folders and
-// names are UTF-8 texts in the platform's form, as FolderNames gives them.
+// names are UTF-8 texts in the platform's form, as NameLookup gives them.
 
 #include <memory>
 #include <optional>
@@ -41,11 +41,12 @@ class StoreFiles {
 
   /// Copies a file into another folder under the same name, in place of any
   /// file of that name there: its bytes, modification time and permission
-  /// bits (Windows: attributes). Not flushed. A copy that fails leaves no file.
+  /// bits (Windows: attributes). Not flushed. A copy that fails leaves no
+  /// part of itself.
   virtual Failure copy_into(const std::string& from_folder, std::string_view name, const std::string& to_folder) = 0;
 
-  /// Copies a file into another folder as copy_into() does, but through a new
-  /// file under a temporary name beside the destination, renamed over
+  /// Copies a file into another folder as copy_into() does, always through a
+  /// new file under a temporary name beside the destination, renamed over
   /// whatever stands there: a reader sees the old file or the whole new one.
   /// One that fails leaves the destination as it was and no temporary file.
   virtual Failure put_back(const std::string& from_folder, std::string_view name, const std::string& to_folder) = 0;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dos_path.h"
-#include "folder_names.h"
+#include "name_lookup.h"
 #include "scratch_folder.h"
 #include "store_files.h"
 #include "temporary_name.h"
@@ -51,7 +51,7 @@ class PosixStoreTest : public ::testing::Test {
     return text;
   }
 
-  std::unique_ptr<FolderNames> names = make_system_folder_names();
+  std::unique_ptr<NameLookup> names = make_system_name_lookup();
   std::unique_ptr<StoreFiles> files = make_system_store_files();
 
  private:
@@ -224,8 +224,12 @@ TEST_F(PosixStoreTest, TheListIsWrittenAsANewFileAndRenamedOverTheOld) {
   ASSERT_EQ(files->make_folder(store), std::nullopt);
   ASSERT_EQ(files->make_folder(store), std::nullopt);
   EXPECT_FALSE(files->read_text(store, "manifest.txt").exists);
+  // Read now, the folder's names are kept for the run from here on.
+  EXPECT_EQ(names->matching(store, "*.*"), Names{});
+  EXPECT_EQ(names->matching(root(), "*.txt"), Names{});
   ASSERT_EQ(files->write_text(store, "manifest.txt", "old list\n"), std::nullopt);
   ASSERT_EQ(files->write_text(store, "manifest.new", "new list\n"), std::nullopt);
+  EXPECT_EQ(names->matching(store, "*.*"), (Names{"manifest.new", "manifest.txt"}));
   ASSERT_EQ(files->flush(store), std::nullopt);
   const ino_t written = status_of(store / "manifest.new").st_ino;
   ASSERT_EQ(files->replace(store, "manifest.new", "manifest.txt"), std::nullopt);
@@ -235,6 +239,12 @@ TEST_F(PosixStoreTest, TheListIsWrittenAsANewFileAndRenamedOverTheOld) {
   EXPECT_EQ(status_of(store / "manifest.txt").st_ino, written);
   EXPECT_EQ(entries(store), Names{"manifest.txt"});
   EXPECT_NE(files->replace(store, "manifest.new", "manifest.txt"), std::nullopt);
+  // The names the run keeps follow what the store's file work did.
+  EXPECT_EQ(names->matching(store, "*.*"), Names{"manifest.txt"});
+  ASSERT_EQ(files->copy_into(store, "manifest.txt", root()), std::nullopt);
+  EXPECT_EQ(names->matching(root(), "*.txt"), Names{"manifest.txt"});
+  ASSERT_EQ(files->erase(store, "manifest.txt"), std::nullopt);
+  EXPECT_EQ(names->matching(store, "*.*"), Names{});
 }
 
 TEST_F(PosixStoreTest, FoldersAndErasesSayWhatFailed) {

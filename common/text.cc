@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 
 namespace korvale {
 
@@ -49,6 +50,30 @@ std::string utf8_from_cp1252(std::string_view text) {
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     append_utf8(out, byte >= 0x80 && byte < 0xA0 ? cp1252_high[byte - 0x80] : byte);
+  }
+  return out;
+}
+
+std::string cp1252_from_utf8(std::string_view text) {
+  static const std::map<std::string, char, std::less<>> codes = [] {
+    std::map<std::string, char, std::less<>> table;
+    for (int code = 0x80; code <= 0xFF; ++code) {
+      table.emplace(utf8_from_cp1252(std::string(1, static_cast<char>(code))), static_cast<char>(code));
+    }
+    return table;
+  }();
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      out += text[i++];
+      continue;
+    }
+    std::size_t length = 1;
+    while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80)
+      ++length;
+    const auto code = codes.find(text.substr(i, length));
+    out += code != codes.end() ? code->second : '?';
+    i += length;
   }
   return out;
 }

@@ -17,6 +17,10 @@ std::string printable(std::string_view text);
 /// Windows and Wine map them.
 std::string utf8_from_cp1252(std::string_view text);
 
+/// The Windows-1252 form of a UTF-8 text (a host file name); a character
+/// that Windows-1252 lacks becomes '?'.
+std::string cp1252_from_utf8(std::string_view text);
+
 /// ASCII upper case of a text; other bytes unchanged.
 std::string ascii_upper(std::string_view text);
 

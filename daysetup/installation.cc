@@ -6,35 +6,10 @@
 
 namespace korvale::daysetup {
 
-namespace {
-
-constexpr std::array<int, 19> german_side_codes{0,  1,  3,  4,  5,  8,  9,  10, 11, 12,
-                                                13, 14, 15, 21, 25, 26, 27, 28, 29};
-constexpr std::array<int, 15> allied_side_codes{2, 8, 15, 16, 17, 18, 19, 20, 21, 22, 23, 25, 26, 27, 28};
-
-struct SidePictures {
-  char letter;
-  const char* first_other;
-  const char* second_other;
-};
-
-SidePictures pictures(int side) {
-  switch (side) {
-    case german:
-      return {'G', "MainF.pic", "MainB.pic"};
-    case french:
-      return {'F', "MainG.pic", "MainB.pic"};
-    default:
-      return {'B', "MainF.pic", "MainG.pic"};
-  }
-}
-
-}  // namespace
-
 std::vector<Command> scenario_commands(const Installation& installation) {
   const std::string& sim = installation.folders.simulator;
   const std::string& add = installation.folders.addon;
-  const SidePictures side = pictures(installation.side);
+  const SideRow& side = side_row(installation.side);
   std::vector<Command> lines{
       erase_command(sim + "P*.TPC"),
       erase_command(sim + "P*.3DZ"),
@@ -56,9 +31,9 @@ std::vector<Command> scenario_commands(const Installation& installation) {
     lines.push_back(copy_command(add + "Tarnames.str", sim + "Tarnames.str"));
   }
   lines.push_back(copy_command(add + "Frntli" + installation.day_code + ".dat", sim + "Frntline.dat"));
-  lines.push_back(copy_command(add + "Common\\Main" + side.letter + ".pic", sim + "Main2.pic"));
-  lines.push_back(erase_command(sim + side.first_other));
-  lines.push_back(erase_command(sim + side.second_other));
+  lines.push_back(copy_command(add + "Common\\Main" + side.picture_letter + ".pic", sim + "Main2.pic"));
+  lines.push_back(erase_command(sim + std::string(side.first_other_picture)));
+  lines.push_back(erase_command(sim + std::string(side.second_other_picture)));
   return lines;
 }
 
@@ -75,26 +50,21 @@ Command gladiator_command(const Folders& folders) {
   return copy_command(folders.addon + "SP09\\4\\*.*", folders.simulator + "*.*");
 }
 
-std::span<const int> random_skin_codes(int side) {
-  if (side == german) return german_side_codes;
-  return allied_side_codes;
-}
-
 std::vector<Command> every_line_shape(const Installation& installation) {
   std::vector<Command> lines = scenario_commands(installation);
   const std::vector<Command> defaults = default_skin_commands(installation.folders);
   lines.insert(lines.end(), defaults.begin(), defaults.end());
-  if (installation.random_skins) lines.push_back(install_command(installation.folders, "P38H", 1));
+  if (installation.random_skins) lines.push_back(skin_line_stand_in(installation.folders));
   if (installation.gladiator_replacement) lines.push_back(gladiator_command(installation.folders));
   return lines;
 }
 
-void install(const Installation& installation, CommandRunner& runner, SetPicker& picker) {
+void install(const Installation& installation, ByteReader& files, CommandRunner& runner, SetPicker& picker) {
   for (const Command& line : scenario_commands(installation)) runner.run(line);
   for (const Command& line : default_skin_commands(installation.folders)) runner.run(line);
   if (installation.random_skins) {
     walk_skin_plan(
-        installation.folders, random_skin_codes(installation.side),
+        files, installation.folders, side_row(installation.side).random_skin_codes,
         [&](const SkinPlanRecord& record) { return picker.pick_set(record.set_count); }, runner);
   }
   if (installation.gladiator_replacement) runner.run(gladiator_command(installation.folders));

@@ -9,18 +9,18 @@
 
 #include "commands.h"
 #include "paths.h"
+#include "sides.h"
 
 namespace korvale {
+class ByteReader;
 class SetPicker;
-}
+}  // namespace korvale
 
 namespace korvale::daysetup {
 
-enum Side : int { german = 1, french = 2, allied = 3 };
-
 struct Installation {
   Folders folders;
-  int side = 0;
+  Side side = Side::german;
   std::string day_code;
   bool random_skins = false;
   bool gladiator_replacement = false;
@@ -32,15 +32,12 @@ std::vector<Command> scenario_commands(const Installation& installation);
 std::vector<Command> default_skin_commands(const Folders& folders);
 /// Set 4 of "SP09" over every other skin: the Spitfire in place of the Gladiator.
 Command gladiator_command(const Folders& folders);
-/// The type codes whose skins are randomised for a side.
-std::span<const int> random_skin_codes(int side);
-
-/// Every line the installation can run, a skin plan line standing for all
-/// of them (they have one length), so their length is known before anything runs.
+/// Every line the installation can run, one skin plan line standing for all
+/// of them, so their length is known before anything runs.
 std::vector<Command> every_line_shape(const Installation& installation);
 
 /// Runs the whole installation: scenario files, default skins, the random
 /// skins when chosen, then the Gladiator set when chosen.
-void install(const Installation& installation, CommandRunner& runner, SetPicker& picker);
+void install(const Installation& installation, ByteReader& files, CommandRunner& runner, SetPicker& picker);
 
 }  // namespace korvale::daysetup

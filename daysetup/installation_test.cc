@@ -7,7 +7,7 @@
 namespace korvale::daysetup {
 namespace {
 
-Installation make(int side, bool gladiator) {
+Installation make(Side side, bool gladiator) {
   return {{"C:\\SIM\\", "C:\\SAV\\", "C:\\ADD\\"}, side, "2C", false, gladiator};
 }
 
@@ -19,17 +19,17 @@ std::vector<std::string> lines(const std::vector<Command>& commands) {
 
 TEST(Scenario, ChosenSidesPictureAndTheOtherTwoErased) {
   struct Case {
-    int side;
+    Side side;
     const char* main2;
     const char* first_erased;
     const char* second_erased;
   };
   const Case cases[] = {
-      {german, "COPY C:\\ADD\\Common\\MainG.pic C:\\SIM\\Main2.pic", "ERASE C:\\SIM\\MainF.pic",
+      {Side::german, "COPY C:\\ADD\\Common\\MainG.pic C:\\SIM\\Main2.pic", "ERASE C:\\SIM\\MainF.pic",
        "ERASE C:\\SIM\\MainB.pic"},
-      {french, "COPY C:\\ADD\\Common\\MainF.pic C:\\SIM\\Main2.pic", "ERASE C:\\SIM\\MainG.pic",
+      {Side::french, "COPY C:\\ADD\\Common\\MainF.pic C:\\SIM\\Main2.pic", "ERASE C:\\SIM\\MainG.pic",
        "ERASE C:\\SIM\\MainB.pic"},
-      {allied, "COPY C:\\ADD\\Common\\MainB.pic C:\\SIM\\Main2.pic", "ERASE C:\\SIM\\MainF.pic",
+      {Side::allied, "COPY C:\\ADD\\Common\\MainB.pic C:\\SIM\\Main2.pic", "ERASE C:\\SIM\\MainF.pic",
        "ERASE C:\\SIM\\MainG.pic"},
   };
   for (const Case& c : cases) {
@@ -43,13 +43,13 @@ TEST(Scenario, ChosenSidesPictureAndTheOtherTwoErased) {
 }
 
 TEST(Scenario, GladiatorReplacementTakesTheDunkirkFilesInsteadOfTarnames) {
-  const auto with = lines(scenario_commands(make(german, true)));
+  const auto with = lines(scenario_commands(make(Side::german, true)));
   ASSERT_EQ(with.size(), 16u);
   EXPECT_EQ(with[8], "ERASE C:\\SIM\\*Dunk.*");
   EXPECT_EQ(with[9], "COPY C:\\ADD\\Common\\TargDunk.dat C:\\SIM\\Targets.dat");
   EXPECT_EQ(with[10], "COPY C:\\ADD\\Common\\GridDunk.dat C:\\SIM\\Griddata.dat");
   EXPECT_EQ(with[11], "COPY C:\\ADD\\Common\\TarnDunk.str C:\\SIM\\Tarnames.str");
-  const auto without = lines(scenario_commands(make(german, false)));
+  const auto without = lines(scenario_commands(make(Side::german, false)));
   EXPECT_EQ(without[9], "COPY C:\\ADD\\Tarnames.str C:\\SIM\\Tarnames.str");
 }
 
@@ -59,11 +59,11 @@ TEST(LineShapes, LongestLineIs37PlusBothFoldersWithTheReplacement) {
     return std::max_element(text.begin(), text.end(), [](auto& a, auto& b) { return a.size() < b.size(); })
         ->size();
   };
-  Installation with = make(french, true);
+  Installation with = make(Side::french, true);
   with.random_skins = true;
   EXPECT_EQ(longest(with), 37u + 7 + 7);
   // Without it the picture copy is the longest: 31 characters and the folders.
-  EXPECT_EQ(longest(make(french, false)), 31u + 7 + 7);
+  EXPECT_EQ(longest(make(Side::french, false)), 31u + 7 + 7);
   const auto text = lines(every_line_shape(with));
   EXPECT_NE(std::find(text.begin(), text.end(), "COPY C:\\ADD\\P38H\\1\\*.*  C:\\SIM"), text.end());
   EXPECT_NE(std::find(text.begin(), text.end(), "COPY C:\\ADD\\SP09\\4\\*.* C:\\SIM\\*.*"), text.end());

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "dates.h"
-#include "fatal.h"
 #include "installation.h"
 #include "paths.h"
 #include "program.h"
+#include "sides.h"
 #include "skins.h"
 
 namespace korvale::daysetup {
@@ -19,33 +19,11 @@ struct RunState {
   Folders folders;
   std::string date_text;
   const Day* day = nullptr;
-  int side = 0;
+  Side side = Side::german;
   bool random_skins = false;
   bool gladiator_replacement = false;
   bool quit = false;
 };
-
-const char* side_phrase(int side) {
-  switch (side) {
-    case german:
-      return "german side,";
-    case french:
-      return "french side,";
-    default:
-      return "british/belgian/dutch side,";
-  }
-}
-
-int side_of_key(char key) {
-  switch (key) {
-    case 'G':
-      return german;
-    case 'F':
-      return french;
-    default:
-      return allied;
-  }
-}
 
 void ask_date_and_side(Screen& screen, RunState& state) {
   screen.banner(BannerForm::daysetup);
@@ -69,7 +47,7 @@ char confirm(Screen& screen, const RunState& state) {
   screen.print(state.day->display_date);
   screen.print_line(" will be set up together with the main screen");
   screen.print(" for the ");
-  screen.print(side_phrase(state.side));
+  screen.print(side_row(state.side).phrase);
   screen.print_line(" skins and map files");
   screen.set_colour(light_grey);
   screen.blank_lines(3);
@@ -90,10 +68,10 @@ char ask_gladiator_replacement(Screen& screen) {
   return screen.hot_key_wait("YNA");
 }
 
-bool ask_random_skins(Screen& screen, int side) {
+bool ask_random_skins(Screen& screen, Side side) {
   screen.banner(BannerForm::daysetup);
   screen.blank_lines(3);
-  if (side == german) {
+  if (side == Side::german) {
     screen.print_line(" In the case where different skins are available for a ");
     screen.print_line(" french, british, belgian or dutch aircraft, do you want ");
     screen.print_line(" the program to randomize the skins ?");
@@ -117,12 +95,10 @@ void busy_pause() {
 }
 
 /// The answers of one pass, or std::nullopt when the pass ends in a restart.
-std::optional<RunState> ask(Screen& screen) {
+std::optional<RunState> ask(Screen& screen, ByteReader& files, const Interpreter& interpreter) {
   RunState state;
   screen.clear();
-  state.folders = read_path_block();
-  state.folders.simulator = usable_folder(state.folders.simulator, "simulator folder");
-  state.folders.addon = usable_folder(state.folders.addon, "add-on folder");
+  state.folders = read_usable_folders(files, interpreter, false);
   ask_date_and_side(screen, state);
   state.day = find_day(state.date_text);
   if (state.day == nullptr) return std::nullopt;
@@ -146,10 +122,10 @@ std::optional<RunState> ask(Screen& screen) {
 
 }  // namespace
 
-int run(Screen& screen, Interpreter& interpreter, Clock& clock) {
+int run(Screen& screen, ByteReader& files, Interpreter& interpreter, Clock& clock) {
   // An unlisted date, or A at a question, starts again with every answer forgotten.
-  std::optional<RunState> state = ask(screen);
-  while (!state) state = ask(screen);
+  std::optional<RunState> state = ask(screen, files, interpreter);
+  while (!state) state = ask(screen, files, interpreter);
   if (state->quit) return exit_ok;  // nothing installed, the screen left as it is
 
   screen.blank_lines(2);
@@ -159,10 +135,11 @@ int run(Screen& screen, Interpreter& interpreter, Clock& clock) {
   const Installation installation{state->folders, state->side, std::string(state->day->day_code),
                                   state->random_skins, state->gladiator_replacement};
   CommandRunner::check_lengths(every_line_shape(installation));
+  if (installation.random_skins) check_skin_plan(files, installation.folders);
   screen.clear();
   CommandRunner runner(interpreter, [&] { screen.flush(); });
   SetPicker picker(clock);
-  install(installation, runner, picker);
+  install(installation, files, runner, picker);
 
   screen.banner(BannerForm::daysetup);
   screen.blank_lines(3);
@@ -170,9 +147,7 @@ int run(Screen& screen, Interpreter& interpreter, Clock& clock) {
   screen.print(state->day->display_date);
   screen.print_line(" can now be played");
   screen.blank_lines(2);
-  show_failed_copies(screen, runner.failed_copies());
-  screen.sign_off(7);
-  return runner.failed_copies().empty() ? exit_ok : exit_copies_failed;
+  return finish(screen, runner, 7);
 }
 
 }  // namespace korvale::daysetup

@@ -1,54 +1,23 @@
 #include "run.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <regex>
 
-#include "fake_clock.h"
-#include "fake_terminal.h"
-#include "fatal.h"
-#include "fixture.h"
-#include "recording_interpreter.h"
-#include "scratch_folder.h"
-#include "wine_drive.h"
+#include "expect_fatal.h"
+#include "run_fixture.h"
 
 namespace korvale::daysetup {
 namespace {
 
-namespace fs = std::filesystem;
-using testing::fixture;
+using ::testing::EndsWith;
 using testing::joined;
 
-// A simulator on Wine's drive C: of a scratch prefix, so the folder texts are
-// the ones a Windows user has ("C:\EAW\"), and the add-on folder is real for
-// the skin plan reads. Commands are only recorded.
-class DaysetupRun : public ::testing::Test {
+class DaysetupRun : public testing::RunFixture {
  protected:
-  DaysetupRun() { testing::write_path_block(addon(), "C:\\EAW\\", "C:\\EAW\\SAVE\\", "C:\\EAW\\KORVALE\\"); }
-
-  fs::path addon() const { return root_.path() / "c" / "EAW" / "KORVALE"; }
-
-  void plan(int k, int type_code, int set_count) {
-    testing::write_at(addon() / "RANDPLAN.fil", static_cast<std::size_t>(16 * k),
-                      std::string{static_cast<char>(type_code), '\0', static_cast<char>(set_count)});
-  }
-
-  int run() {
-    testing::CurrentFolder current(addon());
-    return run_guarded(screen_, [&] { return daysetup::run(screen_, interpreter_, clock_); });
-  }
-
-  std::string testdata(const std::string& name, const std::string& actual) {
-    return fixture(KORVALE_TESTDATA, name, actual);
-  }
-
-  testing::ScratchFolder root_;
-  testing::WineDrive drive_{root_.path() / "wine", root_.path() / "c"};
-  bool made_ = (fs::create_directories(root_.path() / "c" / "EAW" / "KORVALE"), true);
-  testing::FakeTerminal terminal_;
-  Screen screen_{terminal_};
-  testing::RecordingInterpreter interpreter_;
-  testing::FakeClock clock_;
+  int run() { return RunFixture::run(daysetup::run); }
+  const std::string plan_file = std::string(addon) + "RANDPLAN.fil";
 };
 
 TEST_F(DaysetupRun, TypicalRunGivesItsFortyLinesAndScreens) {
@@ -58,7 +27,7 @@ TEST_F(DaysetupRun, TypicalRunGivesItsFortyLinesAndScreens) {
   ASSERT_EQ(interpreter_.lines.size(), 40u);
   EXPECT_EQ(joined(interpreter_.lines), testdata("typical-lines.txt", joined(interpreter_.lines)));
   EXPECT_EQ(terminal_.transcript(), testdata("typical-screens.txt", terminal_.transcript()));
-  EXPECT_FALSE(fs::exists(addon() / "RANDPLAN.fil"));  // default skins never open the plan
+  EXPECT_TRUE(files_.positions_read(plan_file).empty()) << "default skins never read the skin plan";
 }
 
 TEST_F(DaysetupRun, KeysThatAreNoAnswerAreIgnoredAtEveryWait) {
@@ -147,24 +116,26 @@ TEST_F(DaysetupRun, QuitEndsAtOnceWithNothingInstalled) {
   EXPECT_TRUE(interpreter_.lines.empty());
   EXPECT_EQ(terminal_.transcript().find("Check your six"), std::string::npos);
   const std::string last_row = " Quit <{14}Q{7}>, Abort <{14}A{7}> or continue <{14}C{7}> ? $\n";
-  EXPECT_EQ(terminal_.transcript().substr(terminal_.transcript().size() - last_row.size()), last_row);
+  EXPECT_THAT(terminal_.transcript(), EndsWith(last_row));
 }
 
-TEST_F(DaysetupRun, FailedCopiesAreShownInRedAndGiveStatusOne) {
+TEST_F(DaysetupRun, FailedCommandsAreShownInRedAndGiveStatusOne) {
   interpreter_.failing = {"COPY C:\\EAW\\KORVALE\\Frntli03.dat C:\\EAW\\Frntline.dat",
                           "COPY C:\\EAW\\KORVALE\\HURR\\1\\*.* C:\\EAW", "ERASE C:\\EAW\\*.flt"};
   terminal_.type_line("12/05/40");
   terminal_.type_keys("FCD");
   EXPECT_EQ(run(), 1);
   EXPECT_EQ(interpreter_.lines.size(), 40u);
-  EXPECT_EQ(terminal_.last_screen(), testdata("failed-copies-screen.txt", terminal_.last_screen()));
+  EXPECT_EQ(terminal_.last_screen(), testdata("failed-commands-screen.txt", terminal_.last_screen()));
 }
 
 TEST_F(DaysetupRun, FoldersTooLongForTheLinesStopBeforeAnything) {
   // 37 + 2 x 44 = 125 with the replacement; 31 + 88 = 119 without it would fit.
-  const std::string sim = "C:\\" + std::string(40, 'S') + "\\";
-  const std::string add = "C:\\" + std::string(40, 'A') + "\\";
-  testing::write_path_block(addon(), sim, "", add);
+  const std::string long_sim = "C:\\" + std::string(40, 'S') + "\\";
+  const std::string long_add = "C:\\" + std::string(40, 'A') + "\\";
+  testing::write_path_block(files_, long_sim, "", long_add);
+  files_.add_folder(long_sim);
+  files_.add_folder(long_add);
   terminal_.type_line("28/05/40");
   terminal_.type_keys("FCYD");
   terminal_.type_keys(" ");  // the key that returns to the system
@@ -176,27 +147,58 @@ TEST_F(DaysetupRun, FoldersTooLongForTheLinesStopBeforeAnything) {
       "Illegal function call$\n"
       "The folders in ListOR.fil are too long for a command line$\n"
       "Hit any key to return to system$\n";
-  EXPECT_EQ(terminal_.transcript().substr(terminal_.transcript().size() - end.size()), end);
+  EXPECT_THAT(terminal_.transcript(), EndsWith(end));
 }
 
-TEST_F(DaysetupRun, EmptyFolderTextStopsAtTheStart) {
-  testing::write_path_block(addon(), "", "", "C:\\EAW\\KORVALE\\");
-  terminal_.type_keys("x");
-  EXPECT_EQ(run(), exit_fatal);
-  EXPECT_TRUE(interpreter_.lines.empty());
-  EXPECT_EQ(terminal_.transcript(),
-            "{clear}\nThe simulator folder in ListOR.fil is empty$\nHit any key to return to system$\n");
+TEST_F(DaysetupRun, UnusableFoldersStopAtTheStart) {
+  struct Case {
+    std::string simulator;
+    std::string addon;
+    std::string screen;
+  };
+  const Case cases[] = {
+      {"", addon, "The simulator folder in ListOR.fil is empty$\n"},
+      {"C:\\NOSIM\\", addon,
+       "Path not found$\nThe simulator folder in ListOR.fil does not exist: C:\\NOSIM\\$\n"},
+      {sim, "C:\\EAW\\NOADDON",
+       "Path not found$\nThe add-on folder in ListOR.fil does not exist: C:\\EAW\\NOADDON$\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.simulator + " " + c.addon);
+    testing::write_path_block(files_, c.simulator, "", c.addon);
+    terminal_.type_keys("x");
+    EXPECT_EQ(run(), exit_fatal);
+    EXPECT_TRUE(interpreter_.lines.empty());
+    EXPECT_EQ(terminal_.last_screen(), c.screen + "Hit any key to return to system$\n");
+  }
 }
 
 TEST_F(DaysetupRun, NoListFileTellsWhereToRunFrom) {
-  fs::remove(addon() / "ListOR.fil");
+  files_.remove("ListOR.fil");
   terminal_.type_keys(" ");
   EXPECT_EQ(run(), exit_fatal);
   EXPECT_EQ(terminal_.transcript(),
-            "{clear}\nThe simulator folder in ListOR.fil is empty$\n"
-            "There is no ListOR.fil here: run the program from the add-on folder$\n"
+            "{clear}\nThere is no ListOR.fil here: run the program from the add-on folder$\n"
             "Hit any key to return to system$\n");
-  EXPECT_FALSE(fs::exists(addon() / "ListOR.fil"));
+}
+
+TEST_F(DaysetupRun, AnUnreadableSkinPlanStopsBeforeTheFirstCommandOfARandomRun) {
+  files_.write_at(plan_file, 0, "plan");
+  files_.make_unreadable(plan_file);
+  terminal_.type_line("12/05/40");
+  terminal_.type_keys("FCR ");
+  EXPECT_EQ(run(), exit_fatal);
+  EXPECT_TRUE(interpreter_.lines.empty());
+  const std::string end =
+      "Permission denied$\nThe skin plan C:\\EAW\\KORVALE\\RANDPLAN.fil cannot be read$\n"
+      "Hit any key to return to system$\n";
+  EXPECT_THAT(terminal_.transcript(), EndsWith(end));
+
+  // Default skins never read it.
+  terminal_.type_line("12/05/40");
+  terminal_.type_keys("FCD");
+  EXPECT_EQ(run(), exit_ok);
+  EXPECT_EQ(interpreter_.lines.size(), 40u);
 }
 
 TEST_F(DaysetupRun, InputThatEndsStopsWithStatusTwo) {
@@ -205,7 +207,7 @@ TEST_F(DaysetupRun, InputThatEndsStopsWithStatusTwo) {
   EXPECT_EQ(run(), exit_fatal);
   EXPECT_TRUE(interpreter_.lines.empty());
   const std::string end = "> ? $\nInput ended, so the program stops here$\n";
-  EXPECT_EQ(terminal_.transcript().substr(terminal_.transcript().size() - end.size()), end);
+  EXPECT_THAT(terminal_.transcript(), EndsWith(end));
 }
 
 }  // namespace

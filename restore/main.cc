@@ -1,4 +1,21 @@
 #include "program.h"
 #include "run.h"
+#include "usage.h"
 
-int main() { return korvale::run_program(korvale::restore::run); }
+namespace {
+
+constexpr korvale::ProgramUsage usage{
+    "restore",
+    "Puts back the simulator's own files that the Korvale set-ups replaced or\n"
+    "erased in EAW, as they were before the first set-up touched them, and erases\n"
+    "the files the add-on brought. It shows how many first and asks Y or N.\n"
+    "\n"
+    "The set-ups keep those files in the folder \"Korvale originals\" in the EAW\n"
+    "folder; restore empties it and removes it. It changes no other file.\n"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const std::optional<int> status = korvale::answer_arguments(usage, argc, argv)) return *status;
+  return korvale::run_program(korvale::restore::run);
+}

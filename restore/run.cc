@@ -4,13 +4,14 @@
 
 #include "fatal.h"
 #include "paths.h"
+#include "program.h"
 #include "store.h"
 
 namespace korvale::restore {
 
 namespace {
 
-std::string files(int count) { return std::to_string(count) + (count == 1 ? " file" : " files"); }
+std::string file_count(int count) { return std::to_string(count) + (count == 1 ? " file" : " files"); }
 
 void show_failures(Screen& screen, const Store::Outcome& outcome) {
   screen.set_colour(red);
@@ -21,15 +22,16 @@ void show_failures(Screen& screen, const Store::Outcome& outcome) {
 
 }  // namespace
 
-int run(Screen& screen, Interpreter& /*interpreter*/, Clock& /*clock*/) {
-  const std::unique_ptr<FolderNames> names = make_system_folder_names();
+int run(Screen& screen, ByteReader& files, Interpreter& interpreter, Clock& /*clock*/) {
+  const std::unique_ptr<NameLookup> names = make_system_name_lookup();
   const std::unique_ptr<StoreFiles> store_files = make_system_store_files();
-  return run_on(screen, *names, *store_files);
+  return run_on(screen, files, interpreter, *names, *store_files);
 }
 
-int run_on(Screen& screen, FolderNames& names, StoreFiles& store_files) {
+int run_on(Screen& screen, ByteReader& files, const Interpreter& interpreter, NameLookup& names,
+           StoreFiles& store_files) {
   screen.clear();
-  const std::string simulator = usable_folder(read_path_block().simulator, "simulator folder");
+  const std::string simulator = read_usable_folders(files, interpreter, false).simulator;
   const FoundOperand folder = names.find(simulator);
   if (folder.kind != FoundOperand::Kind::folder) {
     throw FatalError("Path not found", "The simulator folder in ListOR.fil does not exist: " + simulator);
@@ -47,7 +49,7 @@ int run_on(Screen& screen, FolderNames& names, StoreFiles& store_files) {
     return exit_ok;
   }
   screen.print_line(" Restore will put back " + std::to_string(plan.put_back) + " of the simulator's own files");
-  screen.print_line(" and erase " + files(plan.erase) + " brought by the add-on.");
+  screen.print_line(" and erase " + file_count(plan.erase) + " brought by the add-on.");
   screen.blank_lines(1);
   screen.hot_key_line({" Restore <", key("Y"), "> or leave everything as it is <", key("N"), "> ? "});
   if (screen.hot_key_wait("YN") == 'N') {
@@ -61,18 +63,18 @@ int run_on(Screen& screen, FolderNames& names, StoreFiles& store_files) {
   screen.banner(BannerForm::campnext);
   screen.blank_lines(2);
   if (outcome.failures.empty()) {
-    screen.print_line(" The simulator's own files are back: " + files(outcome.put_back) + " put back, " +
-                      files(outcome.erased) + " erased.");
+    screen.print_line(" The simulator's own files are back: " + file_count(outcome.put_back) + " put back, " +
+                      file_count(outcome.erased) + " erased.");
     screen.sign_off(1);
     return exit_ok;
   }
-  screen.print_line(" " + files(outcome.put_back) + " put back, " + files(outcome.erased) + " erased.");
+  screen.print_line(" " + file_count(outcome.put_back) + " put back, " + file_count(outcome.erased) + " erased.");
   screen.blank_lines(1);
   show_failures(screen, outcome);
   screen.blank_lines(1);
   screen.print_line(" The store keeps what is left: run restore again to finish.");
   screen.sign_off(1);
-  return exit_copies_failed;
+  return exit_commands_failed;
 }
 
 }  // namespace korvale::restore

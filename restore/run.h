@@ -1,19 +1,18 @@
 #pragma once
 
-#include "clock.h"
-#include "commands.h"
-#include "console.h"
-#include "folder_names.h"
+#include "name_lookup.h"
+#include "program.h"
 #include "store_files.h"
 
 namespace korvale::restore {
 
-/// The run of restore on this platform's files (a RunFlow; it runs no command line).
-int run(Screen& screen, Interpreter& interpreter, Clock& clock);
+/// The run of restore on this platform's files (it runs no command line).
+int run(Screen& screen, ByteReader& files, Interpreter& interpreter, Clock& clock);
 
-/// The run: reads the simulator folder from "ListOR.fil", shows what its
-/// store of originals holds and, on Y, puts it back. Status 0, or 1 when a
-/// name could not be restored.
-int run_on(Screen& screen, FolderNames& names, StoreFiles& files);
+/// The run: reads the simulator folder from "ListOR.fil" as the set-ups do,
+/// shows what its store of originals holds and, on Y, puts it back. Returns
+/// 0, or 1 when a name could not be restored; fatal errors are thrown.
+int run_on(Screen& screen, ByteReader& files, const Interpreter& interpreter, NameLookup& names,
+           StoreFiles& store_files);
 
 }  // namespace korvale::restore

@@ -6,9 +6,10 @@
 #include "fatal.h"
 #include "fixture.h"
 #include "keep.h"
+#include "memory_files.h"
 #include "memory_folders.h"
 #include "memory_interpreter.h"
-#include "scratch_folder.h"
+#include "program.h"
 
 namespace korvale::restore {
 namespace {
@@ -22,7 +23,9 @@ using Files = std::map<std::string, MemoryFile>;
 class RestoreRun : public ::testing::Test {
  protected:
   RestoreRun() {
-    testing::write_path_block(addon_.path(), "sim\\", "sim\\SAVE\\", ".\\");
+    list_files.add_folder("sim\\");
+    list_files.add_folder(".\\");
+    testing::write_path_block(list_files, "sim\\", "sim\\SAVE\\", ".\\");
     for (const char* folder : {"sim", "add", "add/Common"}) folders.add_folder(folder);
     folders.add_file("sim/FRNTLINE.DAT", "simulator's front line", 1001);
     folders.add_file("sim/MyModel.flt", "a player's flight model", 1002, 0444);
@@ -48,8 +51,8 @@ class RestoreRun : public ::testing::Test {
     terminal_ = testing::FakeTerminal();
     terminal_.type_keys(keys);
     Screen screen(terminal_);
-    testing::CurrentFolder current(addon_.path());
-    return run_guarded(screen, [&] { return run_on(screen, folders, folders); });
+    testing::MemoryInterpreter interpreter(folders);
+    return run_guarded(screen, [&] { return run_on(screen, list_files, interpreter, folders, folders); });
   }
 
   const std::string& transcript() const { return terminal_.transcript(); }
@@ -59,12 +62,10 @@ class RestoreRun : public ::testing::Test {
     return testing::fixture(KORVALE_TESTDATA, name, actual);
   }
 
+  testing::MemoryFiles list_files;
   MemoryFolders folders;
   Files start;
   testing::FakeTerminal terminal_;
-
- private:
-  testing::ScratchFolder addon_;
 };
 
 TEST_F(RestoreRun, WithoutAStoreThereIsNothingToRestore) {
@@ -104,7 +105,7 @@ TEST_F(RestoreRun, AFailedNameIsListedInRedAndASecondRunFinishes) {
   set_up();
   folders.fail("put_back", "FRNTLINE.DAT", "Permission denied");
   folders.fail("erase", "Griddata.dat", "Operation not permitted");
-  EXPECT_EQ(run("Y"), exit_copies_failed);
+  EXPECT_EQ(run("Y"), exit_commands_failed);
   EXPECT_EQ(last_screen(), testdata("failed-names-screen.txt", last_screen()));
   EXPECT_EQ(folders.file("sim/MyModel.flt"), start.at("MyModel.flt"));
   folders.stop_failing();
@@ -133,13 +134,8 @@ TEST_F(RestoreRun, AMissingSimulatorFolderOrADamagedListIsFatal) {
                               "Hit any key to return to system$\n"),
             std::string::npos)
       << transcript();
-  testing::ScratchFolder elsewhere;
-  testing::write_path_block(elsewhere.path(), "nowhere\\", "", "");
-  terminal_ = testing::FakeTerminal();
-  terminal_.type_keys("x");
-  Screen screen(terminal_);
-  testing::CurrentFolder current(elsewhere.path());
-  EXPECT_EQ(run_guarded(screen, [&] { return run_on(screen, folders, folders); }), exit_fatal);
+  testing::write_path_block(list_files, "nowhere\\", "", ".\\");
+  EXPECT_EQ(run("x"), exit_fatal);
   EXPECT_NE(transcript().find("Path not found$\nThe simulator folder in ListOR.fil does not exist: nowhere\\$\n"),
             std::string::npos)
       << transcript();

@@ -9,11 +9,21 @@
 #
 #   bench-wine.sh [RUNS]
 set -euo pipefail
+usage() {
+  cat <<'EOF'
+usage: scripts/bench-wine.sh [RUNS]
+
+Times the typical daysetup run of the Windows build under Wine, where cmd.exe
+runs every command line, next to the native build: the median of RUNS runs
+(default 5), whole run and per line.
+EOF
+}
+case "${1:-}" in -h | --help) usage; exit 0 ;; esac
 cd "$(dirname "$0")/.."
 export LC_ALL=C
 runs=${1:-5}
-[[ $runs =~ ^[1-9][0-9]*$ ]] || {
-  echo "usage: scripts/bench-wine.sh [RUNS]" >&2
+[[ $# -le 1 && $runs =~ ^[1-9][0-9]*$ ]] || {
+  usage >&2
   exit 2
 }
 . tests/wine/setup.sh

@@ -9,21 +9,33 @@
 #     --build-dir DIR  build the programs in DIR (RelWithDebInfo) instead of the default preset
 #     --keep           leave the work folder in place and print where it is
 set -euo pipefail
+usage() {
+  cat <<'EOF'
+usage: scripts/bench.sh [--runs N] [--build-dir DIR] [--keep]
+
+Times full runs of daysetup and campnext on a realistic add-on against the
+same file work done with one cp or rm process per command line, and prints
+the median ratio and the programs' peak memory.
+  --runs N         timed runs of each program and of each reference (default 7)
+  --build-dir DIR  build the programs in DIR instead of the default preset
+  --keep           leave the work folder in place and print where it is
+EOF
+}
+runs=7 build_dir='' keep=''
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --runs) [ $# -ge 2 ] || { usage >&2; exit 2; }; runs=$2; shift ;;
+    --build-dir) [ $# -ge 2 ] || { usage >&2; exit 2; }; build_dir=$2; shift ;;
+    --keep) keep=1 ;;
+    -h | --help) usage; exit 0 ;;
+    *) usage >&2; exit 2 ;;
+  esac
+  shift
+done
 cd "$(dirname "$0")/.."
 export LC_ALL=C
 . scripts/need.sh
 need_packages
-
-runs=7 build_dir='' keep=''
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --runs) runs=$2; shift ;;
-    --build-dir) build_dir=$2; shift ;;
-    --keep) keep=1 ;;
-    *) echo "usage: scripts/bench.sh [--runs N] [--build-dir DIR] [--keep]" >&2; exit 2 ;;
-  esac
-  shift
-done
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "bench.sh: --runs needs a number of 1 or more" >&2; exit 2; }
 
 ratio_target=0.5 memory_target_kb=8192

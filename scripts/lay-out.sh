@@ -3,24 +3,33 @@
 # folder, stale files of an earlier set-up, and the add-on folder "KORVALE"
 # with every file the programs copy, its "ListOR.fil", a skin plan and the
 # campaign files. Used by the demo, the end-to-end tests and the benchmark.
-#
-#   lay-out.sh [options] DIR
-#     --sets N            skin sets per aircraft type (default 3; "SP09" also gets set 4)
-#     --files-per-set N   files in every skin set (default 2)
-#     --set-file-size B   bytes of every skin file (default 64)
-#     --common-files N    extra files in "Common" (default 4)
-#     --common-size B     bytes of every file in "Common" (default 64)
-#     --simulator TEXT    folder texts written into ListOR.fil (defaults: relative to
-#     --save TEXT           the add-on folder, "..\EAW\", "..\EAW\SAVE\" and ".\")
-#     --addon TEXT
-#     --template NAME     career template name in ListOR.fil (default CareerGA)
-#     --player-type N     the player's aircraft type code in the campaign save (default 16)
+# The options: see usage below, or lay-out.sh --help.
 set -euo pipefail
+usage() {
+  cat <<'EOF'
+usage: scripts/lay-out.sh [options] DIR
+
+Lays out a stand-in installation in DIR: a simulator folder DIR/EAW with
+files of an earlier set-up, and the add-on folder DIR/KORVALE with every file
+the programs copy. Replaces DIR/EAW and DIR/KORVALE when they exist.
+  --sets N            skin sets per aircraft type (default 3; "SP09" also gets set 4)
+  --files-per-set N   files in every skin set (default 2)
+  --set-file-size B   bytes of every skin file (default 64)
+  --common-files N    extra files in "Common" (default 4)
+  --common-size B     bytes of every file in "Common" (default 64)
+  --simulator TEXT    folder texts written into ListOR.fil (defaults: relative to
+  --save TEXT           the add-on folder, "..\EAW\", "..\EAW\SAVE\" and ".\")
+  --addon TEXT
+  --template NAME     career template name in ListOR.fil (default CareerGA)
+  --player-type N     the player's aircraft type code in the campaign save (default 16)
+EOF
+}
 
 sets=3 files_per_set=2 set_file_size=64 common_files=4 common_size=64
 simulator='..\EAW\' save='..\EAW\SAVE\' addon='.\' template=CareerGA player_type=16
 while [ $# -gt 1 ]; do
   case "$1" in
+    -h | --help) usage; exit 0 ;;
     --sets) sets=$2 ;;
     --files-per-set) files_per_set=$2 ;;
     --set-file-size) set_file_size=$2 ;;
@@ -35,7 +44,11 @@ while [ $# -gt 1 ]; do
   esac
   shift 2
 done
-[ $# -eq 1 ] || { echo "usage: lay-out.sh [options] DIR" >&2; exit 2; }
+case "${1:-}" in
+  -h | --help) usage; exit 0 ;;
+  -*) echo "lay-out.sh: unknown option $1" >&2; exit 2 ;;
+esac
+[ $# -eq 1 ] || { usage >&2; exit 2; }
 root=$1
 eaw=$root/EAW
 add=$root/KORVALE

@@ -6,6 +6,7 @@ need_packages() {
   command -v ninja >/dev/null || missing+=(ninja-build)
   command -v g++ >/dev/null || missing+=(g++)
   [ -e /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
+  [ -e /usr/include/gmock/gmock.h ] || missing+=(libgmock-dev)
   local tool
   for tool in "$@"; do
     case $tool in

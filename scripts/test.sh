@@ -3,6 +3,20 @@
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows build
 # under Wine.
 set -euo pipefail
+usage() {
+  cat <<'EOF'
+usage: scripts/test.sh
+
+Builds everything and runs every test: the native build, the same build under
+AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows build under
+Wine (scripts/test-wine.sh). Installs what it needs with apt-get when missing.
+EOF
+}
+case "$*" in
+  '') ;;
+  -h | --help) usage; exit 0 ;;
+  *) usage >&2; exit 2 ;;
+esac
 cd "$(dirname "$0")/.."
 . scripts/need.sh
 need_packages tmux wine mingw
@@ -13,6 +27,14 @@ for preset in default sanitize; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+
+# Root reads and erases every file, so the tests of unreadable and locked
+# files skip themselves there: run them again as a user without privileges.
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  echo "== file tests as an unprivileged user"
+  HOME=/tmp setpriv --reuid=nobody --regid=nogroup --clear-groups \
+    build/default/common/posix_files_tests --gtest_brief=1
+fi
 
 if [ -f scripts/test-wine.sh ]; then
   echo "== Windows build under Wine"

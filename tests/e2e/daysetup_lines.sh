@@ -4,6 +4,10 @@
 . "$(dirname "$0")/lib.sh"
 program=$1
 lay_out --simulator 'C:\Program Files\EAW\' --addon 'C:\EAW\KORVALE\'
+# The folders must exist: drive C: of a Wine prefix of the scratch folder.
+export WINEPREFIX=$scratch/wine
+mkdir -p "$WINEPREFIX/dosdevices" "$scratch/c/Program Files/EAW" "$scratch/c/EAW/KORVALE"
+ln -s "$scratch/c" "$WINEPREFIX/dosdevices/c:"
 export KORVALE_RECORD=$scratch/lines
 status=0
 printf '12/05/40\nF\nC\nD\n' | (cd "$scratch/KORVALE" && COMSPEC="$here/record.sh" "$program" >"$scratch/out") ||

@@ -146,6 +146,15 @@ shows "$work/ns.w.out" "Hit any key to return to system"
 bash "$wine_tests_dir/compare.sh" "$work/ns.w/EAW" "$work/ns.n/EAW"
 [[ -e $work/ns.w/EAW/PSpare.TPC ]] || fail "no save folder: something was erased"
 
+# --- a "%" in a folder name: cmd.exe would expand %OS% inside the lines ------
+echo "-- daysetup: a simulator folder named E%OS%W"
+run_pair pc 'E%OS%W' Korvale daysetup '12/05/40\nF\nC\nD\n'
+[[ $wine_rc == 2 && $native_rc == 0 ]] || fail "percent: exit status $wine_rc under Wine, $native_rc native"
+shows "$work/pc.w.out" "The simulator folder in ListOR.fil holds a character no folder name can hold"
+[[ ! -e $work/pc.w/EWindows_NTW ]] || fail "percent: the lines went to EWindows_NTW"
+shows "$work/pc.w/E%OS%W/Frntline.dat" "old Frntline.dat"
+shows "$work/pc.n/E%OS%W/Frntline.dat" "front line of day 03"
+
 # --- the console: the typical run typed into Wine's console ----------------
 if command -v tmux >/dev/null; then
   echo "-- daysetup on Wine's console: 12/05/40, arrow up, F1, x, f, c, d"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "interpreter.h"
 #include "memory_folders.h"
 
 namespace korvale::testing {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "folder_names.h"
+#include "name_lookup.h"
 #include "store_files.h"
 
 namespace korvale::testing {
@@ -37,7 +37,7 @@ inline std::ostream& operator<<(std::ostream& out, const MemoryFile& file) {
 /// Thrown by the step at which crash_after() lets the process die.
 struct Killed {};
 
-class MemoryFolders : public FolderNames, public StoreFiles {
+class MemoryFolders : public NameLookup, public StoreFiles {
  public:
   void add_folder(const std::string& path);
   void add_file(const std::string& path, std::string bytes, long mtime = 0, int mode = 0644);

@@ -28,9 +28,9 @@ struct FoundOperand {
   bool exists = false;
 };
 
-class FolderNames {
+class NameLookup {
  public:
-  virtual ~FolderNames() = default;
+  virtual ~NameLookup() = default;
 
   virtual FoundOperand find(std::string_view operand) = 0;
 
@@ -51,6 +51,6 @@ class FolderNames {
   virtual std::string key(std::string_view name) const = 0;
 };
 
-std::unique_ptr<FolderNames> make_system_folder_names();
+std::unique_ptr<NameLookup> make_system_name_lookup();
 
 }  // namespace korvale

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "folder_names.h"
+#include "name_lookup.h"
 #include "utf8_win32.h"
 
 namespace korvale {
@@ -45,7 +45,7 @@ std::vector<std::string> search(const std::wstring& folder, std::wstring_view pa
   return names;
 }
 
-class Win32FolderNames : public FolderNames {
+class Win32NameLookup : public NameLookup {
  public:
   FoundOperand find(std::string_view operand) override {
     const std::wstring wide = wide_from_cp1252(operand);
@@ -97,6 +97,6 @@ class Win32FolderNames : public FolderNames {
 
 }  // namespace
 
-std::unique_ptr<FolderNames> make_system_folder_names() { return std::make_unique<Win32FolderNames>(); }
+std::unique_ptr<NameLookup> make_system_name_lookup() { return std::make_unique<Win32NameLookup>(); }
 
 }  // namespace korvale

@@ -1,0 +1,34 @@
+#pragma once
+
+// The byte read, the one way the programs look into data files, behind an
+// interface so that a run can be driven with files held in memory.
+
+#include <memory>
+#include <string>
+
+namespace korvale {
+
+class ByteReader {
+ public:
+  virtual ~ByteReader() = default;
+  /// The value 0 to 255 of the byte at a 1-based position of a file. The
+  /// file is opened, read and closed again for every byte, so the commands
+  /// may replace or erase it at any time. A position past the end, or a file
+  /// that does not exist, reads as 0; the file is only read, never created.
+  /// Throws FatalError "Path not found" when a folder in the name does not
+  /// exist, "Permission denied" when the file exists but cannot be read, and
+  /// "Path/File access error" when the name is a folder or no file.
+  virtual int read_byte(const std::string& file, long position) = 0;
+  /// Whether the file exists (a folder of that name does not count).
+  virtual bool file_exists(const std::string& file) = 0;
+  /// Whether a folder text (a prefix ending with "\" or "/") names an
+  /// existing folder.
+  virtual bool folder_exists(const std::string& folder) = 0;
+};
+
+/// The files of this system. On POSIX names are looked up as the built-in
+/// COPY and ERASE look them up (separators, drive letters, letter case,
+/// Windows-1252 names), through the names the run keeps.
+std::unique_ptr<ByteReader> make_system_byte_reader();
+
+}  // namespace korvale

@@ -1,0 +1,43 @@
+#pragma once
+
+// A file replaced whole: the new bytes go into a new file beside the old one,
+// which is renamed over it only once it is complete. A reader of the folder
+// sees the old file or the new one, never half of one; a failure, a full disk,
+// a size limit or a signal leaves the old file as it was.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "temporary_name.h"
+
+namespace korvale {
+
+/// Which permission bits the new file gets.
+enum class CopyMode {
+  /// Those of the file it replaces; a new file gets the usual bits (0666
+  /// less the umask). What the built-in COPY does.
+  of_replaced,
+  /// The source's. What putting back a kept file does.
+  of_source,
+};
+
+/// Copies the regular file `from` to `to` (host paths) through a temporary
+/// file in `to`'s folder, renamed over `to` when whole. The copy has the
+/// source's bytes and modification time. Whatever stood at `to` is replaced,
+/// a link included: the link's target and the other names of a hard-linked
+/// file keep their bytes. Returns the reason of a failure, or std::nullopt;
+/// a failure leaves `to` as it was and no temporary file.
+///
+/// While a copy runs, SIGINT, SIGTERM, SIGHUP and SIGQUIT remove its
+/// temporary file before they end the program; SIGXFSZ is ignored, so that
+/// a file-size limit makes the write fail instead of ending the program.
+std::optional<std::string> replace_file(const std::string& from, const std::string& to, CopyMode mode);
+
+// is_temporary_name() (temporary_name.h) tells the temporary files of
+// replace_file, which a copy that was killed may leave.
+
+/// The reason of an errno value, as the messages show it.
+std::string reason_of(int error);
+
+}  // namespace korvale

@@ -1,0 +1,33 @@
+#pragma once
+
+// The arguments every program answers before it starts. The programs take
+// none: --help, -h and /? print the usage, --version the name and version,
+// and anything else the usage on standard error. Answering them reads no
+// file, leaves the console alone and changes nothing.
+
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string_view>
+
+namespace korvale {
+
+/// What a program says of itself in its usage: its name, and rows (of at most
+/// 80 columns, each ended by "\n") on what it does and what it changes in the
+/// simulator folder.
+struct ProgramUsage {
+  std::string_view name;
+  std::string_view description;
+};
+
+/// Answers the arguments after the program name: std::nullopt when there are
+/// none, so the program runs; else the exit status once the usage or the
+/// version is printed on `out` (0), or, for any other argument, a line that
+/// names it and the usage on `err` (2).
+std::optional<int> answer_arguments(const ProgramUsage& usage, std::span<const char* const> arguments,
+                                    std::ostream& out, std::ostream& err);
+
+/// The same for main's arguments, on standard output and standard error.
+std::optional<int> answer_arguments(const ProgramUsage& usage, int argc, const char* const* argv);
+
+}  // namespace korvale

@@ -1,0 +1,114 @@
+#include "usage.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace korvale {
+namespace {
+
+constexpr ProgramUsage usage{"tryout",
+                             "Does one thing in the EAW folder.\n"
+                             "\n"
+                             "It erases Old*.dat there.\n"};
+
+// The whole usage of `usage`, row for row.
+constexpr const char* expected_usage =
+    "Usage: tryout [--help | --version]\n"
+    "\n"
+    "Does one thing in the EAW folder.\n"
+    "\n"
+    "It erases Old*.dat there.\n"
+    "\n"
+    "Run it from the add-on folder, beside ListOR.fil: that file tells where the\n"
+    "EAW folder, its campaign saves and the add-on are.\n"
+    "\n"
+    "Exit status: 0 when all went well; 1 when one or more copies failed (the\n"
+    "closing screen lists them in red); 2 when it stopped on an error or because\n"
+    "its input ended.\n"
+    "\n"
+    "More in README.md, or README-windows.txt on Windows, beside the programs.\n";
+
+struct Answer {
+  std::optional<int> status;
+  std::string out;
+  std::string err;
+};
+
+Answer answer(std::vector<const char*> arguments) {
+  std::ostringstream out, err;
+  Answer result;
+  result.status = answer_arguments(usage, arguments, out, err);
+  result.out = out.str();
+  result.err = err.str();
+  return result;
+}
+
+TEST(Usage, NoArgumentsLetTheProgramRun) {
+  const Answer result = answer({});
+  EXPECT_EQ(result.status, std::nullopt);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "");
+}
+
+TEST(Usage, EveryFormOfHelpPrintsTheUsageAndSucceeds) {
+  for (const char* argument : {"--help", "-h", "/?"}) {
+    SCOPED_TRACE(argument);
+    const Answer result = answer({argument});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, expected_usage);
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST(Usage, VersionIsTheNameAndTheProjectVersion) {
+  const Answer result = answer({"--version"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(std::regex_match(result.out, std::regex("tryout [0-9]+(\\.[0-9]+)+\n"))) << result.out;
+  EXPECT_EQ(result.err, "");
+}
+
+TEST(Usage, RowsFitTheScreen) {
+  std::istringstream rows(answer({"--help"}).out);
+  for (std::string row; std::getline(rows, row);) EXPECT_LE(row.size(), 80u) << row;
+}
+
+TEST(Usage, AnyOtherArgumentGetsTheUsageOnStandardErrorAndStatus2) {
+  struct Case {
+    std::vector<const char*> arguments;
+    const char* first_line;
+  };
+  const Case cases[] = {
+      {{"--HELP"}, "tryout: unknown argument --HELP"},
+      {{"-help"}, "tryout: unknown argument -help"},
+      {{"help"}, "tryout: unknown argument help"},
+      {{"/h"}, "tryout: unknown argument /h"},
+      {{"-?"}, "tryout: unknown argument -?"},
+      {{"-v"}, "tryout: unknown argument -v"},
+      {{"--version=1"}, "tryout: unknown argument --version=1"},
+      {{""}, "tryout: unknown argument "},
+      {{"--help", "--version"}, "tryout: one argument at most, --help or --version"},
+      {{"--help", "extra"}, "tryout: one argument at most, --help or --version"},
+      {{"12/05/40", "F"}, "tryout: one argument at most, --help or --version"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first_line);
+    const Answer result = answer(c.arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, std::string(c.first_line) + "\n\n" + expected_usage);
+  }
+}
+
+TEST(Usage, MainsArgumentsLeaveOutTheProgramName) {
+  // The program's own name is not an argument: alone, it lets the program run.
+  const char* argv[] = {"tryout", nullptr};
+  EXPECT_EQ(answer_arguments(usage, 1, argv), std::nullopt);
+  EXPECT_EQ(answer_arguments(usage, 0, argv), std::nullopt);
+}
+
+}  // namespace
+}  // namespace korvale

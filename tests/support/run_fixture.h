@@ -1,0 +1,55 @@
+#pragma once
+
+// A whole run of a program driven in-process: scripted keys on a fake
+// terminal, files in memory, a recording interpreter and a fake clock.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_clock.h"
+#include "fake_terminal.h"
+#include "fatal.h"
+#include "fixture.h"
+#include "memory_files.h"
+#include "program.h"
+#include "recording_interpreter.h"
+
+namespace korvale::testing {
+
+/// The folders a Windows user has: the simulator "C:\EAW\", its saves
+/// "C:\EAW\SAVE\" and the add-on "C:\EAW\KORVALE\", the program run from
+/// the add-on folder.
+class RunFixture : public ::testing::Test {
+ protected:
+  static constexpr const char* sim = "C:\\EAW\\";
+  static constexpr const char* save = "C:\\EAW\\SAVE\\";
+  static constexpr const char* addon = "C:\\EAW\\KORVALE\\";
+
+  RunFixture() {
+    files_.add_folder(sim);
+    files_.add_folder(save);
+    files_.add_folder(addon);
+    write_path_block(files_, sim, save, addon);
+  }
+
+  int run(const RunFlow& flow) {
+    return run_guarded(screen_, [&] { return flow(screen_, files_, interpreter_, clock_); });
+  }
+
+  void plan(int k, int type_code, int set_count) {
+    write_plan_record(files_, std::string(addon) + "RANDPLAN.fil", k, type_code, set_count);
+  }
+
+  static std::string testdata(const std::string& name, const std::string& actual) {
+    return fixture(KORVALE_TESTDATA, name, actual);
+  }
+
+  MemoryFiles files_;
+  FakeTerminal terminal_;
+  Screen screen_{terminal_};
+  RecordingInterpreter interpreter_;
+  FakeClock clock_;
+};
+
+}  // namespace korvale::testing

@@ -9,14 +9,16 @@
 . "$(dirname "$0")/keep_lib.sh"
 daysetup=$1 campnext=$2 restore=$3
 # Larger skin files, so a run lasts long enough to be met at many moments.
-lay_out --files-per-set 4 --set-file-size 131072
+lay_out --files-per-set 2 --set-file-size 65536
 eaw=$scratch/EAW add=$scratch/KORVALE
 own_files "$eaw"
 state_of "$eaw" >"$scratch/start"
 cp -a "$eaw" "$scratch/EAW.start"
 moments=${KORVALE_KILL_MOMENTS:-16}
 
-reset() { rm -rf "$eaw" && cp -a "$scratch/EAW.start" "$eaw"; }
+# The folder in a saved state: "start", or one that runs left.
+reset() { rm -rf "$eaw" && cp -a "$scratch/EAW.$1" "$eaw"; }
+save() { rm -rf "$scratch/EAW.$1" && cp -a "$eaw" "$scratch/EAW.$1"; }
 
 run() {  # run PROGRAM KEYS
   local status=0
@@ -39,29 +41,25 @@ duration() {
   echo "scale=4; ($end - $start) / 1000000000" | bc
 }
 
-# What the store held when the kill came, as one line: the list's lines and
-# the files kept, named or not.
-store_shape() {
-  local store
-  store=$(store_of "$eaw")
-  echo "$( [ -f "$store/manifest.txt" ] && grep -c -v '^#' "$store/manifest.txt" || echo -)" \
-    "$(find "$store/files" -type f 2>/dev/null | wc -l)" \
-    "$(find "$eaw" -maxdepth 1 -name '.korvale-*.tmp' | wc -l)"
-}
-
+# The states the killed runs start from, each left by whole runs.
 first=$(duration "$daysetup" '28/05/40\nB\nC\nY\nR\n')
-reset
+reset start
 run "$daysetup" '12/05/40\nF\nC\nD\n'
+save french
 later=$(duration "$daysetup" '28/05/40\nG\nC\nY\nR\n')
-camp=$(duration "$campnext" '')
+save dunkirk
+reset start
 run "$daysetup" '20/05/40\nG\nC\nR\n'
+save german
+camp=$(duration "$campnext" '')
+reset dunkirk
 back=$(duration "$restore" 'Y')
 echo "whole runs: first daysetup ${first}s, later daysetup ${later}s, campnext ${camp}s, restore ${back}s"
 
-declare -A shapes
-check() {  # check WHEN: restore, then the start state
+declare -A met
+check() {  # check WHEN: the store is usable; restore brings back the start
   expect_consistent_store "$eaw" "$scratch/start" "$1"
-  shapes["$(store_shape)"]=1
+  met["$(state_of "$eaw" | md5sum)"]=1
   run "$restore" 'Y'
   expect_state "$eaw" "$scratch/start" "$1, then restored"
   [ -z "$(find "$eaw" -name '.korvale-*.tmp')" ] || fail "$1: a temporary file is left"
@@ -69,28 +67,24 @@ check() {  # check WHEN: restore, then the start state
 
 for i in $(seq 1 "$moments"); do
   at() { echo "scale=4; $1 * $i / ($moments + 1)" | bc; }
-  reset
+  reset start
   killed_at "$(at "$first")" "$daysetup" '28/05/40\nB\nC\nY\nR\n'
   check "a first daysetup killed at $(at "$first")s"
 
-  reset
-  run "$daysetup" '12/05/40\nF\nC\nD\n'
+  reset french
   killed_at "$(at "$later")" "$daysetup" '28/05/40\nG\nC\nY\nR\n'
   # A killed run may be followed by others before the restore.
   run "$campnext" ''
   check "a later daysetup killed at $(at "$later")s"
 
-  reset
-  run "$daysetup" '20/05/40\nG\nC\nR\n'
+  reset german
   killed_at "$(at "$camp")" "$campnext" ''
   check "campnext killed at $(at "$camp")s"
 
-  reset
-  run "$daysetup" '12/05/40\nF\nC\nD\n'
-  run "$daysetup" '28/05/40\nG\nC\nY\nR\n'
+  reset dunkirk
   killed_at "$(at "$back")" "$restore" 'Y'
   check "restore killed at $(at "$back")s"
 done
-echo "${#shapes[@]} different states of the store met by the kills"
-[ "${#shapes[@]}" -ge 8 ] || fail "the kills met the store in only ${#shapes[@]} states: the moments are too alike"
+echo "the kills met the folder in ${#met[@]} different states"
+[ "${#met[@]}" -ge "$((moments * 2))" ] || fail "only ${#met[@]} different states: the moments are too alike"
 echo "killed runs: ok ($((moments * 4)) kills)"

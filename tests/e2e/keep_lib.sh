@@ -24,11 +24,17 @@ own_files() {
   done
 }
 
-# The state of a folder: every entry with its type, size, permission bits,
-# modification time (nanoseconds) and bytes, one a line.
+# The state of a folder: every entry with its type, permission bits and, for
+# a file, its size, modification time (nanoseconds) and bytes, one a line.
 state_of() {
-  (cd "$1" && find . -mindepth 1 -printf '%P|%y|%m|' -a \( -type d -printf '\n' -o -printf '%s|%T@|' -exec sh -c 'md5sum <"$1" | cut -c1-32' _ {} \; \) |
-    LC_ALL=C sort)
+  (
+    cd "$1" || exit 1
+    find . -mindepth 1 -type d -printf '%P|d|%m\n'
+    local files=()
+    mapfile -d '' files < <(find . -type f -printf '%P\0')
+    [ ${#files[@]} -eq 0 ] ||
+      paste -d '' <(stat --printf '%n|f|%a|%s|%.9Y|\n' -- "${files[@]}") <(md5sum -- "${files[@]}" | cut -c1-32)
+  ) | LC_ALL=C sort
 }
 
 store_of() { echo "$1/Korvale originals"; }
@@ -40,18 +46,18 @@ expect_state() {
   diff -u "$file" <(state_of "$folder") || fail "$when: the simulator folder is not as it was"
 }
 
-# Fails unless the store's list names only whole kept files (each as it was
-# at the start, in FILE) and every file kept is named or a leftover.
+# Fails unless the store's list names only whole kept files, each the file of
+# the start (whose state is in FILE).
 expect_consistent_store() {
-  local folder=$1 start=$2 when=$3 store line name kept
+  local folder=$1 start=$2 when=$3 store line kept
   store=$(store_of "$folder")
   [ -f "$store/manifest.txt" ] || return 0
+  kept=$(state_of "$store/files")
   while IFS= read -r line; do
     case $line in
       "kept "*)
-        name=${line#kept }
-        kept=$(cd "$store/files" && find . -maxdepth 1 -name "$name" -printf '%P|%y|%m|%s|%T@|' -exec sh -c 'md5sum <"$1" | cut -c1-32' _ {} \;)
-        grep -qxF -- "$kept" "$start" || fail "$when: the kept $name is not the start's file"
+        awk -F'|' -v name="${line#kept }" '$1 == name' <<<"$kept" | grep -qxFf - "$start" ||
+          fail "$when: the kept ${line#kept } is not the start's file"
         ;;
       "brought "* | "#"* | "") ;;
       *) fail "$when: a damaged line in the list: $line" ;;

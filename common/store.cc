@@ -103,13 +103,18 @@ void Store::keep(std::span<const std::string> written, std::span<const std::stri
 
   if (!store_made_) {
     for (const std::string& folder : {store_, kept_}) {
-      if (const Failure failure = files_.make_folder(folder)) fail_to_keep(fresh.front().name, *failure);
+      if (const Failure failure = files_.make_folder(folder)) {
+        drop_store();
+        fail_to_keep(fresh.front().name, *failure);
+      }
     }
     store_made_ = true;
   }
   std::vector<std::string> copied;
+  // A failed keep leaves the store as it was: a store made for it goes again.
   const auto undo = [&] {
     for (const std::string& name : copied) files_.erase(kept_, name);
+    if (entries_.empty()) drop_store();
   };
   for (const ManifestEntry& entry : fresh) {
     if (entry.kind != ManifestEntry::Kind::kept) continue;

@@ -294,6 +294,17 @@ TEST_F(KeepTest, AFirstKeepThatCannotMakeTheStoreStopsBeforeItsLine) {
   }
   EXPECT_EQ(interpreter.lines, std::vector<std::string>{});
   EXPECT_EQ(folders.files_in("sim"), start);
+  EXPECT_FALSE(folders.has_folder(store_path));
+}
+
+TEST_F(KeepTest, AFailedFirstKeepLeavesNoStore) {
+  folders.fail("copy_into", "PSTUKA.TPC", "File too large");
+  MemoryInterpreter interpreter(folders);
+  KeepingInterpreter keeping(interpreter, folders, folders);
+  EXPECT_THROW(keeping.execute(erase_command("sim\\P*.TPC")), FatalError);
+  EXPECT_EQ(interpreter.lines, std::vector<std::string>{});
+  EXPECT_EQ(folders.files_in("sim"), start);
+  EXPECT_FALSE(folders.has_folder(store_path));
 }
 
 TEST_F(KeepTest, ADamagedListStopsTheKeep) {

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# A signal while files are being kept (SIGINT, SIGTERM, SIGHUP, SIGQUIT; sent
+# once the first kept file shows in the store): the program ends by the
+# signal, leaves no temporary file, the line being kept for has not run, and
+# the store's list names only whole kept files. restore then brings back the
+# state before the runs. Both for the first keep of a first run (no list
+# yet) and for a keep of a later run.
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/keep_lib.sh"
+daysetup=$1 campnext=$2 restore=$3
+lay_out
+eaw=$scratch/EAW add=$scratch/KORVALE
+own_files "$eaw"
+cp -a "$eaw" "$scratch/EAW.start"
+store=$(store_of "$eaw")
+ulimit -c 0
+
+# signalled SIGNAL KEYS: runs daysetup and sends SIGNAL once a kept file shows.
+signalled() {
+  local signal=$1 keys=$2 status=0 i
+  printf "$keys" | (cd "$add" && exec env -u COMSPEC "$daysetup" >"$scratch/out" 2>&1) &
+  local pid=$!
+  for i in $(seq 1 2000); do
+    [ -z "$(ls -A "$store/files" 2>/dev/null | grep -v '^\.korvale-')" ] || break
+    sleep 0.005
+  done
+  kill "-$signal" "$pid" 2>/dev/null || true
+  { wait "$pid"; } 2>/dev/null || status=$?
+  [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "SIG$signal: exit status $status (did the keep end first?)"
+  [ -z "$(find "$eaw" -name '.korvale-*.tmp')" ] || fail "SIG$signal: a temporary file is left"
+}
+
+big_files() {  # big_files NAME...: files of the simulator's own, of 1 MB each
+  local name
+  for name in "$@"; do head -c 1048576 /dev/urandom >"$eaw/$name"; done
+}
+
+for signal in INT TERM HUP QUIT; do
+  # The first keep of a first run: the first line has not run, the list is not there.
+  rm -rf "$eaw" && cp -a "$scratch/EAW.start" "$eaw"
+  big_files $(seq -f 'PBIG%g.TPC' 1 60)
+  state_of "$eaw" >"$scratch/start"
+  signalled "$signal" '12/05/40\nF\nC\nD\n'
+  [ ! -e "$store/manifest.txt" ] || fail "SIG$signal: a list after a first keep that was cut short"
+  diff -u <(grep -v '^Korvale originals' "$scratch/start") <(state_of "$eaw" | grep -v '^Korvale originals') ||
+    fail "SIG$signal: the simulator folder changed"
+  printf '' | (cd "$add" && env -u COMSPEC "$restore" >"$scratch/out") || fail "restore: status $?"
+  grep -q ' There is nothing to restore' "$scratch/out" || fail "SIG$signal: restore found something"
+  expect_state "$eaw" "$scratch/start" "SIG$signal in a first keep, then restore"
+
+  # A keep of a later run: the player has added flight models since.
+  rm -rf "$eaw" && cp -a "$scratch/EAW.start" "$eaw"
+  state_of "$eaw" >"$scratch/start"
+  printf '12/05/40\nF\nC\nD\n' | (cd "$add" && env -u COMSPEC "$daysetup" >/dev/null) || fail "daysetup: status $?"
+  big_files $(seq -f 'Model%g.flt' 1 60)
+  (state_of "$eaw" | grep '^Model'; cat "$scratch/start") | LC_ALL=C sort >"$scratch/before"
+  signalled "$signal" '20/05/40\nG\nC\nR\n'
+  expect_consistent_store "$eaw" "$scratch/before" "SIG$signal in a later keep"
+  [ -e "$eaw/Model1.flt" ] || grep -qx 'kept Model1.flt' "$store/manifest.txt" ||
+    fail "SIG$signal: Model1.flt is gone and not kept"
+  printf 'Y' | (cd "$add" && env -u COMSPEC "$restore" >"$scratch/out") || fail "restore: status $?"
+  expect_state "$eaw" "$scratch/before" "SIG$signal in a later keep, then restore"
+done
+echo "signals during a keep: ok"

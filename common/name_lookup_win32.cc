@@ -26,6 +26,24 @@ std::wstring joined(const std::wstring& folder, std::wstring_view name) {
   return folder + L"\\" + std::wstring(name);
 }
 
+/// One spelling for a folder however a line writes it ("..\EAW",
+/// "Z:\SIM\EAW\"): the full path, without a final separator but at a root.
+std::string folder_text(const std::wstring& folder) {
+  const std::wstring given = folder.empty() ? L"." : folder;
+  std::wstring full(MAX_PATH, L'\0');
+  DWORD length = GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (length >= full.size()) {
+    full.resize(length);
+    length = GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  }
+  full.resize(length > 0 && length < full.size() ? length : 0);
+  if (full.empty()) full = given;
+  while (full.size() > 1 && (full.back() == L'\\' || full.back() == L'/') && full[full.size() - 2] != L':') {
+    full.pop_back();
+  }
+  return utf8_from_wide(full);
+}
+
 DWORD attributes_of(const std::wstring& path) { return GetFileAttributesW(path.empty() ? L"." : path.c_str()); }
 
 bool is_folder(DWORD attributes) {
@@ -54,15 +72,15 @@ class Win32NameLookup : public NameLookup {
     std::wstring folder = wide.substr(0, start);
     if (last.find_first_of(L"*?") != npos) {
       if (!is_folder(attributes_of(folder))) return {};
-      return {FoundOperand::Kind::pattern, utf8_from_wide(folder), utf8_from_wide(last)};
+      return {FoundOperand::Kind::pattern, folder_text(folder), utf8_from_wide(last)};
     }
     const DWORD attributes = attributes_of(wide);
     if (last.empty() || is_folder(attributes)) {
       if (!is_folder(attributes)) return {};
-      return {FoundOperand::Kind::folder, utf8_from_wide(wide)};
+      return {FoundOperand::Kind::folder, folder_text(wide)};
     }
     if (!is_folder(attributes_of(folder))) return {};
-    FoundOperand operand_found{FoundOperand::Kind::name, utf8_from_wide(folder), utf8_from_wide(last),
+    FoundOperand operand_found{FoundOperand::Kind::name, folder_text(folder), utf8_from_wide(last),
                                attributes != INVALID_FILE_ATTRIBUTES};
     // The name as it stands in the folder, when a file of that name is there.
     if (operand_found.exists) {
@@ -86,12 +104,14 @@ class Win32NameLookup : public NameLookup {
   }
 
   std::string key(std::string_view name) const override {
-    std::wstring wide = wide_from_utf8(name);
-    if (!wide.empty()) {
-      LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), static_cast<int>(wide.size()),
-                    wide.data(), static_cast<int>(wide.size()), nullptr, nullptr, 0);
-    }
-    return utf8_from_wide(wide);
+    const std::wstring wide = wide_from_utf8(name);
+    if (wide.empty()) return {};
+    std::wstring upper(wide.size(), L'\0');
+    const int length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), static_cast<int>(wide.size()),
+                                     upper.data(), static_cast<int>(upper.size()), nullptr, nullptr, 0);
+    if (length <= 0) return utf8_from_wide(wide);
+    upper.resize(static_cast<std::size_t>(length));
+    return utf8_from_wide(upper);
   }
 };
 

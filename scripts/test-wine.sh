@@ -3,8 +3,9 @@
 # native programs it is compared with), makes one temporary Wine prefix, and
 # runs the tests of tests/wine: every form of command line through Wine's
 # cmd.exe against the built-in COPY and ERASE, whole runs of daysetup.exe and
-# campnext.exe against the native build, their answers to arguments, the
-# console window a double click opens, and the Windows zip.
+# campnext.exe against the native build, the keep and restore.exe, their
+# answers to arguments, the console window a double click opens, and the
+# Windows zip.
 set -euo pipefail
 usage() {
   cat <<'EOF'
@@ -12,9 +13,9 @@ usage: scripts/test-wine.sh
 
 Builds the Windows programs (preset windows) and the native ones, and tests
 the Windows build under Wine in a temporary Wine prefix: the command lines
-through Wine's cmd.exe, whole runs against the native build, the arguments,
-the console window, and the Windows zip. KORVALE_KEEP=1 keeps the temporary
-folders.
+through Wine's cmd.exe, whole runs against the native build, the keep and
+restore, the arguments, the console window, and the Windows zip.
+KORVALE_KEEP=1 keeps the temporary folders.
 EOF
 }
 case "$*" in
@@ -43,11 +44,13 @@ c++ "${flags[@]}" "$repo/tests/wine/run_commands.cc" "$native_build/common/libko
 
 x86_64-w64-mingw32-g++ "${flags[@]}" -static "$repo/tests/wine/hand_over.cc" -o "$work/hand_over.exe"
 
-mkdir "$work/f" "$work/e" "$work/w" "$work/a"
+mkdir "$work/f" "$work/e" "$work/w" "$work/a" "$work/k"
 echo "== forms of command line: Wine's cmd.exe and the built-in commands"
 bash tests/wine/cmd_forms.sh "$work/f" "$work/run_commands.exe" "$work/run_commands"
 echo "== whole runs: Windows build under Wine and native build"
 bash tests/wine/e2e.sh "$work/e" "$windows_build" "$native_build"
+echo "== the keep and restore: a round trip of the Windows programs"
+bash tests/wine/keep.sh "$work/k" "$windows_build"
 echo "== arguments: --help, --version and the others"
 bash tests/wine/arguments.sh "$work/a" "$windows_build" "$native_build"
 echo "== the console window: held when the program has it alone"

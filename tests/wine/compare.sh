@@ -7,9 +7,11 @@
 # difference is one line:
 #   only-wine:NAME   only-native:NAME   differs:NAME   clash:NAME
 # (NAME in lower case; a clash is two names in one folder that differ only in
-# letter case). The differences found must be exactly the EXPECTED ones: a
-# difference that is stated but does not happen fails as well, so a stated
-# difference between Wine's cmd and the built-in commands stays true.
+# letter case). The store of kept originals ("Korvale originals") is left
+# out: tests/wine/keep.sh proves it. The differences found must be exactly
+# the EXPECTED ones: a difference that is stated but does not happen fails as
+# well, so a stated difference between Wine's cmd and the built-in commands
+# stays true.
 set -euo pipefail
 
 if [[ $# -lt 2 ]]; then
@@ -33,7 +35,7 @@ index() {
       found+=("clash:$key")
     fi
     files[$key]=$name
-  done < <(cd "$dir" && find . -type f -printf '%P\0')
+  done < <(cd "$dir" && find . -path './Korvale originals' -prune -o -type f -printf '%P\0')
 }
 
 index wine_files "$wine_dir"

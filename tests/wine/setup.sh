@@ -36,8 +36,8 @@ configure_and_build() {
 }
 
 echo "== building the Windows programs ($windows_build) and the native ones ($native_build)"
-configure_and_build "$windows_build" windows daysetup campnext korvale_common
-configure_and_build "$native_build" default daysetup campnext korvale_common
+configure_and_build "$windows_build" windows daysetup campnext restore korvale_common
+configure_and_build "$native_build" default daysetup campnext restore korvale_common
 
 # Short folder names: the folder texts of the fixtures stay far below the
 # 60 characters a path slot holds.

@@ -1,0 +1,78 @@
+#!/bin/bash
+# The keep and restore of the Windows build under Wine, with Wine's cmd.exe
+# running the lines: a simulator folder of the simulator's own files (every
+# erase pattern, the player's own flight models, names in other letter case,
+# a hidden file, a read-only file, and "P51D.TPC_OLD", which ERASE P*.TPC
+# takes through its short 8.3 name), several daysetup runs and campnext;
+# then restore.exe: N changes nothing, Y brings back the start, name for
+# name, byte for byte, modification times, permission bits and the hidden
+# attribute, and the store goes.
+#   keep.sh WORK_FOLDER WINDOWS_BUILD
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+. "$wine_tests_dir/../e2e/keep_lib.sh"
+
+work=$1
+build=$2
+bash "$wine_tests_dir/fixture.sh" "$work" EAW Korvale
+sim=$work/EAW add=$work/Korvale
+store=$(store_of "$sim")
+
+i=0
+for name in MyModel.flt "My Model.flt" Modèle.flt Hidden.flt Readonly.flt PSTUKA.TPC P51D.TPC_OLD Hngr03.MPC \
+  VCG_X.DAT Outsid02.mpc PHURR.3DZ; do
+  printf 'the simulator'\''s own %s\r\n\000\032\377\n' "$name" >"$sim/$name"
+done
+wine_hide "$sim/Hidden.flt"
+chmod 0444 "$sim/Readonly.flt"
+# Times to the 100 nanoseconds that Windows keeps.
+for name in "$sim"/*; do
+  [[ -f $name ]] || continue
+  i=$((i + 1))
+  touch -d "@$((1500000000 + i * 3600)).$(printf '%07d' $((i * 1234567 % 10000000)))" "$name"
+done
+state_of "$sim" >"$work/start"
+
+wine_run() {  # wine_run PROGRAM KEYS [STATUS...]: from the add-on folder, under Wine
+  local program=$1 keys=$2 status=0
+  shift 2
+  (cd "$add" && printf '%b' "$keys" | env -u COMSPEC timeout 300 wine "$build/$program/$program.exe" \
+    >"$work/out" 2>&1) || status=$?
+  local wanted
+  for wanted in "${@:-0}"; do [[ $status == "$wanted" ]] && return 0; done
+  cat "$work/out" >&2
+  fail "$program.exe '$keys': exit status $status"
+}
+
+# Wine 8 refuses COPY's wildcard destination (tests/wine/e2e.sh), so the
+# Dunkirk run with the replacement may end with status 1.
+echo "-- daysetup.exe and campnext.exe, several runs"
+wine_run daysetup '12/05/40\nF\nC\nD\n'
+[[ -f $store/manifest.txt ]] || fail "no store after the first run"
+wine_run daysetup '20/05/40\nG\nC\nR\n'
+wine_run daysetup '28/05/40\nB\nC\nY\nR\n' 0 1
+wine_run campnext ''
+wine_run campnext ''
+wine_run daysetup '01/06/40\nF\nC\nN\nD\n'
+expect_consistent_store "$sim" "$work/start" "after the runs under Wine"
+for name in MyModel.flt "My Model.flt" Modèle.flt Readonly.flt PSTUKA.TPC FRNTLINE.DAT; do
+  grep -qixF "kept $name" "$store/manifest.txt" || fail "$name was not kept"
+done
+if [[ ! -e $sim/P51D.TPC_OLD ]]; then
+  state "ERASE ...\\P*.TPC took P51D.TPC_OLD through its short name" "the keep kept it all the same"
+  grep -qxF "kept P51D.TPC_OLD" "$store/manifest.txt" || fail "P51D.TPC_OLD was erased but not kept"
+fi
+
+echo "-- restore.exe"
+before=$(state_of "$sim")
+wine_run restore 'xN'
+[[ $(state_of "$sim") == "$before" ]] || fail "N changed the simulator folder"
+kept=$(grep -c '^kept ' "$store/manifest.txt")
+wine_run restore 'Y'
+tr -d '\r' <"$work/out" | grep -q " The simulator's own files are back: $kept files put back, " ||
+  fail "no closing line: $(tr -d '\r' <"$work/out" | tail -n 5)"
+expect_state "$sim" "$work/start" "after restore.exe"
+wine_hidden "$sim/Hidden.flt" || fail "Hidden.flt is no longer hidden"
+wine_run restore ''
+tr -d '\r' <"$work/out" | grep -q ' There is nothing to restore' || fail "a second restore found something"
+echo "keep and restore under Wine: ok ($kept files kept and put back)"

@@ -12,9 +12,9 @@ using Kind = ManifestEntry::Kind;
 
 TEST(Manifest, EveryNameComesBackAsItWasWritten) {
   const std::vector<ManifestEntry> entries{
-      {Kind::kept, "Frntline.dat"},      {Kind::brought, "PSP09.TPC"},   {Kind::kept, "My Model.flt"},
-      {Kind::kept, " lead and trail "},  {Kind::kept, "back\\slash"},    {Kind::kept, "line\nfeed\rreturn"},
-      {Kind::kept, "kept PSTUKA.TPC"},   {Kind::brought, "#hash.dat"},   {Kind::kept, "\xc3\xa9t\xc3\xa9.flt"},
+      {Kind::kept, "Frntline.dat"},     {Kind::brought, "PSP09.TPC"}, {Kind::kept, "My Model.flt"},
+      {Kind::kept, " lead and trail "}, {Kind::kept, "back\\slash"},  {Kind::kept, "line\nfeed\rreturn"},
+      {Kind::kept, "kept PSTUKA.TPC"},  {Kind::brought, "#hash.dat"}, {Kind::kept, "\xc3\xa9t\xc3\xa9.flt"},
       {Kind::kept, "\\n as written"},
   };
   const std::string text = manifest_text(entries);
@@ -37,8 +37,8 @@ TEST(Manifest, ADamagedLineIsFound) {
     const char* text;
     int line;
   } cases[] = {
-      {"kept A.dat\nKEPT B.dat\n", 2},  {"# x\nkept A.dat\nkept\n", 3}, {"kept \n", 1},
-      {"brought A\\x.dat\n", 1},        {"kept A.dat\\\n", 1},          {"kept A.dat\n moved B.dat\n", 2},
+      {"kept A.dat\nKEPT B.dat\n", 2}, {"# x\nkept A.dat\nkept\n", 3}, {"kept \n", 1},
+      {"brought A\\x.dat\n", 1},       {"kept A.dat\\\n", 1},          {"kept A.dat\n moved B.dat\n", 2},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_manifest(c.text).damaged_line, c.line) << c.text;
 }
@@ -50,8 +50,8 @@ TEST(TemporaryName, OnlyTheNamesACopyWritesMatch) {
     EXPECT_TRUE(is_temporary_name(name)) << name;
   }
   for (const char* name : {"korvale-1-2.tmp", ".korvale-1-2.TMP", ".korvale-1.tmp", ".korvale--2.tmp",
-                           ".korvale-1-.tmp", ".korvale-1-2-3.tmp", ".korvale-a-2.tmp", ".korvale-1-2.tmp.old",
-                           ".Korvale-1-2.tmp", "P.korvale-1-2.tmp"}) {
+                           ".korvale-1-.tmp", ".korvale-1-2-3.tmp", ".korvale-a-2.tmp",
+                           ".korvale-1-2.tmp.old", ".Korvale-1-2.tmp", "P.korvale-1-2.tmp"}) {
     EXPECT_FALSE(is_temporary_name(name)) << name;
   }
 }

@@ -44,7 +44,9 @@ std::string folder_text(const std::wstring& folder) {
   return utf8_from_wide(full);
 }
 
-DWORD attributes_of(const std::wstring& path) { return GetFileAttributesW(path.empty() ? L"." : path.c_str()); }
+DWORD attributes_of(const std::wstring& path) {
+  return GetFileAttributesW(path.empty() ? L"." : path.c_str());
+}
 
 bool is_folder(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -57,7 +59,8 @@ std::vector<std::string> search(const std::wstring& folder, std::wstring_view pa
   const HANDLE handle = FindFirstFileW(joined(folder, pattern).c_str(), &found);
   if (handle == INVALID_HANDLE_VALUE) return names;
   do {
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.push_back(utf8_from_wide(found.cFileName));
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+      names.push_back(utf8_from_wide(found.cFileName));
   } while (FindNextFileW(handle, &found));
   FindClose(handle);
   return names;
@@ -107,8 +110,9 @@ class Win32NameLookup : public NameLookup {
     const std::wstring wide = wide_from_utf8(name);
     if (wide.empty()) return {};
     std::wstring upper(wide.size(), L'\0');
-    const int length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), static_cast<int>(wide.size()),
-                                     upper.data(), static_cast<int>(upper.size()), nullptr, nullptr, 0);
+    const int length =
+        LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), static_cast<int>(wide.size()),
+                      upper.data(), static_cast<int>(upper.size()), nullptr, nullptr, 0);
     if (length <= 0) return utf8_from_wide(wide);
     upper.resize(static_cast<std::size_t>(length));
     return utf8_from_wide(upper);

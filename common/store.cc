@@ -37,7 +37,8 @@ std::string shown_name(std::string_view name) {
       continue;
     }
     std::size_t length = 1;
-    while (i + length < name.size() && (static_cast<unsigned char>(name[i + length]) & 0xC0) == 0x80) ++length;
+    while (i + length < name.size() && (static_cast<unsigned char>(name[i + length]) & 0xC0) == 0x80)
+      ++length;
     const auto code = codes.find(name.substr(i, length));
     text += code != codes.end() ? code->second : '?';
     i += length;
@@ -153,7 +154,8 @@ std::set<std::string> Store::kept_names() const {
 
 std::multimap<std::string, std::string> Store::present_files() {
   std::multimap<std::string, std::string> present;
-  for (std::string& name : names_.matching(folder_, "*.*")) present.emplace(names_.key(name), std::move(name));
+  for (std::string& name : names_.matching(folder_, "*.*"))
+    present.emplace(names_.key(name), std::move(name));
   return present;
 }
 

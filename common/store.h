@@ -23,8 +23,8 @@
 #include <utility>
 #include <vector>
 
-#include "name_lookup.h"
 #include "manifest.h"
+#include "name_lookup.h"
 #include "store_files.h"
 
 namespace korvale {

@@ -43,13 +43,15 @@ class StoreFiles {
   /// file of that name there: its bytes, modification time and permission
   /// bits (Windows: attributes). Not flushed. A copy that fails leaves no
   /// part of itself.
-  virtual Failure copy_into(const std::string& from_folder, std::string_view name, const std::string& to_folder) = 0;
+  virtual Failure copy_into(const std::string& from_folder, std::string_view name,
+                            const std::string& to_folder) = 0;
 
   /// Copies a file into another folder as copy_into() does, always through a
   /// new file under a temporary name beside the destination, renamed over
   /// whatever stands there: a reader sees the old file or the whole new one.
   /// One that fails leaves the destination as it was and no temporary file.
-  virtual Failure put_back(const std::string& from_folder, std::string_view name, const std::string& to_folder) = 0;
+  virtual Failure put_back(const std::string& from_folder, std::string_view name,
+                           const std::string& to_folder) = 0;
 
   /// Everything written so far in the file system of the folder reaches the disk.
   virtual Failure flush(const std::string& folder) = 0;

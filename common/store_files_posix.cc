@@ -118,11 +118,13 @@ class PosixStoreFiles : public StoreFiles {
     return reason(error);
   }
 
-  Failure copy_into(const std::string& from_folder, std::string_view name, const std::string& to_folder) override {
+  Failure copy_into(const std::string& from_folder, std::string_view name,
+                    const std::string& to_folder) override {
     return copy(from_folder, name, to_folder);
   }
 
-  Failure put_back(const std::string& from_folder, std::string_view name, const std::string& to_folder) override {
+  Failure put_back(const std::string& from_folder, std::string_view name,
+                   const std::string& to_folder) override {
     return copy(from_folder, name, to_folder);
   }
 

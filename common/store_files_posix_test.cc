@@ -37,7 +37,8 @@ void set_mtime(const fs::path& path, long seconds, long nanoseconds) {
 
 Names entries(const fs::path& folder) {
   Names names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -60,10 +61,20 @@ class PosixStoreTest : public ::testing::Test {
 
 TEST_F(PosixStoreTest, KeysAreEqualExactlyWhenTheCommandsTakeNamesAsEqual) {
   const std::vector<std::pair<std::string, std::string>> pairs{
-      {"Frntline.dat", "FRNTLINE.DAT"}, {"MainB.pic", "mainb.PIC"},  {"\xc3\x89t\xc3\xa9", "\xc3\xa9T\xc3\x89"},
-      {"\xc5\x92uvre", "\xc5\x93UVRE"}, {"\xc5\xb8", "\xc3\xbf"},     {"\xc5\xa0", "\xc5\xa1"},
-      {"stra\xc3\x9f" "e", "STRASSE"},  {"\xc3\x97", "\xc3\xb7"},     {"a.dat", "a.dat "},
-      {"P1.TPC", "P1.TPD"},             {"\xc3\x9e", "\xc3\xbe"},     {"[.dat", "{.dat"},
+      {"Frntline.dat", "FRNTLINE.DAT"},
+      {"MainB.pic", "mainb.PIC"},
+      {"\xc3\x89t\xc3\xa9", "\xc3\xa9T\xc3\x89"},
+      {"\xc5\x92uvre", "\xc5\x93UVRE"},
+      {"\xc5\xb8", "\xc3\xbf"},
+      {"\xc5\xa0", "\xc5\xa1"},
+      {"stra\xc3\x9f"
+       "e",
+       "STRASSE"},
+      {"\xc3\x97", "\xc3\xb7"},
+      {"a.dat", "a.dat "},
+      {"P1.TPC", "P1.TPD"},
+      {"\xc3\x9e", "\xc3\xbe"},
+      {"[.dat", "{.dat"},
   };
   for (const auto& [a, b] : pairs) {
     EXPECT_EQ(names->key(a) == names->key(b), same_name_ignoring_case(a, b)) << a << " / " << b;
@@ -115,8 +126,9 @@ TEST_F(PosixStoreTest, PatternsAndNamesMatchRegularFilesInAnyLetterCase) {
   EXPECT_EQ(names->matching(eaw, "MAINB.pic"), (Names{"MainB.pic", "mainb.PIC"}));
   EXPECT_EQ(names->matching(root() / "none", "*.*"), Names{});
   const Names wanted{"mainb.pic", "Griddata.dat", "FRNTLINE.DAT", "MAINB.PIC"};
-  EXPECT_EQ(names->files_named(eaw, wanted),
-            (std::vector<Names>{{"MainB.pic", "mainb.PIC"}, {}, {"Frntline.dat"}, {"MainB.pic", "mainb.PIC"}}));
+  EXPECT_EQ(
+      names->files_named(eaw, wanted),
+      (std::vector<Names>{{"MainB.pic", "mainb.PIC"}, {}, {"Frntline.dat"}, {"MainB.pic", "mainb.PIC"}}));
 }
 
 TEST_F(PosixStoreTest, AKeptFileHasTheBytesTimeAndModeOfTheOriginal) {

@@ -162,7 +162,8 @@ class Win32StoreFiles : public StoreFiles {
     return reason_of(error);
   }
 
-  Failure copy_into(const std::string& from_folder, std::string_view name, const std::string& to_folder) override {
+  Failure copy_into(const std::string& from_folder, std::string_view name,
+                    const std::string& to_folder) override {
     const std::wstring to = path_of(to_folder, name);
     // What a killed run left under this name goes first; the copy is new.
     if (Failure failure = delete_file(to)) return failure;
@@ -172,7 +173,8 @@ class Win32StoreFiles : public StoreFiles {
     return std::nullopt;
   }
 
-  Failure put_back(const std::string& from_folder, std::string_view name, const std::string& to_folder) override {
+  Failure put_back(const std::string& from_folder, std::string_view name,
+                   const std::string& to_folder) override {
     const std::wstring to = path_of(to_folder, name);
     const std::wstring temporary = joined_path(
         wide_from_utf8(to_folder), wide_from_utf8(temporary_name(GetCurrentProcessId(), ++count_)));
@@ -208,7 +210,9 @@ class Win32StoreFiles : public StoreFiles {
     return std::nullopt;
   }
 
-  Failure erase(const std::string& folder, std::string_view name) override { return delete_file(path_of(folder, name)); }
+  Failure erase(const std::string& folder, std::string_view name) override {
+    return delete_file(path_of(folder, name));
+  }
 
   Failure remove_folder(const std::string& folder) override {
     if (RemoveDirectoryW(wide_from_utf8(folder).c_str())) return std::nullopt;

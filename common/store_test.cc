@@ -36,15 +36,16 @@ void lay_out(MemoryFolders& folders) {
     folders.add_folder(folder);
   }
   long mtime = 1000;
-  for (const char* name : {"FRNTLINE.DAT", "Targets.dat", "MainB.pic", "mainb.PIC", "MainF.pic", "PSTUKA.TPC",
-                           "PHURR.TPC", "pspit.3dz", "MyModel.flt", ".Hidden.flt", "Hngr01.mpc", "Vcg_01.dat",
-                           "Outsid1.mpc", "EAW.exe"}) {
+  for (const char* name :
+       {"FRNTLINE.DAT", "Targets.dat", "MainB.pic", "mainb.PIC", "MainF.pic", "PSTUKA.TPC", "PHURR.TPC",
+        "pspit.3dz", "MyModel.flt", ".Hidden.flt", "Hngr01.mpc", "Vcg_01.dat", "Outsid1.mpc", "EAW.exe"}) {
     folders.add_file("sim/" + std::string(name), "simulator's own " + std::string(name), ++mtime);
   }
   folders.add_file("sim/Readonly.flt", "a read-only flight model", ++mtime, 0444);
-  for (const char* name : {"Frntli03.dat", "Frntli13.dat", "Tarnames.str", "Common/Targets.dat",
-                           "Common/TargDunk.dat", "Common/MainF.pic", "Common/PSP09.3DZ", "HURR/1/PHURR.TPC",
-                           "HURR/2/PHURR.TPC", "SP09/1/PSP09.TPC", "SP09/4/PSP09.TPC", "SP09/4/SP09_Nose.TPC"}) {
+  for (const char* name :
+       {"Frntli03.dat", "Frntli13.dat", "Tarnames.str", "Common/Targets.dat", "Common/TargDunk.dat",
+        "Common/MainF.pic", "Common/PSP09.3DZ", "HURR/1/PHURR.TPC", "HURR/2/PHURR.TPC", "SP09/1/PSP09.TPC",
+        "SP09/4/PSP09.TPC", "SP09/4/SP09_Nose.TPC"}) {
     folders.add_file("add/" + std::string(name), "add-on's " + std::string(name), ++mtime);
   }
 }
@@ -52,12 +53,18 @@ void lay_out(MemoryFolders& folders) {
 // The lines of a single-missions set-up and of a campaign mission, in the
 // forms the programs write them.
 Run set_up(const std::string& day, int hurricane_set, bool dunkirk) {
-  Run lines{erase_command("sim\\P*.TPC"),   erase_command("sim\\P*.3DZ"),     erase_command("sim\\Hngr*.mpc"),
-            erase_command("sim\\Vcg_*.dat"), erase_command("sim\\*.flt"),      erase_command("sim\\Outsid*.mpc"),
-            copy_command("add\\Common\\*.*", "sim"), erase_command("sim\\*Dunk.*"),
+  Run lines{erase_command("sim\\P*.TPC"),
+            erase_command("sim\\P*.3DZ"),
+            erase_command("sim\\Hngr*.mpc"),
+            erase_command("sim\\Vcg_*.dat"),
+            erase_command("sim\\*.flt"),
+            erase_command("sim\\Outsid*.mpc"),
+            copy_command("add\\Common\\*.*", "sim"),
+            erase_command("sim\\*Dunk.*"),
             copy_command("add\\Tarnames.str", "sim\\Tarnames.str"),
             copy_command("add\\Frntli" + day + ".dat", "sim\\Frntline.dat"),
-            copy_command("add\\Common\\MainF.pic", "sim\\Main2.pic"), erase_command("sim\\MainB.pic"),
+            copy_command("add\\Common\\MainF.pic", "sim\\Main2.pic"),
+            erase_command("sim\\MainB.pic"),
             erase_command("sim\\MainG.pic"),
             copy_command("add\\HURR\\" + std::to_string(hurricane_set) + "\\*.*", "sim"),
             copy_command("add\\SP09\\1\\*.*", "sim")};
@@ -66,8 +73,8 @@ Run set_up(const std::string& day, int hurricane_set, bool dunkirk) {
 }
 
 Run campaign_mission() {
-  return {erase_command("sim\\P*.TPC"), erase_command("sim\\P*.3DZ"), copy_command("add\\HURR\\2\\*.*", "sim"),
-          copy_command("add\\SP09\\1\\*.*", "sim")};
+  return {erase_command("sim\\P*.TPC"), erase_command("sim\\P*.3DZ"),
+          copy_command("add\\HURR\\2\\*.*", "sim"), copy_command("add\\SP09\\1\\*.*", "sim")};
 }
 
 const std::vector<Run> several_runs{set_up("03", 1, false), set_up("13", 2, true), campaign_mission(),
@@ -197,8 +204,8 @@ TEST_F(KeepTest, AKnownNameIsNeverKeptAgainInAnyLetterCase) {
   const Files kept = folders.files_in(kept_path);
   const std::vector<ManifestEntry> list = list_of(folders);
   run_all(folders, {{copy_command("add\\Frntli13.dat", "sim\\frntline.DAT"),
-                     copy_command("add\\Frntli13.dat", "sim\\Tarnames.STR"), erase_command("sim\\frntline.dat"),
-                     erase_command("sim\\MAINB.pic")},
+                     copy_command("add\\Frntli13.dat", "sim\\Tarnames.STR"),
+                     erase_command("sim\\frntline.dat"), erase_command("sim\\MAINB.pic")},
                     set_up("13", 2, true)});
   EXPECT_EQ(folders.files_in(kept_path), kept);
   const std::vector<ManifestEntry> later = list_of(folders);
@@ -220,24 +227,26 @@ TEST_F(KeepTest, OneFlushPerLineAfterTheKeptFilesAndBeforeTheListAndTheLine) {
   interpreter.before_line = [&](const Command&) { log_at_line = folders.log; };
   KeepingInterpreter keeping(interpreter, folders, folders);
   keeping.execute(erase_command("sim\\*.flt"));
-  EXPECT_EQ(log_at_line, (std::vector<std::string>{
-                             "make_folder sim/Korvale originals",
-                             "make_folder sim/Korvale originals/files",
-                             "copy_into sim/.Hidden.flt -> sim/Korvale originals/files",
-                             "copy_into sim/MyModel.flt -> sim/Korvale originals/files",
-                             "copy_into sim/Readonly.flt -> sim/Korvale originals/files",
-                             "write_text sim/Korvale originals/manifest.new",
-                             "flush sim",
-                             "replace sim/Korvale originals/manifest.new -> sim/Korvale originals/manifest.txt",
-                         }));
+  EXPECT_EQ(log_at_line,
+            (std::vector<std::string>{
+                "make_folder sim/Korvale originals",
+                "make_folder sim/Korvale originals/files",
+                "copy_into sim/.Hidden.flt -> sim/Korvale originals/files",
+                "copy_into sim/MyModel.flt -> sim/Korvale originals/files",
+                "copy_into sim/Readonly.flt -> sim/Korvale originals/files",
+                "write_text sim/Korvale originals/manifest.new",
+                "flush sim",
+                "replace sim/Korvale originals/manifest.new -> sim/Korvale originals/manifest.txt",
+            }));
   // A line that only brings names writes the list, with one flush.
   folders.log.clear();
   keeping.execute(copy_command("add\\Common\\TargDunk.dat", "sim\\TargDunk.dat"));
-  EXPECT_EQ(log_at_line, (std::vector<std::string>{
-                             "write_text sim/Korvale originals/manifest.new",
-                             "flush sim",
-                             "replace sim/Korvale originals/manifest.new -> sim/Korvale originals/manifest.txt",
-                         }));
+  EXPECT_EQ(log_at_line,
+            (std::vector<std::string>{
+                "write_text sim/Korvale originals/manifest.new",
+                "flush sim",
+                "replace sim/Korvale originals/manifest.new -> sim/Korvale originals/manifest.txt",
+            }));
   EXPECT_EQ(list_of(folders).back(), (ManifestEntry{ManifestEntry::Kind::brought, "TargDunk.dat"}));
 }
 
@@ -276,11 +285,12 @@ TEST_P(FailedKeepTest, StopsBeforeItsLineWithTheFolderUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, FailedKeepTest,
-    ::testing::Values(FailedKeep{"copy_into", ".Hidden.flt", ".Hidden.flt: No space left on device"},
-                      FailedKeep{"copy_into", "Readonly.flt", "Readonly.flt: No space left on device"},
-                      FailedKeep{"write_text", "manifest.new", "Korvale originals\\manifest.txt: No space left on device"},
-                      FailedKeep{"flush", "sim", "Korvale originals\\manifest.txt: No space left on device"},
-                      FailedKeep{"replace", "manifest.txt", "Korvale originals\\manifest.txt: No space left on device"}));
+    ::testing::Values(
+        FailedKeep{"copy_into", ".Hidden.flt", ".Hidden.flt: No space left on device"},
+        FailedKeep{"copy_into", "Readonly.flt", "Readonly.flt: No space left on device"},
+        FailedKeep{"write_text", "manifest.new", "Korvale originals\\manifest.txt: No space left on device"},
+        FailedKeep{"flush", "sim", "Korvale originals\\manifest.txt: No space left on device"},
+        FailedKeep{"replace", "manifest.txt", "Korvale originals\\manifest.txt: No space left on device"}));
 
 TEST_F(KeepTest, AFirstKeepThatCannotMakeTheStoreStopsBeforeItsLine) {
   folders.fail("make_folder", "Korvale originals", "Read-only file system");
@@ -457,7 +467,8 @@ TEST_F(RestoreTest, ARunKilledOrCutAtAnyStepCanBeRestored) {
       MemoryFolders after = power_cut ? world.power_cut() : world;
       const Store::Outcome outcome = restore(after);
       EXPECT_EQ(outcome.failures.size(), 0u);
-      expect_start_state(after, (power_cut ? "power cut at step " : "killed at step ") + std::to_string(step));
+      expect_start_state(after,
+                         (power_cut ? "power cut at step " : "killed at step ") + std::to_string(step));
     }
   }
 }
@@ -475,7 +486,8 @@ TEST_F(RestoreTest, ARestoreKilledOrCutAtAnyStepCanBeRestoredAgain) {
       EXPECT_THROW(restore(world), Killed);
       MemoryFolders after = power_cut ? world.power_cut() : world;
       restore(after);
-      expect_start_state(after, (power_cut ? "power cut at step " : "killed at step ") + std::to_string(step));
+      expect_start_state(after,
+                         (power_cut ? "power cut at step " : "killed at step ") + std::to_string(step));
     }
   }
 }
@@ -506,12 +518,24 @@ struct TouchCase {
 TEST_F(KeepTest, TheNamesALineTouches) {
   const std::vector<TouchCase> cases{
       {"pattern", erase_command("sim\\P*.TPC"), true, {}, {"PHURR.TPC", "PSTUKA.TPC"}},
-      {"plain name, both letter cases", erase_command("sim\\MAINB.PIC"), true, {}, {"MainB.pic", "mainb.PIC"}},
-      {"dot files too", erase_command("sim\\*.flt"), true, {}, {".Hidden.flt", "MyModel.flt", "Readonly.flt"}},
+      {"plain name, both letter cases",
+       erase_command("sim\\MAINB.PIC"),
+       true,
+       {},
+       {"MainB.pic", "mainb.PIC"}},
+      {"dot files too",
+       erase_command("sim\\*.flt"),
+       true,
+       {},
+       {".Hidden.flt", "MyModel.flt", "Readonly.flt"}},
       {"nothing there", erase_command("sim\\Nothing.dat"), true, {}, {}},
       {"no such folder", erase_command("nowhere\\*.*"), false, {}, {}},
       {"into a folder", copy_command("add\\SP09\\4\\*.*", "sim"), true, {"PSP09.TPC", "SP09_Nose.TPC"}, {}},
-      {"into a pattern", copy_command("add\\SP09\\4\\*.*", "sim\\*.*"), true, {"PSP09.TPC", "SP09_Nose.TPC"}, {}},
+      {"into a pattern",
+       copy_command("add\\SP09\\4\\*.*", "sim\\*.*"),
+       true,
+       {"PSP09.TPC", "SP09_Nose.TPC"},
+       {}},
       {"a folder as source", copy_command("add\\HURR\\1", "sim"), true, {"PHURR.TPC"}, {}},
       {"to a file", copy_command("add\\Frntli03.dat", "sim\\Frntline.dat"), true, {"FRNTLINE.DAT"}, {}},
       {"to a new file", copy_command("add\\Frntli03.dat", "sim\\Griddata.dat"), true, {"Griddata.dat"}, {}},

@@ -26,7 +26,8 @@ bool is_temporary_name(std::string_view name) {
   name.remove_prefix(prefix.size());
   name.remove_suffix(suffix.size());
   const std::size_t dash = name.find('-');
-  return dash != std::string_view::npos && is_number(name.substr(0, dash)) && is_number(name.substr(dash + 1));
+  return dash != std::string_view::npos && is_number(name.substr(0, dash)) &&
+         is_number(name.substr(dash + 1));
 }
 
 }  // namespace korvale

@@ -48,7 +48,8 @@ int run_on(Screen& screen, ByteReader& files, const Interpreter& interpreter, Na
     screen.sign_off(1);
     return exit_ok;
   }
-  screen.print_line(" Restore will put back " + std::to_string(plan.put_back) + " of the simulator's own files");
+  screen.print_line(" Restore will put back " + std::to_string(plan.put_back) +
+                    " of the simulator's own files");
   screen.print_line(" and erase " + file_count(plan.erase) + " brought by the add-on.");
   screen.blank_lines(1);
   screen.hot_key_line({" Restore <", key("Y"), "> or leave everything as it is <", key("N"), "> ? "});
@@ -68,7 +69,8 @@ int run_on(Screen& screen, ByteReader& files, const Interpreter& interpreter, Na
     screen.sign_off(1);
     return exit_ok;
   }
-  screen.print_line(" " + file_count(outcome.put_back) + " put back, " + file_count(outcome.erased) + " erased.");
+  screen.print_line(" " + file_count(outcome.put_back) + " put back, " + file_count(outcome.erased) +
+                    " erased.");
   screen.blank_lines(1);
   show_failures(screen, outcome);
   screen.blank_lines(1);

@@ -110,8 +110,9 @@ TEST_F(RestoreRun, AFailedNameIsListedInRedAndASecondRunFinishes) {
   EXPECT_EQ(folders.file("sim/MyModel.flt"), start.at("MyModel.flt"));
   folders.stop_failing();
   EXPECT_EQ(run("Y"), exit_ok);
-  EXPECT_NE(transcript().find(" Restore will put back 1 of the simulator's own files$\n and erase 1 file brought"),
-            std::string::npos)
+  EXPECT_NE(
+      transcript().find(" Restore will put back 1 of the simulator's own files$\n and erase 1 file brought"),
+      std::string::npos)
       << transcript();
   EXPECT_EQ(folders.files_in("sim"), start);
   EXPECT_FALSE(folders.has_folder("sim/Korvale originals"));
@@ -129,15 +130,17 @@ TEST_F(RestoreRun, AMissingSimulatorFolderOrADamagedListIsFatal) {
   folders.add_folder("sim/Korvale originals");
   folders.add_file("sim/Korvale originals/manifest.txt", "kept FRNTLINE.DAT\nlost\n");
   EXPECT_EQ(run("x"), exit_fatal);
-  EXPECT_NE(transcript().find("The list of the kept files could not be read$\n"
-                              "Korvale originals\\manifest.txt: line 2 is neither a kept nor a brought name$\n"
-                              "Hit any key to return to system$\n"),
-            std::string::npos)
+  EXPECT_NE(
+      transcript().find("The list of the kept files could not be read$\n"
+                        "Korvale originals\\manifest.txt: line 2 is neither a kept nor a brought name$\n"
+                        "Hit any key to return to system$\n"),
+      std::string::npos)
       << transcript();
   testing::write_path_block(list_files, "nowhere\\", "", ".\\");
   EXPECT_EQ(run("x"), exit_fatal);
-  EXPECT_NE(transcript().find("Path not found$\nThe simulator folder in ListOR.fil does not exist: nowhere\\$\n"),
-            std::string::npos)
+  EXPECT_NE(
+      transcript().find("Path not found$\nThe simulator folder in ListOR.fil does not exist: nowhere\\$\n"),
+      std::string::npos)
       << transcript();
 }
 

@@ -46,7 +46,9 @@ std::map<std::string, MemoryFile> MemoryFolders::files_in(const std::string& fol
   return files;
 }
 
-void MemoryFolders::write_line_file(const std::string& path, MemoryFile file) { entries_[path] = {file, file}; }
+void MemoryFolders::write_line_file(const std::string& path, MemoryFile file) {
+  entries_[path] = {file, file};
+}
 
 void MemoryFolders::erase_line_file(const std::string& path) { entries_[path] = {}; }
 
@@ -162,7 +164,8 @@ Failure MemoryFolders::write_text(const std::string& folder, std::string_view na
   return write("write_text", path, {std::string(text), 0, 0644});
 }
 
-Failure MemoryFolders::copy_into(const std::string& from_folder, std::string_view name, const std::string& to_folder) {
+Failure MemoryFolders::copy_into(const std::string& from_folder, std::string_view name,
+                                 const std::string& to_folder) {
   const std::string from = joined(from_folder, name);
   log.push_back("copy_into " + from + " -> " + to_folder);
   const std::optional<MemoryFile> source = file(from);
@@ -170,7 +173,8 @@ Failure MemoryFolders::copy_into(const std::string& from_folder, std::string_vie
   return write("copy_into", joined(to_folder, name), *source);
 }
 
-Failure MemoryFolders::put_back(const std::string& from_folder, std::string_view name, const std::string& to_folder) {
+Failure MemoryFolders::put_back(const std::string& from_folder, std::string_view name,
+                                const std::string& to_folder) {
   const std::string from = joined(from_folder, name);
   const std::string to = joined(to_folder, name);
   log.push_back("put_back " + from + " -> " + to_folder);

@@ -11,8 +11,8 @@
 
 #include <functional>
 #include <map>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,7 +31,8 @@ struct MemoryFile {
 };
 
 inline std::ostream& operator<<(std::ostream& out, const MemoryFile& file) {
-  return out << "\"" << file.bytes << "\" time " << file.mtime << " mode " << std::oct << file.mode << std::dec;
+  return out << "\"" << file.bytes << "\" time " << file.mtime << " mode " << std::oct << file.mode
+             << std::dec;
 }
 
 /// Thrown by the step at which crash_after() lets the process die.
@@ -77,8 +78,10 @@ class MemoryFolders : public NameLookup, public StoreFiles {
   Failure make_folder(const std::string& folder) override;
   TextFile read_text(const std::string& folder, std::string_view name) override;
   Failure write_text(const std::string& folder, std::string_view name, std::string_view text) override;
-  Failure copy_into(const std::string& from_folder, std::string_view name, const std::string& to_folder) override;
-  Failure put_back(const std::string& from_folder, std::string_view name, const std::string& to_folder) override;
+  Failure copy_into(const std::string& from_folder, std::string_view name,
+                    const std::string& to_folder) override;
+  Failure put_back(const std::string& from_folder, std::string_view name,
+                   const std::string& to_folder) override;
   Failure flush(const std::string& folder) override;
   Failure replace(const std::string& folder, std::string_view from, std::string_view to) override;
   Failure erase(const std::string& folder, std::string_view name) override;

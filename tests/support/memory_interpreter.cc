@@ -60,11 +60,13 @@ int MemoryInterpreter::execute(const Command& command) {
     }
   } else {
     const std::map<std::string, MemoryFile> files = folders_.files_in(source.folder);
-    if (const std::optional<std::string> name = existing(files, source.last)) sources.emplace(*name, files.at(*name));
+    if (const std::optional<std::string> name = existing(files, source.last))
+      sources.emplace(*name, files.at(*name));
   }
   if (sources.empty()) return 1;
   const Split destination = split(command.destination);
-  const bool into_folder = folders_.has_folder(destination.path) || destination.last.find('*') != std::string::npos;
+  const bool into_folder =
+      folders_.has_folder(destination.path) || destination.last.find('*') != std::string::npos;
   const std::string folder = folders_.has_folder(destination.path) ? destination.path : destination.folder;
   for (const auto& [name, file] : sources) {
     const std::map<std::string, MemoryFile> present = folders_.files_in(folder);

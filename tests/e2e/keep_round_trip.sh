@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The keep and restore on real folders: a simulator folder of the simulator's
 # own files, several daysetup runs (each side, a Dunkirk day with the
-# replacement, random skins), campnext several times, daysetup again; then
-# restore: N changes nothing, Y brings the folder back to its start, name for
-# name, byte for byte, with its modification times and permission bits, and
-# the store goes.
+# replacement, random skins), campnext several times, daysetup again; runs
+# on names the store knows leave it as it is; then restore: N changes
+# nothing, Y brings the folder back to its start, name for name, byte for
+# byte, with its modification times and permission bits, and the store goes.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/keep_lib.sh"
 daysetup=$1 campnext=$2 restore=$3
@@ -37,6 +37,12 @@ changed=$(diff <(grep -v '^Korvale originals' "$scratch/start") <(state_of "$eaw
 while IFS= read -r name; do
   grep -qxF "kept $name" "$store/manifest.txt" || fail "$name changed but was not kept"
 done <<<"$changed"
+
+# Runs whose names the store knows write nothing into it.
+state_of "$store" >"$scratch/store"
+run "$daysetup" '12/05/40\nF\nC\nD\n'
+run "$campnext" ''
+diff -u "$scratch/store" <(state_of "$store") || fail "a run on known names changed the store"
 
 state_of "$eaw" >"$scratch/set-up"
 run "$restore" 'xqN'

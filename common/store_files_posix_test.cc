@@ -19,6 +19,7 @@ namespace korvale {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using testing::read_file;
 using testing::ScratchFolder;
 using testing::write_file;
@@ -134,7 +135,7 @@ TEST_F(PosixStoreTest, PatternsAndNamesMatchRegularFilesInAnyLetterCase) {
 TEST_F(PosixStoreTest, AKeptFileHasTheBytesTimeAndModeOfTheOriginal) {
   const fs::path eaw = root() / "EAW";
   const fs::path store = eaw / "store";
-  write_file(eaw / "Readonly.flt", std::string("bytes \0\x1a\xff of a model", 22));
+  write_file(eaw / "Readonly.flt", "bytes \0\x1a\xff of a model"s);
   set_mtime(eaw / "Readonly.flt", 1234567890, 123456789);
   fs::permissions(eaw / "Readonly.flt", fs::perms::owner_read | fs::perms::group_read);
   ASSERT_EQ(files->make_folder(store), std::nullopt);

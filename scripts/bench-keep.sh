@@ -14,21 +14,36 @@
 #     --own-files N    further files of the simulator's own that no line touches (default 0)
 #     --baseline REF   also build the git revision REF (without the keep) and time it
 set -euo pipefail
+usage() {
+  cat <<'EOF'
+usage: scripts/bench-keep.sh [--runs N] [--own-files N] [--baseline REF]
+
+Times daysetup and campnext on a simulator folder that holds a file of the
+simulator's own for every name the add-on writes: a first run (it keeps them
+all), a later run (the store knows every name) and, with --baseline, the
+same run by a build of the git revision REF without the keep.
+  --runs N         timed runs of each case (default 7)
+  --own-files N    further files of the simulator's own that no line touches (default 0)
+  --baseline REF   also build the git revision REF and time it
+EOF
+}
+runs=7 own_files=0 baseline=''
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --runs | --own-files | --baseline)
+      [ $# -ge 2 ] || { usage >&2; exit 2; }
+      case $1 in --runs) runs=$2 ;; --own-files) own_files=$2 ;; --baseline) baseline=$2 ;; esac
+      shift ;;
+    -h | --help) usage; exit 0 ;;
+    *) usage >&2; exit 2 ;;
+  esac
+  shift
+done
 cd "$(dirname "$0")/.."
 export LC_ALL=C
 . scripts/need.sh
 need_packages
-
-runs=7 own_files=0 baseline=''
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --runs) runs=$2; shift ;;
-    --own-files) own_files=$2; shift ;;
-    --baseline) baseline=$2; shift ;;
-    *) echo "usage: scripts/bench-keep.sh [--runs N] [--own-files N] [--baseline REF]" >&2; exit 2 ;;
-  esac
-  shift
-done
+[[ $runs =~ ^[1-9][0-9]*$ && $own_files =~ ^[0-9]+$ ]] || { usage >&2; exit 2; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvale-bench-keep.XXXXXX")
 trap 'rm -rf "$work"' EXIT

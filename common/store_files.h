@@ -53,7 +53,8 @@ class StoreFiles {
   virtual Failure put_back(const std::string& from_folder, std::string_view name,
                            const std::string& to_folder) = 0;
 
-  /// Everything written so far in the file system of the folder reaches the disk.
+  /// What the store's file work wrote, copied or erased since the last flush
+  /// (in the file system of the folder) reaches the disk.
   virtual Failure flush(const std::string& folder) = 0;
 
   /// Renames a file over another of the same folder and flushes the folder,

@@ -111,6 +111,7 @@ class PosixStoreFiles : public StoreFiles {
     if (close(handle.release()) != 0 && error == 0) error = errno;
     if (error == 0) {
       names_.added(folder, std::string(name));
+      written_.push_back(path);
       return std::nullopt;
     }
     unlink(path.c_str());
@@ -128,9 +129,21 @@ class PosixStoreFiles : public StoreFiles {
     return copy(from_folder, name, to_folder);
   }
 
+  /// Files copied or erased since the last flush: the file system is flushed
+  /// at once (one call for them all, however many). Only texts written: each
+  /// of them, which spares the disk the add-on's files that the lines before
+  /// copied and that no keep needs on disk.
   Failure flush(const std::string& folder) override {
-    const Descriptor handle(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!handle.valid() || syncfs(handle.get()) != 0) return reason(errno);
+    const std::vector<std::string> written = std::exchange(written_, {});
+    if (std::exchange(files_changed_, false)) {
+      const Descriptor handle(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      if (!handle.valid() || syncfs(handle.get()) != 0) return reason(errno);
+      return std::nullopt;
+    }
+    for (const std::string& path : written) {
+      const Descriptor handle(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+      if (!handle.valid() || fsync(handle.get()) != 0) return reason(errno);
+    }
     return std::nullopt;
   }
 
@@ -144,6 +157,7 @@ class PosixStoreFiles : public StoreFiles {
   Failure erase(const std::string& folder, std::string_view name) override {
     if (Failure failure = unlink_file(joined(folder, name))) return failure;
     names_.removed(folder, std::string(name));
+    files_changed_ = true;
     return std::nullopt;
   }
 
@@ -161,10 +175,13 @@ class PosixStoreFiles : public StoreFiles {
     const std::string to = joined(to_folder, name);
     if (Failure failure = replace_file(joined(from_folder, name), to, CopyMode::of_source)) return failure;
     names_.added(to_folder, std::string(name));
+    files_changed_ = true;
     return std::nullopt;
   }
 
   FolderNames& names_;
+  bool files_changed_ = false;
+  std::vector<std::string> written_;
 };
 
 }  // namespace

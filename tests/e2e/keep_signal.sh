@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A signal while files are being kept (SIGINT, SIGTERM, SIGHUP, SIGQUIT; sent
-# once the first kept file shows in the store): the program ends by the
-# signal, leaves no temporary file, the line being kept for has not run, and
-# the store's list names only whole kept files. restore then brings back the
+# once the first kept file shows in the store, while the others are still
+# being copied): the program ends by the signal, leaves no temporary file,
+# the line being kept for has not run, and the store's list names only whole
+# kept files. restore then brings back the
 # state before the runs. Both for the first keep of a first run (no list
 # yet) and for a keep of a later run.
 . "$(dirname "$0")/lib.sh"
@@ -35,12 +36,20 @@ big_files() {  # big_files NAME...: files of the simulator's own, of 1 MB each
   for name in "$@"; do head -c 1048576 /dev/urandom >"$eaw/$name"; done
 }
 
+# Whether the signal came during the keep: the line's names are not in the
+# list yet. Under load the keep may end first; the run is then tried again.
+during_keep() { [ ! -e "$store/manifest.txt" ] || ! grep -q "^kept $1" "$store/manifest.txt"; }
+
 for signal in INT TERM HUP QUIT; do
   # The first keep of a first run: the first line has not run, the list is not there.
-  rm -rf "$eaw" && cp -a "$scratch/EAW.start" "$eaw"
-  big_files $(seq -f 'PBIG%g.TPC' 1 60)
-  state_of "$eaw" >"$scratch/start"
-  signalled "$signal" '12/05/40\nF\nC\nD\n'
+  for attempt in 1 2 3 4 5; do
+    rm -rf "$eaw" && cp -a "$scratch/EAW.start" "$eaw"
+    big_files $(seq -f 'PBIG%g.TPC' 1 100)
+    state_of "$eaw" >"$scratch/start"
+    signalled "$signal" '12/05/40\nF\nC\nD\n'
+    during_keep PBIG && break
+    [ "$attempt" != 5 ] || fail "SIG$signal came after the first keep every time"
+  done
   [ ! -e "$store/manifest.txt" ] || fail "SIG$signal: a list after a first keep that was cut short"
   diff -u <(grep -v '^Korvale originals' "$scratch/start") <(state_of "$eaw" | grep -v '^Korvale originals') ||
     fail "SIG$signal: the simulator folder changed"
@@ -49,15 +58,20 @@ for signal in INT TERM HUP QUIT; do
   expect_state "$eaw" "$scratch/start" "SIG$signal in a first keep, then restore"
 
   # A keep of a later run: the player has added flight models since.
-  rm -rf "$eaw" && cp -a "$scratch/EAW.start" "$eaw"
-  state_of "$eaw" >"$scratch/start"
-  printf '12/05/40\nF\nC\nD\n' | (cd "$add" && env -u COMSPEC "$daysetup" >/dev/null) || fail "daysetup: status $?"
-  big_files $(seq -f 'Model%g.flt' 1 60)
-  (state_of "$eaw" | grep '^Model'; cat "$scratch/start") | LC_ALL=C sort >"$scratch/before"
-  signalled "$signal" '20/05/40\nG\nC\nR\n'
+  for attempt in 1 2 3 4 5; do
+    rm -rf "$eaw" && cp -a "$scratch/EAW.start" "$eaw"
+    state_of "$eaw" >"$scratch/start"
+    printf '12/05/40\nF\nC\nD\n' | (cd "$add" && env -u COMSPEC "$daysetup" >/dev/null) || fail "daysetup: status $?"
+    big_files $(seq -f 'Model%g.flt' 1 100)
+    (state_of "$eaw" | grep '^Model'; cat "$scratch/start") | LC_ALL=C sort >"$scratch/before"
+    signalled "$signal" '20/05/40\nG\nC\nR\n'
+    during_keep Model && break
+    [ "$attempt" != 5 ] || fail "SIG$signal came after the later keep every time"
+  done
   expect_consistent_store "$eaw" "$scratch/before" "SIG$signal in a later keep"
-  [ -e "$eaw/Model1.flt" ] || grep -qx 'kept Model1.flt' "$store/manifest.txt" ||
-    fail "SIG$signal: Model1.flt is gone and not kept"
+  for i in $(seq 1 100); do
+    [ -e "$eaw/Model$i.flt" ] || fail "SIG$signal: Model$i.flt is gone, but its line cannot have run"
+  done
   printf 'Y' | (cd "$add" && env -u COMSPEC "$restore" >"$scratch/out") || fail "restore: status $?"
   expect_state "$eaw" "$scratch/before" "SIG$signal in a later keep, then restore"
 done

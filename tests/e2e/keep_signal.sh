@@ -27,8 +27,10 @@ signalled() {
   done
   kill "-$signal" "$pid" 2>/dev/null || true
   { wait "$pid"; } 2>/dev/null || status=$?
-  [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "SIG$signal: exit status $status (did the keep end first?)"
   [ -z "$(find "$eaw" -name '.korvale-*.tmp')" ] || fail "SIG$signal: a temporary file is left"
+  # A run that ended before the signal came is tried again.
+  [ "$status" != 0 ] || return 1
+  [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "SIG$signal: exit status $status"
 }
 
 big_files() {  # big_files NAME...: files of the simulator's own, of 1 MB each
@@ -46,8 +48,7 @@ for signal in INT TERM HUP QUIT; do
     rm -rf "$eaw" && cp -a "$scratch/EAW.start" "$eaw"
     big_files $(seq -f 'PBIG%g.TPC' 1 100)
     state_of "$eaw" >"$scratch/start"
-    signalled "$signal" '12/05/40\nF\nC\nD\n'
-    during_keep PBIG && break
+    signalled "$signal" '12/05/40\nF\nC\nD\n' && during_keep PBIG && break
     [ "$attempt" != 5 ] || fail "SIG$signal came after the first keep every time"
   done
   [ ! -e "$store/manifest.txt" ] || fail "SIG$signal: a list after a first keep that was cut short"
@@ -64,8 +65,7 @@ for signal in INT TERM HUP QUIT; do
     printf '12/05/40\nF\nC\nD\n' | (cd "$add" && env -u COMSPEC "$daysetup" >/dev/null) || fail "daysetup: status $?"
     big_files $(seq -f 'Model%g.flt' 1 100)
     (state_of "$eaw" | grep '^Model'; cat "$scratch/start") | LC_ALL=C sort >"$scratch/before"
-    signalled "$signal" '20/05/40\nG\nC\nR\n'
-    during_keep Model && break
+    signalled "$signal" '20/05/40\nG\nC\nR\n' && during_keep Model && break
     [ "$attempt" != 5 ] || fail "SIG$signal came after the later keep every time"
   done
   expect_consistent_store "$eaw" "$scratch/before" "SIG$signal in a later keep"

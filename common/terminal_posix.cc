@@ -238,6 +238,10 @@ class PosixTerminal final : public Terminal {
 
   void flush() override {
     if (out_.empty()) return;
+    // Said before the bytes go out: a signal that comes as soon as they are
+    // on the terminal must find the row they begin. At worst, a signal just
+    // before the write ends an empty row.
+    if (row_begun_) restore_state.row_begun = 1;
     write_all(out_.data(), out_.size());
     out_.clear();
     restore_state.row_begun = row_begun_ ? 1 : 0;

@@ -15,6 +15,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -142,7 +143,9 @@ class PtyChild {
 
   pid_t pid() const { return pid_; }
   const termios& modes_before() const { return modes_before_; }
+  /// The pty's modes now, or as the child left them once it has finished.
   termios modes() const {
+    if (slave_ < 0) return modes_after_;
     termios now{};
     tcgetattr(slave_, &now);
     return now;
@@ -197,9 +200,24 @@ class PtyChild {
       return -1;
     }
     // What the child wrote last may still be on its way through the pty.
-    pollfd wanted{master_, POLLIN, 0};
-    while (poll(&wanted, 1, 100) > 0 && drain()) {
+    // With the slave side closed here too, the master hands over all of it
+    // and then reports the end, so nothing is taken for silence.
+    modes_after_ = modes();
+    close(slave_);
+    slave_ = -1;
+    while (Clock::now() < deadline) {
+      char buffer[4096];
+      const ssize_t count = read(master_, buffer, sizeof(buffer));
+      if (count > 0) {
+        output_.append(buffer, static_cast<std::size_t>(count));
+      } else if (count < 0 && (errno == EAGAIN || errno == EINTR)) {
+        pollfd wanted{master_, POLLIN, 0};
+        poll(&wanted, 1, 5);
+      } else {
+        return status;
+      }
     }
+    ADD_FAILURE() << "the output did not end";
     return status;
   }
 
@@ -233,6 +251,7 @@ class PtyChild {
   int results_ = -1;
   pid_t pid_ = -1;
   termios modes_before_{};
+  termios modes_after_{};
   std::string output_;
 };
 

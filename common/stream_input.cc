@@ -1,6 +1,6 @@
 #include "stream_input.h"
 
-#include "console.h"
+#include "terminal.h"
 #include "text.h"
 
 namespace korvale {

@@ -254,7 +254,7 @@ class PosixTerminal final : public Terminal {
   }
 
   // One byte of input; with a timeout, std::nullopt also when none came in time.
-  static std::optional<unsigned char> read_byte(int timeout_ms) {
+  static std::optional<unsigned char> read_input_byte(int timeout_ms) {
     if (timeout_ms >= 0) {
       pollfd wanted{input_fd, POLLIN, 0};
       int ready;
@@ -269,14 +269,14 @@ class PosixTerminal final : public Terminal {
   }
 
   std::optional<std::string> take_key() {
-    const std::optional<unsigned char> first = read_byte(-1);
+    const std::optional<unsigned char> first = read_input_byte(-1);
     if (!first) return std::nullopt;
     if (*first == 0x1b) return take_escape();
     if (*first >= 0xC0 && *first < 0xF8) {
       // The rest of a UTF-8 character goes with its first byte.
       const int rest = *first >= 0xF0 ? 3 : *first >= 0xE0 ? 2 : 1;
       for (int i = 0; i < rest; ++i) {
-        const std::optional<unsigned char> byte = read_byte(sequence_wait_ms);
+        const std::optional<unsigned char> byte = read_input_byte(sequence_wait_ms);
         if (!byte) break;
         if ((*byte & 0xC0) != 0x80) {
           pending_key_ = static_cast<char>(*byte);
@@ -290,17 +290,17 @@ class PosixTerminal final : public Terminal {
   // After ESC: an arrow or function key as "\0" and its final byte, Alt with
   // a key (sent as ESC and the key) as "\0" and that key, or ESC alone.
   std::optional<std::string> take_escape() {
-    const std::optional<unsigned char> second = read_byte(sequence_wait_ms);
+    const std::optional<unsigned char> second = read_input_byte(sequence_wait_ms);
     if (!second) return std::string("\x1b");
     if (*second != '[' && *second != 'O') return std::string{'\0', static_cast<char>(*second)};
-    std::optional<unsigned char> byte = read_byte(sequence_wait_ms);
+    std::optional<unsigned char> byte = read_input_byte(sequence_wait_ms);
     // The Linux console sends F1 to F5 as ESC "[[" and a letter.
-    if (byte == '[' && *second == '[') byte = read_byte(sequence_wait_ms);
+    if (byte == '[' && *second == '[') byte = read_input_byte(sequence_wait_ms);
     unsigned char last = *second;
     for (int length = 0; byte && length < longest_sequence; ++length) {
       last = *byte;
       if (last >= 0x40 && last <= 0x7E) break;
-      byte = read_byte(sequence_wait_ms);
+      byte = read_input_byte(sequence_wait_ms);
     }
     return std::string{'\0', static_cast<char>(last)};
   }

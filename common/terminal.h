@@ -19,7 +19,8 @@ enum Colour : int {
 };
 
 /// What the screen logic needs of a console. Implemented by the platform
-/// backends (terminal_posix.cc, terminal_win32.cc) and by test doubles.
+/// consoles (terminal_posix.cc, terminal_win32.cc), by the console on pipes
+/// and files (stream_terminal.h) and by test doubles.
 class Terminal {
  public:
   virtual ~Terminal() = default;

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "stream_input.h"
+#include "stream_terminal.h"
 #include "terminal.h"
 #include "text.h"
 
@@ -45,8 +45,8 @@ Restore restore_state;
 struct sigaction previous_actions[signal_count];
 bool handler_installed[signal_count] = {};
 
-class PosixTerminal;
-PosixTerminal* live_terminal = nullptr;
+// The console the exit hook flushes.
+Terminal* live_terminal = nullptr;
 bool exit_hook_registered = false;
 
 // Async-signal-safe.
@@ -110,6 +110,11 @@ long read_stdin(char* buffer, std::size_t size) {
   }
 }
 
+void write_stdout(std::string_view bytes) {
+  const std::string encoded = utf8_from_cp1252(bytes);
+  write_all(encoded.data(), encoded.size());
+}
+
 const char* colour_sequence(int colour) {
   switch (colour) {
     case green:
@@ -125,19 +130,43 @@ const char* colour_sequence(int colour) {
   }
 }
 
-void exit_hook();
+void exit_hook() {
+  if (getpid() != restore_state.owner) return;
+  if (live_terminal) live_terminal->flush();
+  restore_screen();
+}
 
-class PosixTerminal final : public Terminal {
+// Held by each console of this process while it lives: the exit hook
+// flushes it, and only this process does (not a forked child).
+class LiveConsole {
  public:
-  explicit PosixTerminal(bool screen) : screen_(screen), stream_(read_stdin) {
-    live_terminal = this;
+  explicit LiveConsole(Terminal& console) {
+    live_terminal = &console;
     restore_state.owner = getpid();
     restore_state.row_begun = 0;
     if (!exit_hook_registered) exit_hook_registered = std::atexit(exit_hook) == 0;
-    if (screen_) {
-      restore_state.screen_active = 1;
-      install_signal_handlers();
-    }
+  }
+  ~LiveConsole() { live_terminal = nullptr; }
+
+  LiveConsole(const LiveConsole&) = delete;
+  LiveConsole& operator=(const LiveConsole&) = delete;
+};
+
+// The console on a pipe or a file.
+class PipeConsole final : public StreamTerminal {
+ public:
+  PipeConsole() : StreamTerminal(read_stdin, write_stdout, "\n"), live_(*this) {}
+
+ private:
+  LiveConsole live_;
+};
+
+// The console on a terminal: colours, keys read raw.
+class PosixTerminal final : public Terminal {
+ public:
+  PosixTerminal() : live_(*this) {
+    restore_state.screen_active = 1;
+    install_signal_handlers();
   }
 
   ~PosixTerminal() override {
@@ -150,7 +179,6 @@ class PosixTerminal final : public Terminal {
     sigprocmask(SIG_BLOCK, &blocked, &previous);
     restore_screen();
     remove_signal_handlers();
-    live_terminal = nullptr;
     sigprocmask(SIG_SETMASK, &previous, nullptr);
   }
 
@@ -158,19 +186,13 @@ class PosixTerminal final : public Terminal {
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
   void clear() override {
-    if (screen_) {
-      put(colour_sequence(light_grey));
-      put("\x1b[2J\x1b[H");
-    } else if (row_begun_) {
-      put("\n");
-    }
+    put(colour_sequence(light_grey));
+    put("\x1b[2J\x1b[H");
     row_begun_ = false;
     flush();
   }
 
-  void set_colour(int colour) override {
-    if (screen_) put(colour_sequence(colour));
-  }
+  void set_colour(int colour) override { put(colour_sequence(colour)); }
 
   void write(std::string_view text) override {
     if (text.empty()) return;
@@ -185,10 +207,6 @@ class PosixTerminal final : public Terminal {
   }
 
   std::optional<std::string> read_key() override {
-    if (!screen_) {
-      flush();
-      return stream_.read_key();
-    }
     if (pending_key_) {
       flush();
       const char key = *pending_key_;
@@ -211,7 +229,6 @@ class PosixTerminal final : public Terminal {
 
   std::optional<std::string> read_line() override {
     flush();
-    if (!screen_) return read_echoed_line(stream_, *this);
     // A byte left over from a key sequence was never echoed; it is dropped.
     pending_key_.reset();
     std::string line;
@@ -305,27 +322,21 @@ class PosixTerminal final : public Terminal {
     return std::string{'\0', static_cast<char>(last)};
   }
 
-  bool screen_;
+  LiveConsole live_;
   std::string out_;
   bool row_begun_ = false;
-  StreamInput stream_;
   // A byte read while looking at a key sequence that is a key of its own.
   std::optional<char> pending_key_;
 };
-
-void exit_hook() {
-  if (getpid() != restore_state.owner) return;
-  if (live_terminal) live_terminal->flush();
-  restore_screen();
-}
 
 }  // namespace
 
 std::unique_ptr<Terminal> make_system_terminal() {
   if (live_terminal) throw std::logic_error("The system terminal exists already");
-  const bool screen =
-      isatty(input_fd) && isatty(output_fd) && tcgetattr(input_fd, &restore_state.original) == 0;
-  return std::make_unique<PosixTerminal>(screen);
+  if (isatty(input_fd) && isatty(output_fd) && tcgetattr(input_fd, &restore_state.original) == 0) {
+    return std::make_unique<PosixTerminal>();
+  }
+  return std::make_unique<PipeConsole>();
 }
 
 }  // namespace korvale

@@ -49,7 +49,7 @@ bool handler_installed[signal_count] = {};
 Terminal* live_terminal = nullptr;
 bool exit_hook_registered = false;
 
-// Async-signal-safe.
+// Async-signal-safe. Output that cannot be written is dropped.
 void write_all(const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t count = ::write(output_fd, data, size);
@@ -102,6 +102,30 @@ void remove_signal_handlers() {
   }
 }
 
+// A closed output (the reader of a pipe gone) must not stop an installation
+// halfway: the write fails with EPIPE and the output is dropped. A handler
+// that does nothing rather than SIG_IGN, since an ignored signal stays
+// ignored in the commands the programs start, and they are owed the default.
+extern "C" void on_broken_pipe(int) {}
+
+struct sigaction previous_pipe_action;
+bool pipe_handler_installed = false;
+
+void ignore_broken_pipe() {
+  struct sigaction action {};
+  action.sa_handler = on_broken_pipe;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  if (sigaction(SIGPIPE, nullptr, &previous_pipe_action) != 0) return;
+  if (previous_pipe_action.sa_handler == SIG_IGN) return;
+  pipe_handler_installed = sigaction(SIGPIPE, &action, nullptr) == 0;
+}
+
+void restore_broken_pipe() {
+  if (pipe_handler_installed) sigaction(SIGPIPE, &previous_pipe_action, nullptr);
+  pipe_handler_installed = false;
+}
+
 long read_stdin(char* buffer, std::size_t size) {
   for (;;) {
     const ssize_t count = ::read(input_fd, buffer, size);
@@ -137,7 +161,8 @@ void exit_hook() {
 }
 
 // Held by each console of this process while it lives: the exit hook
-// flushes it, and only this process does (not a forked child).
+// flushes it, and only this process does (not a forked child); a closed
+// output does not end the process.
 class LiveConsole {
  public:
   explicit LiveConsole(Terminal& console) {
@@ -145,8 +170,12 @@ class LiveConsole {
     restore_state.owner = getpid();
     restore_state.row_begun = 0;
     if (!exit_hook_registered) exit_hook_registered = std::atexit(exit_hook) == 0;
+    ignore_broken_pipe();
   }
-  ~LiveConsole() { live_terminal = nullptr; }
+  ~LiveConsole() {
+    restore_broken_pipe();
+    live_terminal = nullptr;
+  }
 
   LiveConsole(const LiveConsole&) = delete;
   LiveConsole& operator=(const LiveConsole&) = delete;
@@ -156,6 +185,8 @@ class LiveConsole {
 class PipeConsole final : public StreamTerminal {
  public:
   PipeConsole() : StreamTerminal(read_stdin, write_stdout, "\n"), live_(*this) {}
+  // Out while a closed output is still harmless.
+  ~PipeConsole() override { flush(); }
 
  private:
   LiveConsole live_;

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -79,17 +80,40 @@ testing::AssertionResult same_modes(const termios& before, const termios& after)
   return testing::AssertionSuccess();
 }
 
+/// What the child's stdin and stdout are instead of the pty.
+struct Wiring {
+  std::optional<std::string> piped_input;  // a pipe holding this text
+  bool closed_output = false;              // a pipe whose reader has gone
+};
+
+Wiring piped_input(std::string text) {
+  Wiring wiring;
+  wiring.piped_input = std::move(text);
+  return wiring;
+}
+
+Wiring closed_output() {
+  Wiring wiring;
+  wiring.closed_output = true;
+  return wiring;
+}
+
 class PtyChild {
  public:
-  /// Runs `body` in a child whose stdout (and stdin, unless `piped_input` is
-  /// given) is the slave side of a new pty.
-  explicit PtyChild(const std::function<void(Child&)>& body,
-                    std::optional<std::string> piped_input = std::nullopt) {
+  /// Runs `body` in a child whose stdin and stdout are the slave side of a
+  /// new pty, unless `wiring` says otherwise.
+  explicit PtyChild(const std::function<void(Child&)>& body, const Wiring& wiring = {}) {
+    const std::optional<std::string>& piped_input = wiring.piped_input;
     if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
     tcgetattr(slave_, &modes_before_);
     int results[2];
     int input[2] = {-1, -1};
-    if (pipe(results) != 0 || (piped_input && pipe(input) != 0)) throw std::runtime_error("pipe");
+    int output[2] = {-1, -1};
+    if (pipe(results) != 0 || (piped_input && pipe(input) != 0) ||
+        (wiring.closed_output && pipe(output) != 0)) {
+      throw std::runtime_error("pipe");
+    }
+    if (wiring.closed_output) close(output[0]);  // gone before the child can write
     std::fflush(stdout);
     std::fflush(stderr);
     pid_ = fork();
@@ -108,7 +132,12 @@ class PtyChild {
       } else {
         dup2(slave_, 0);
       }
-      dup2(slave_, 1);
+      if (wiring.closed_output) {
+        dup2(output[1], 1);
+        close(output[1]);
+      } else {
+        dup2(slave_, 1);
+      }
       close(slave_);
       Child child(results[1]);
       try {
@@ -120,6 +149,7 @@ class PtyChild {
     }
     close(results[1]);
     results_ = results[0];
+    if (wiring.closed_output) close(output[1]);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     if (piped_input) {
       close(input[0]);
@@ -433,6 +463,41 @@ TEST(PosixTerminal, ASignalDuringAWaitRestoresTheTerminal) {
   }
 }
 
+TEST(PosixTerminal, AClosedOutputIsDroppedAndTheRunGoesOn) {
+  PtyChild child(
+      [](Child& out) {
+        auto terminal = make_system_terminal();
+        for (int row = 0; row < 2000; ++row) {
+          terminal->write("Path not found - .\\P38H\\1\\*.*");
+          terminal->end_row();
+        }
+        terminal->clear();
+        out.say("went on");
+        // The commands the programs start still end by SIGPIPE as usual.
+        pid_t shell = -1;
+        char sh[] = "sh";
+        char option[] = "-c";
+        char script[] = "kill -s PIPE $$; echo not ended";
+        char* arguments[] = {sh, option, script, nullptr};
+        int status = 0;
+        if (posix_spawn(&shell, "/bin/sh", nullptr, nullptr, arguments, environ) == 0 &&
+            waitpid(shell, &status, 0) == shell) {
+          out.say(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE ? "command ended by SIGPIPE"
+                                                                     : "command not ended by SIGPIPE");
+        }
+        terminal->write("Bye");
+        terminal.reset();
+        struct sigaction after {};
+        sigaction(SIGPIPE, nullptr, &after);
+        out.say(after.sa_handler == SIG_DFL ? "default again" : "not the default");
+      },
+      closed_output());
+  EXPECT_EQ(child.next_result(), "went on");
+  EXPECT_EQ(child.next_result(), "command ended by SIGPIPE");
+  EXPECT_EQ(child.next_result(), "default again");
+  EXPECT_TRUE(ended_normally(child.finish()));
+}
+
 TEST(PosixTerminal, PipedInputGivesPlainText) {
   PtyChild child(
       [](Child& out) {
@@ -448,7 +513,7 @@ TEST(PosixTerminal, PipedInputGivesPlainText) {
         terminal->set_colour(green);
         terminal->write("Bye");
       },
-      "F\n12/05/40\n");
+      piped_input("F\n12/05/40\n"));
   EXPECT_EQ(child.next_result(), "F");
   EXPECT_EQ(child.next_result(), "12/05/40");
   EXPECT_EQ(child.next_result(), "end");

@@ -49,12 +49,28 @@ bool handler_installed[signal_count] = {};
 Terminal* live_terminal = nullptr;
 bool exit_hook_registered = false;
 
+// Waits until the descriptor is ready for `events`, at most `timeout_ms`
+// (-1: as long as it takes). Async-signal-safe.
+bool wait_ready(int fd, short events, int timeout_ms) {
+  pollfd wanted{fd, events, 0};
+  int ready;
+  do {
+    ready = poll(&wanted, 1, timeout_ms);
+  } while (ready < 0 && errno == EINTR);
+  return ready > 0;
+}
+
+// A descriptor can be inherited in non-blocking mode (a program run before
+// left it so); then reads and writes wait as they would on a blocking one.
+bool would_block() { return errno == EAGAIN || errno == EWOULDBLOCK; }
+
 // Async-signal-safe. Output that cannot be written is dropped.
 void write_all(const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t count = ::write(output_fd, data, size);
     if (count < 0) {
       if (errno == EINTR) continue;
+      if (would_block() && wait_ready(output_fd, POLLOUT, -1)) continue;
       return;
     }
     data += count;
@@ -129,8 +145,10 @@ void restore_broken_pipe() {
 long read_stdin(char* buffer, std::size_t size) {
   for (;;) {
     const ssize_t count = ::read(input_fd, buffer, size);
-    if (count < 0 && errno == EINTR) continue;
-    return static_cast<long>(count);
+    if (count >= 0) return static_cast<long>(count);
+    if (errno == EINTR) continue;
+    if (would_block() && wait_ready(input_fd, POLLIN, -1)) continue;
+    return -1;
   }
 }
 
@@ -303,14 +321,7 @@ class PosixTerminal final : public Terminal {
 
   // One byte of input; with a timeout, std::nullopt also when none came in time.
   static std::optional<unsigned char> read_input_byte(int timeout_ms) {
-    if (timeout_ms >= 0) {
-      pollfd wanted{input_fd, POLLIN, 0};
-      int ready;
-      do {
-        ready = poll(&wanted, 1, timeout_ms);
-      } while (ready < 0 && errno == EINTR);
-      if (ready <= 0) return std::nullopt;
-    }
+    if (timeout_ms >= 0 && !wait_ready(input_fd, POLLIN, timeout_ms)) return std::nullopt;
     char byte;
     if (read_stdin(&byte, 1) != 1) return std::nullopt;
     return static_cast<unsigned char>(byte);

@@ -413,6 +413,40 @@ TEST(PosixTerminal, ReadsLinesWithTheTerminalsEcho) {
   EXPECT_TRUE(same_modes(child.modes_before(), child.modes()));
 }
 
+TEST(PosixTerminal, ANonBlockingTerminalIsWaitedFor) {
+  const std::string row(79, 'x');
+  constexpr int row_count = 3000;  // far more than the pty holds
+  PtyChild child([&row](Child& out) {
+    // As a program run before may leave the terminal; stdout shares the mode.
+    fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
+    auto terminal = make_system_terminal();
+    out.report(terminal->read_key());
+    terminal->write("Date? ");
+    out.report(terminal->read_line());
+    for (int i = 0; i < row_count; ++i) {
+      terminal->write(row);
+      terminal->end_row();
+    }
+    terminal->flush();
+    out.say("written");
+  });
+  ASSERT_TRUE(child.wait_until_raw());
+  poll(nullptr, 0, 100);  // the child's first read finds nothing
+  child.type("f");
+  EXPECT_EQ(child.next_result(), "f");
+  ASSERT_TRUE(child.wait_for_output("Date? "));
+  poll(nullptr, 0, 100);
+  child.type("12/05/40\r");
+  EXPECT_EQ(child.next_result(), "12/05/40");
+  EXPECT_EQ(child.next_result(), "written");
+  EXPECT_TRUE(ended_normally(child.finish()));
+  std::string rows;
+  for (int i = 0; i < row_count; ++i) rows += row + "\r\n";
+  EXPECT_TRUE(child.output() == "Date? 12/05/40\r\n" + rows + "\x1b[0m")
+      << child.output().size() << " bytes of output, " << rows.size() + 21 << " expected";
+  EXPECT_TRUE(same_modes(child.modes_before(), child.modes()));
+}
+
 TEST(PosixTerminal, ExitFlushesAndRestores) {
   PtyChild child([](Child&) {
     static Terminal* kept = nullptr;  // alive until exit(), as a program may leave it

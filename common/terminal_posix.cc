@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "stream_terminal.h"
 #include "terminal.h"
@@ -21,8 +22,9 @@ namespace {
 constexpr int input_fd = 0;
 constexpr int output_fd = 1;
 
-// How long the rest of an escape sequence or of a UTF-8 character may take
-// to arrive after its first byte; a terminal sends them in one go.
+// How long the byte after an ESC, or the rest of a UTF-8 character, may take
+// to arrive; a terminal sends them in one go. An ESC that nothing follows
+// within this time is the Esc key.
 constexpr int sequence_wait_ms = 30;
 // An escape sequence longer than this is garbage; stop eating it.
 constexpr int longest_sequence = 32;
@@ -256,12 +258,6 @@ class PosixTerminal final : public Terminal {
   }
 
   std::optional<std::string> read_key() override {
-    if (pending_key_) {
-      flush();
-      const char key = *pending_key_;
-      pending_key_.reset();
-      return std::string(1, key);
-    }
     termios raw = restore_state.original;
     // ISIG and ICRNL stay: Ctrl-C still interrupts, Enter is still "\n".
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
@@ -279,7 +275,8 @@ class PosixTerminal final : public Terminal {
   std::optional<std::string> read_line() override {
     flush();
     // A byte left over from a key sequence was never echoed; it is dropped.
-    pending_key_.reset();
+    pending_byte_.reset();
+    after_escape_ = false;
     std::string line;
     char buffer[512];
     for (;;) {
@@ -327,18 +324,26 @@ class PosixTerminal final : public Terminal {
     return static_cast<unsigned char>(byte);
   }
 
+  // A byte of input; one put back while looking at a key sequence comes first.
+  std::optional<unsigned char> next_byte(int timeout_ms) {
+    if (pending_byte_) return std::exchange(pending_byte_, std::nullopt);
+    return read_input_byte(timeout_ms);
+  }
+
   std::optional<std::string> take_key() {
-    const std::optional<unsigned char> first = read_input_byte(-1);
+    const std::optional<unsigned char> first = next_byte(-1);
     if (!first) return std::nullopt;
+    // The rest of an arrow key whose ESC came alone over a slow link.
+    if (std::exchange(after_escape_, false) && (*first == '[' || *first == 'O')) return take_sequence(*first);
     if (*first == 0x1b) return take_escape();
     if (*first >= 0xC0 && *first < 0xF8) {
       // The rest of a UTF-8 character goes with its first byte.
       const int rest = *first >= 0xF0 ? 3 : *first >= 0xE0 ? 2 : 1;
       for (int i = 0; i < rest; ++i) {
-        const std::optional<unsigned char> byte = read_input_byte(sequence_wait_ms);
+        const std::optional<unsigned char> byte = next_byte(sequence_wait_ms);
         if (!byte) break;
         if ((*byte & 0xC0) != 0x80) {
-          pending_key_ = static_cast<char>(*byte);
+          pending_byte_ = *byte;
           break;
         }
       }
@@ -346,20 +351,35 @@ class PosixTerminal final : public Terminal {
     return std::string(1, static_cast<char>(*first));
   }
 
-  // After ESC: an arrow or function key as "\0" and its final byte, Alt with
-  // a key (sent as ESC and the key) as "\0" and that key, or ESC alone.
+  // After ESC: an arrow or function key, Alt with a key (sent as ESC and the
+  // key) as "\0" and that key, or ESC alone.
   std::optional<std::string> take_escape() {
-    const std::optional<unsigned char> second = read_input_byte(sequence_wait_ms);
-    if (!second) return std::string("\x1b");
-    if (*second != '[' && *second != 'O') return std::string{'\0', static_cast<char>(*second)};
-    std::optional<unsigned char> byte = read_input_byte(sequence_wait_ms);
+    const std::optional<unsigned char> second = next_byte(sequence_wait_ms);
+    if (!second) {
+      after_escape_ = true;
+      return std::string("\x1b");
+    }
+    if (*second == '[' || *second == 'O') return take_sequence(*second);
+    return std::string{'\0', static_cast<char>(*second)};
+  }
+
+  // The rest of an escape sequence after its "[" or "O", as "\0" and its
+  // final byte. It is read to its end however slowly it comes: neither byte
+  // is ever an answer, so no part of an arrow key is taken for one.
+  std::string take_sequence(unsigned char introducer) {
+    std::optional<unsigned char> byte = next_byte(-1);
     // The Linux console sends F1 to F5 as ESC "[[" and a letter.
-    if (byte == '[' && *second == '[') byte = read_input_byte(sequence_wait_ms);
-    unsigned char last = *second;
+    if (introducer == '[' && byte == '[') byte = next_byte(-1);
+    unsigned char last = introducer;
     for (int length = 0; byte && length < longest_sequence; ++length) {
+      if (*byte < 0x20 || *byte > 0x7E) {
+        // No part of a sequence: a key of its own.
+        pending_byte_ = *byte;
+        break;
+      }
       last = *byte;
-      if (last >= 0x40 && last <= 0x7E) break;
-      byte = read_input_byte(sequence_wait_ms);
+      if (last >= 0x40) break;
+      byte = next_byte(-1);
     }
     return std::string{'\0', static_cast<char>(last)};
   }
@@ -368,7 +388,9 @@ class PosixTerminal final : public Terminal {
   std::string out_;
   bool row_begun_ = false;
   // A byte read while looking at a key sequence that is a key of its own.
-  std::optional<char> pending_key_;
+  std::optional<unsigned char> pending_byte_;
+  // The last key was an ESC that came alone.
+  bool after_escape_ = false;
 };
 
 }  // namespace

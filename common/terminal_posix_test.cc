@@ -26,7 +26,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "console.h"
 #include "terminal.h"
 
 namespace korvale {
@@ -371,6 +373,73 @@ TEST(PosixTerminal, KeysTypedAheadAreKept) {
   EXPECT_EQ(child.next_result(), "a");
   EXPECT_EQ(child.next_result(), describe(std::string("\0D", 2)));
   EXPECT_EQ(child.next_result(), "b");
+  EXPECT_TRUE(ended_normally(child.finish()));
+}
+
+struct SplitKey {
+  const char* name;
+  std::vector<std::string> pieces;  // typed 50 ms apart, longer than a terminal takes within a key
+  std::vector<std::string> keys;
+};
+
+TEST(PosixTerminal, KeysWhoseBytesArriveApart) {
+  const SplitKey cases[] = {
+      {"arrow right, its ESC alone first", {"\x1b", "[C"}, {"\x1b", std::string("\0C", 2)}},
+      {"arrow up, byte by byte", {"\x1b", "[", "A"}, {"\x1b", std::string("\0A", 2)}},
+      {"F5, its parameters slowly", {"\x1b[", "1", "5", "~"}, {std::string("\0~", 2)}},
+      {"F1 in the SS3 form", {"\x1bO", "P"}, {std::string("\0P", 2)}},
+      {"F2 of the Linux console", {"\x1b[", "[", "B"}, {std::string("\0B", 2)}},
+      {"Esc, then a letter", {"\x1b", "c"}, {"\x1b", "c"}},
+      {"Alt with a key at once",
+       {"\x1b"
+        "c"},
+       {std::string("\0c", 2)}},
+      {"Esc twice", {"\x1b", "\x1b", "x"}, {"\x1b", "\x1b", "x"}},
+      {"a control byte ends a broken sequence and is a key",
+       {"\x1b[1", "\r"},
+       {std::string("\0"
+                    "1",
+                    2),
+        "\n"}},
+  };
+  for (const SplitKey& test : cases) {
+    SCOPED_TRACE(test.name);
+    const std::size_t count = test.keys.size();
+    PtyChild child([count](Child& out) {
+      auto terminal = make_system_terminal();
+      for (std::size_t i = 0; i < count; ++i) out.report(terminal->read_key());
+    });
+    ASSERT_TRUE(child.wait_until_raw());
+    for (const std::string& piece : test.pieces) {
+      child.type(piece);
+      poll(nullptr, 0, 50);
+    }
+    for (const std::string& key : test.keys) EXPECT_EQ(child.next_result(), describe(key));
+    EXPECT_TRUE(ended_normally(child.finish()));
+  }
+}
+
+// Over a slow link an arrow key's ESC may come alone; the rest of the key is
+// no answer.
+TEST(PosixTerminal, AHotKeyWaitTakesNoPartOfASplitArrowKey) {
+  PtyChild child([](Child& out) {
+    auto terminal = make_system_terminal();
+    Screen screen(*terminal);
+    screen.hot_key_line({" Quit <", key("Q"), ">, Abort <", key("A"), "> or continue <", key("C"), "> ? "});
+    out.say(std::string(1, screen.hot_key_wait("QAC")));
+    out.say(std::string(1, screen.hot_key_wait("QAC")));
+  });
+  ASSERT_TRUE(child.wait_until_raw());
+  for (const char* piece : {"\x1b", "[C", "\x1b", "[A", "q"}) {
+    child.type(piece);
+    poll(nullptr, 0, 50);
+  }
+  EXPECT_EQ(child.next_result(), "Q");
+  for (const char* piece : {"\x1b", "[", "C", "\x1b", "O", "A", "\x1b", "c"}) {
+    child.type(piece);
+    poll(nullptr, 0, 50);
+  }
+  EXPECT_EQ(child.next_result(), "C");
   EXPECT_TRUE(ended_normally(child.finish()));
 }
 

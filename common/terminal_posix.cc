@@ -30,6 +30,9 @@ constexpr int sequence_wait_ms = 30;
 constexpr int longest_sequence = 32;
 // Output is written when this much has gathered, even without a flush.
 constexpr std::size_t output_limit = 16384;
+// A typed line takes no more characters than this; the texts asked for are
+// 8 characters long.
+constexpr std::size_t longest_line = 255;
 
 constexpr int restored_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int signal_count = sizeof(restored_signals) / sizeof(restored_signals[0]);
@@ -159,6 +162,23 @@ void write_stdout(std::string_view bytes) {
   write_all(encoded.data(), encoded.size());
 }
 
+// The Windows-1252 character of a UTF-8 character the terminal sent, '?'
+// when Windows-1252 lacks it or the bytes are no character.
+char cp1252_from_utf8(std::string_view character) {
+  for (int code = 0x80; code <= 0xFF; ++code) {
+    const std::string byte(1, static_cast<char>(code));
+    if (utf8_from_cp1252(byte) == character) return byte.front();
+  }
+  return '?';
+}
+
+// The terminal's special character for `index`, when it has one.
+std::optional<unsigned char> special_character(const termios& modes, int index) {
+  const cc_t character = modes.c_cc[index];
+  if (character == _POSIX_VDISABLE) return std::nullopt;
+  return character;
+}
+
 const char* colour_sequence(int colour) {
   switch (colour) {
     case green:
@@ -212,12 +232,26 @@ class PipeConsole final : public StreamTerminal {
   LiveConsole live_;
 };
 
-// The console on a terminal: colours, keys read raw.
+// The console on a terminal: colours, keys read raw, typed lines echoed by
+// the program itself.
 class PosixTerminal final : public Terminal {
  public:
-  PosixTerminal() : live_(*this) {
+  PosixTerminal()
+      : live_(*this),
+        erase_key_(special_character(restore_state.original, VERASE)),
+        kill_key_(special_character(restore_state.original, VKILL)),
+        end_key_(special_character(restore_state.original, VEOF)) {
     restore_state.screen_active = 1;
     install_signal_handlers();
+    // Raw from here to the restore, so the terminal itself never echoes:
+    // keys typed ahead, before the first question or while the program
+    // draws or copies, show only where a line input takes them. ISIG and
+    // ICRNL stay: Ctrl-C still interrupts, Enter is still "\n".
+    termios raw = restore_state.original;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(input_fd, TCSANOW, &raw);
   }
 
   ~PosixTerminal() override {
@@ -258,45 +292,42 @@ class PosixTerminal final : public Terminal {
   }
 
   std::optional<std::string> read_key() override {
-    termios raw = restore_state.original;
-    // ISIG and ICRNL stay: Ctrl-C still interrupts, Enter is still "\n".
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    // Raw before the prompt shows, so a key typed as soon as it appears is
-    // never echoed.
-    tcsetattr(input_fd, TCSANOW, &raw);
     flush();
-    std::optional<std::string> key = take_key();
-    tcsetattr(input_fd, TCSANOW, &restore_state.original);
-    return key;
+    return take_key();
   }
 
+  // The line is echoed here as it is taken, so a line typed ahead shows
+  // just as one typed at the prompt.
   std::optional<std::string> read_line() override {
-    flush();
-    // A byte left over from a key sequence was never echoed; it is dropped.
-    pending_byte_.reset();
-    after_escape_ = false;
     std::string line;
-    char buffer[512];
     for (;;) {
-      const long count = read_stdin(buffer, sizeof(buffer));
-      if (count <= 0) {
+      flush();
+      const std::optional<std::string> key = take_key();
+      if (!key) {
         if (line.empty()) return std::nullopt;
         // Ended without Enter: move on to the next row as Enter would.
-        end_row();
-        flush();
-        return line;
+        break;
       }
-      line.append(buffer, static_cast<std::size_t>(count));
-      // In line mode one read gives at most one line.
-      if (line.back() == '\n') {
-        line.pop_back();
-        row_begun_ = false;
-        restore_state.row_begun = 0;
-        return line;
+      if (key->size() != 1) continue;  // arrows and the like
+      const unsigned char typed = static_cast<unsigned char>(key->front());
+      if (typed == '\n' || typed == '\r') break;
+      if (typed == 0x7F || typed == '\b' || typed == erase_key_) {
+        erase(line, 1);
+      } else if (typed == kill_key_) {
+        erase(line, line.size());
+      } else if (typed == end_key_) {
+        // As in the terminal's line mode, the end of the input on an empty
+        // line; elsewhere it does nothing.
+        if (line.empty()) return std::nullopt;
+      } else if (line.size() < longest_line && (typed == '\t' || printable(*key) == *key)) {
+        line += static_cast<char>(typed);
+        // A tab shows as a blank, so that erasing it takes one column.
+        write(typed == '\t' ? std::string(" ") : *key);
       }
     }
+    end_row();
+    flush();
+    return line;
   }
 
   void flush() override {
@@ -330,25 +361,40 @@ class PosixTerminal final : public Terminal {
     return read_input_byte(timeout_ms);
   }
 
+  // One key: a character (Windows-1252) or a control key as one byte, an
+  // extended key as two; std::nullopt when the input has ended.
   std::optional<std::string> take_key() {
     const std::optional<unsigned char> first = next_byte(-1);
     if (!first) return std::nullopt;
     // The rest of an arrow key whose ESC came alone over a slow link.
     if (std::exchange(after_escape_, false) && (*first == '[' || *first == 'O')) return take_sequence(*first);
     if (*first == 0x1b) return take_escape();
-    if (*first >= 0xC0 && *first < 0xF8) {
-      // The rest of a UTF-8 character goes with its first byte.
-      const int rest = *first >= 0xF0 ? 3 : *first >= 0xE0 ? 2 : 1;
-      for (int i = 0; i < rest; ++i) {
-        const std::optional<unsigned char> byte = next_byte(sequence_wait_ms);
-        if (!byte) break;
-        if ((*byte & 0xC0) != 0x80) {
-          pending_byte_ = *byte;
-          break;
-        }
-      }
-    }
+    if (*first >= 0x80) return std::string(1, take_utf8(*first));
     return std::string(1, static_cast<char>(*first));
+  }
+
+  // The rest of a UTF-8 character goes with its first byte.
+  char take_utf8(unsigned char first) {
+    const int rest = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : first >= 0xC0 ? 1 : 0;
+    std::string character(1, static_cast<char>(first));
+    for (int i = 0; i < rest; ++i) {
+      const std::optional<unsigned char> byte = next_byte(sequence_wait_ms);
+      if (!byte) return '?';
+      if ((*byte & 0xC0) != 0x80) {
+        pending_byte_ = *byte;
+        return '?';
+      }
+      character += static_cast<char>(*byte);
+    }
+    return cp1252_from_utf8(character);
+  }
+
+  // Takes back up to `count` characters of the line, and off the screen.
+  void erase(std::string& line, std::size_t count) {
+    for (; count > 0 && !line.empty(); --count) {
+      line.pop_back();
+      put("\b \b");
+    }
   }
 
   // After ESC: an arrow or function key, Alt with a key (sent as ESC and the
@@ -391,6 +437,10 @@ class PosixTerminal final : public Terminal {
   std::optional<unsigned char> pending_byte_;
   // The last key was an ESC that came alone.
   bool after_escape_ = false;
+  // The line editing keys of the terminal's own line mode.
+  std::optional<unsigned char> erase_key_;
+  std::optional<unsigned char> kill_key_;
+  std::optional<unsigned char> end_key_;
 };
 
 }  // namespace

@@ -337,9 +337,11 @@ TEST(PosixTerminal, ReadsKeysRawAndWithoutEcho) {
       {"\x1b"
        "f",
        std::string("\0f", 2)},  // Alt+f, an extended key as on DOS
-      {"\xC3\xA9", "\xC3"},     // a UTF-8 character is one key
-      {"\r", "\n"},             // Enter
-      {"\x04", "\x04"},         // Ctrl-D is only a key here
+      {"\xC3\xA9", "\xE9"},     // a UTF-8 character is one key, in Windows-1252
+      {"\xE2\x82\xAC", "\x80"},
+      {"\xE4\xB8\xAD", "?"},  // none in Windows-1252
+      {"\r", "\n"},           // Enter
+      {"\x04", "\x04"},       // Ctrl-D is only a key here
       {"z", "z"},
   };
   PtyChild child([&keys](Child& out) {
@@ -463,7 +465,7 @@ TEST(PosixTerminal, AWaitingKeyUsesNoProcessorTime) {
   EXPECT_TRUE(ended_normally(child.finish()));
 }
 
-TEST(PosixTerminal, ReadsLinesWithTheTerminalsEcho) {
+TEST(PosixTerminal, ReadsLinesEchoedAsTyped) {
   PtyChild child([](Child& out) {
     auto terminal = make_system_terminal();
     terminal->write("Date? ");
@@ -472,6 +474,9 @@ TEST(PosixTerminal, ReadsLinesWithTheTerminalsEcho) {
     out.report(terminal->read_line());
   });
   ASSERT_TRUE(child.wait_for_output("Date? "));
+  const termios raw = child.modes();
+  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO), 0u) << "the terminal must not echo by itself";
+  EXPECT_NE(raw.c_lflag & ISIG, 0u) << "Ctrl-C must still interrupt";
   child.type("12/05/40\r");
   EXPECT_EQ(child.next_result(), "12/05/40");
   ASSERT_TRUE(child.wait_for_output("Again? "));
@@ -480,6 +485,108 @@ TEST(PosixTerminal, ReadsLinesWithTheTerminalsEcho) {
   EXPECT_TRUE(ended_normally(child.finish()));
   EXPECT_EQ(child.output(), "Date? 12/05/40\r\nAgain? \x1b[0m\r\n");
   EXPECT_TRUE(same_modes(child.modes_before(), child.modes()));
+}
+
+struct TypedLine {
+  const char* name;
+  std::string typed;
+  std::string line;
+  std::string echo;
+};
+
+TEST(PosixTerminal, LineInputEditsAsTheTerminalsLineModeDid) {
+  const TypedLine lines[] = {
+      {"Enter as CR", "12/05/40\r", "12/05/40", "12/05/40\r\n"},
+      {"Enter as LF", "ab\n", "ab", "ab\r\n"},
+      {"an empty line", "\r", "", "\r\n"},
+      {"DEL erases a character",
+       "12/06\x7f"
+       "5/40\r",
+       "12/05/40", "12/06\b \b5/40\r\n"},
+      {"Backspace erases a character", "ab\bc\r", "ac", "ab\b \bc\r\n"},
+      {"nothing to erase",
+       "\x7f\x7f"
+       "a\r",
+       "a", "a\r\n"},
+      {"the kill key erases the line",
+       "ab\x15"
+       "cd\r",
+       "cd", "ab\b \b\b \bcd\r\n"},
+      {"arrows and function keys are ignored", "1\x1b[D\x1bOP\x1b[15~2\r", "12", "12\r\n"},
+      {"UTF-8 characters become Windows-1252", "caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD\r", "caf\xE9 \x80 ?",
+       "caf\xC3\xA9 \xE2\x82\xAC ?\r\n"},
+      {"other control keys do nothing",
+       "a\x01\x02\x1d"
+       "b\r",
+       "ab", "ab\r\n"},
+      {"Ctrl-D within a line does nothing", "ab\x04\r", "ab", "ab\r\n"},
+      {"a tab shows as one blank",
+       "\t5\x7f"
+       "6\r",
+       "\t6", " 5\b \b6\r\n"},
+  };
+  const std::size_t count = std::size(lines);
+  PtyChild child([count](Child& out) {
+    auto terminal = make_system_terminal();
+    for (std::size_t i = 0; i <= count; ++i) {
+      terminal->write("P" + std::to_string(i) + "? ");
+      if (i < count) out.report(terminal->read_line());
+    }
+  });
+  for (std::size_t i = 0; i < count; ++i) {
+    SCOPED_TRACE(lines[i].name);
+    const std::string prompt = "P" + std::to_string(i) + "? ";
+    const std::string next_prompt = "P" + std::to_string(i + 1) + "? ";
+    ASSERT_TRUE(child.wait_for_output(prompt));
+    child.type(lines[i].typed);
+    EXPECT_EQ(child.next_result(), describe(lines[i].line));
+    ASSERT_TRUE(child.wait_for_output(next_prompt));
+    const std::size_t from = child.output().find(prompt) + prompt.size();
+    EXPECT_EQ(describe(child.output().substr(from, child.output().find(next_prompt) - from)),
+              describe(lines[i].echo));
+  }
+  EXPECT_TRUE(ended_normally(child.finish()));
+}
+
+// The restart of the date question: a hot key, then a line.
+void hot_key_then_line(Child& out) {
+  auto terminal = make_system_terminal();
+  Screen screen(*terminal);
+  poll(nullptr, 0, 200);  // busy for a while, as when the program reads its files
+  screen.hot_key_line({"     German <", key("G"), ">, French <", key("F"), "> side ?"});
+  out.say(std::string(1, screen.hot_key_wait("FG")));
+  screen.print_line(" Enter the date");
+  out.say(screen.line_input(" e.g type 10/05/40"));
+  screen.print_line(" The Frontline");
+}
+
+TEST(PosixTerminal, KeysTypedAheadShowAsTypedAtThePrompt) {
+  std::string at_the_prompt;
+  {
+    PtyChild child(hot_key_then_line);
+    ASSERT_TRUE(child.wait_for_output("side ?"));
+    child.type("g");
+    EXPECT_EQ(child.next_result(), "G");
+    ASSERT_TRUE(child.wait_for_output("10/05/40? "));
+    child.type("12/05/40\r");
+    EXPECT_EQ(child.next_result(), "12/05/40");
+    EXPECT_TRUE(ended_normally(child.finish()));
+    at_the_prompt = child.output();
+  }
+  EXPECT_NE(at_the_prompt.find("10/05/40? 12/05/40\r\n The Frontline\r\n"), std::string::npos)
+      << describe(at_the_prompt);
+  // In one burst while the program is busy, and at the hot-key wait.
+  for (const char* when : {"busy", "hot key"}) {
+    SCOPED_TRACE(when);
+    PtyChild child(hot_key_then_line);
+    ASSERT_TRUE(std::string_view(when) == "busy" ? child.wait_until_raw() : child.wait_for_output("side ?"));
+    child.type("g12/05/40\r");
+    EXPECT_EQ(child.next_result(), "G");
+    EXPECT_EQ(child.next_result(), "12/05/40");
+    EXPECT_TRUE(ended_normally(child.finish()));
+    EXPECT_EQ(describe(child.output()), describe(at_the_prompt));
+    EXPECT_TRUE(same_modes(child.modes_before(), child.modes()));
+  }
 }
 
 TEST(PosixTerminal, ANonBlockingTerminalIsWaitedFor) {

@@ -37,8 +37,8 @@ class Terminal {
   /// Moves the cursor to the start of the next row.
   virtual void end_row() = 0;
   /// Blocks until a key is pressed and returns its key text without echo:
-  /// one character for an ordinary key, two for an extended key (arrows,
-  /// function keys). std::nullopt when the input has ended.
+  /// one character (Windows-1252) for an ordinary key, two for an extended
+  /// key (arrows, function keys). std::nullopt when the input has ended.
   virtual std::optional<std::string> read_key() = 0;
   /// Reads one line, echoed as it is typed, ended by Enter; the line end is
   /// not part of the result and the cursor then stands at the start of the

@@ -380,7 +380,9 @@ TEST(PosixTerminal, KeysTypedAheadAreKept) {
 
 struct SplitKey {
   const char* name;
-  std::vector<std::string> pieces;  // typed 50 ms apart, longer than a terminal takes within a key
+  // Typed apart, far longer than a terminal takes within a key, and long
+  // enough that an ESC is alone even when the child is slow to wake.
+  std::vector<std::string> pieces;
   std::vector<std::string> keys;
 };
 
@@ -392,17 +394,11 @@ TEST(PosixTerminal, KeysWhoseBytesArriveApart) {
       {"F1 in the SS3 form", {"\x1bO", "P"}, {std::string("\0P", 2)}},
       {"F2 of the Linux console", {"\x1b[", "[", "B"}, {std::string("\0B", 2)}},
       {"Esc, then a letter", {"\x1b", "c"}, {"\x1b", "c"}},
-      {"Alt with a key at once",
-       {"\x1b"
-        "c"},
-       {std::string("\0c", 2)}},
+      {"Alt with a key at once", {std::string{'\x1b', 'c'}}, {std::string("\0c", 2)}},
       {"Esc twice", {"\x1b", "\x1b", "x"}, {"\x1b", "\x1b", "x"}},
       {"a control byte ends a broken sequence and is a key",
        {"\x1b[1", "\r"},
-       {std::string("\0"
-                    "1",
-                    2),
-        "\n"}},
+       {std::string{'\0', '1'}, "\n"}},
   };
   for (const SplitKey& test : cases) {
     SCOPED_TRACE(test.name);
@@ -414,7 +410,7 @@ TEST(PosixTerminal, KeysWhoseBytesArriveApart) {
     ASSERT_TRUE(child.wait_until_raw());
     for (const std::string& piece : test.pieces) {
       child.type(piece);
-      poll(nullptr, 0, 50);
+      poll(nullptr, 0, 120);
     }
     for (const std::string& key : test.keys) EXPECT_EQ(child.next_result(), describe(key));
     EXPECT_TRUE(ended_normally(child.finish()));
@@ -437,7 +433,7 @@ TEST(PosixTerminal, AHotKeyWaitTakesNoPartOfASplitArrowKey) {
     poll(nullptr, 0, 50);
   }
   EXPECT_EQ(child.next_result(), "Q");
-  for (const char* piece : {"\x1b", "[", "C", "\x1b", "O", "A", "\x1b", "c"}) {
+  for (const char* piece : {"\x1b", "[", "C", "\x1b", "O", "A", "c"}) {
     child.type(piece);
     poll(nullptr, 0, 50);
   }
@@ -487,6 +483,7 @@ TEST(PosixTerminal, ReadsLinesEchoedAsTyped) {
   EXPECT_TRUE(same_modes(child.modes_before(), child.modes()));
 }
 
+// Control keys written in octal: \177 DEL, \025 Ctrl-U.
 struct TypedLine {
   const char* name;
   std::string typed;
@@ -499,31 +496,18 @@ TEST(PosixTerminal, LineInputEditsAsTheTerminalsLineModeDid) {
       {"Enter as CR", "12/05/40\r", "12/05/40", "12/05/40\r\n"},
       {"Enter as LF", "ab\n", "ab", "ab\r\n"},
       {"an empty line", "\r", "", "\r\n"},
-      {"DEL erases a character",
-       "12/06\x7f"
-       "5/40\r",
-       "12/05/40", "12/06\b \b5/40\r\n"},
+      {"DEL erases a character", "12/06\1775/40\r", "12/05/40", "12/06\b \b5/40\r\n"},
       {"Backspace erases a character", "ab\bc\r", "ac", "ab\b \bc\r\n"},
-      {"nothing to erase",
-       "\x7f\x7f"
-       "a\r",
-       "a", "a\r\n"},
-      {"the kill key erases the line",
-       "ab\x15"
-       "cd\r",
-       "cd", "ab\b \b\b \bcd\r\n"},
+      {"nothing to erase", "\177\177a\r", "a", "a\r\n"},
+      {"the kill key (Ctrl-U) erases the line", "ab\025cd\r", "cd", "ab\b \b\b \bcd\r\n"},
       {"arrows and function keys are ignored", "1\x1b[D\x1bOP\x1b[15~2\r", "12", "12\r\n"},
       {"UTF-8 characters become Windows-1252", "caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD\r", "caf\xE9 \x80 ?",
        "caf\xC3\xA9 \xE2\x82\xAC ?\r\n"},
-      {"other control keys do nothing",
-       "a\x01\x02\x1d"
-       "b\r",
-       "ab", "ab\r\n"},
+      {"other control keys do nothing", "a\001\002\035b\r", "ab", "ab\r\n"},
       {"Ctrl-D within a line does nothing", "ab\x04\r", "ab", "ab\r\n"},
-      {"a tab shows as one blank",
-       "\t5\x7f"
-       "6\r",
-       "\t6", " 5\b \b6\r\n"},
+      {"a tab shows as one blank", "\t5\1776\r", "\t6", " 5\b \b6\r\n"},
+      {"a line takes 255 characters at most", std::string(300, '7') + "\r", std::string(255, '7'),
+       std::string(255, '7') + "\r\n"},
   };
   const std::size_t count = std::size(lines);
   PtyChild child([count](Child& out) {

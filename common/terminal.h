@@ -48,11 +48,12 @@ class Terminal {
   virtual void flush() = 0;
 };
 
-/// The console of this process. On a terminal it draws with colours and reads
-/// keys raw; on a pipe or file it writes plain text and reads from the
-/// stream. The terminal's own mode and colours are restored at every exit:
-/// when the object is destroyed, at exit(), and on Ctrl-C or a termination
-/// signal.
+/// The console of this process. On a terminal it draws with colours, reads
+/// keys raw and echoes typed lines itself; on a pipe or file it writes plain
+/// text and reads from the stream. The terminal's own mode and colours are
+/// restored at every exit: when the object is destroyed, at exit(), and on
+/// Ctrl-C or a termination signal. Output that cannot be written (a closed
+/// pipe) is dropped and the process goes on.
 std::unique_ptr<Terminal> make_system_terminal();
 
 }  // namespace korvale

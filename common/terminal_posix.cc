@@ -164,10 +164,10 @@ void write_stdout(std::string_view bytes) {
 
 // The Windows-1252 character of a UTF-8 character the terminal sent, '?'
 // when Windows-1252 lacks it or the bytes are no character.
-char cp1252_from_utf8(std::string_view character) {
+char cp1252_character(std::string_view utf8) {
   for (int code = 0x80; code <= 0xFF; ++code) {
     const std::string byte(1, static_cast<char>(code));
-    if (utf8_from_cp1252(byte) == character) return byte.front();
+    if (utf8_from_cp1252(byte) == utf8) return byte.front();
   }
   return '?';
 }
@@ -386,7 +386,7 @@ class PosixTerminal final : public Terminal {
       }
       character += static_cast<char>(*byte);
     }
-    return cp1252_from_utf8(character);
+    return cp1252_character(character);
   }
 
   // Takes back up to `count` characters of the line, and off the screen.

@@ -162,16 +162,6 @@ void write_stdout(std::string_view bytes) {
   write_all(encoded.data(), encoded.size());
 }
 
-// The Windows-1252 character of a UTF-8 character the terminal sent, '?'
-// when Windows-1252 lacks it or the bytes are no character.
-char cp1252_character(std::string_view utf8) {
-  for (int code = 0x80; code <= 0xFF; ++code) {
-    const std::string byte(1, static_cast<char>(code));
-    if (utf8_from_cp1252(byte) == utf8) return byte.front();
-  }
-  return '?';
-}
-
 // The terminal's special character for `index`, when it has one.
 std::optional<unsigned char> special_character(const termios& modes, int index) {
   const cc_t character = modes.c_cc[index];
@@ -386,7 +376,9 @@ class PosixTerminal final : public Terminal {
       }
       character += static_cast<char>(*byte);
     }
-    return cp1252_character(character);
+    // '?' where Windows-1252 lacks the character or the bytes are none.
+    const std::string text = cp1252_from_utf8(character);
+    return text.size() == 1 ? text.front() : '?';
   }
 
   // Takes back up to `count` characters of the line, and off the screen.

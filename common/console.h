@@ -10,45 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "terminal.h"
+
 namespace korvale {
-
-/// Colour numbers of the 16-colour text palette, always on black.
-enum Colour : int {
-  green = 2,
-  cyan = 3,
-  red = 4,
-  light_grey = 7,
-  yellow = 14,
-};
-
-/// What the screen logic needs of a console. Implemented by the platform
-/// backends (terminal_posix.cc, terminal_win32.cc) and by test doubles.
-class Terminal {
- public:
-  virtual ~Terminal() = default;
-
-  /// Blanks the whole screen and puts the cursor at the top left. Where the
-  /// output is not a screen (a pipe, a file) no control sequence is written;
-  /// a row that was begun is ended.
-  virtual void clear() = 0;
-  /// Sets the text colour (a Colour number) on a black background.
-  virtual void set_colour(int colour) = 0;
-  /// Writes printable Windows-1252 text (no control bytes) at the cursor. The
-  /// backend encodes it for the terminal (UTF-8 on POSIX).
-  virtual void write(std::string_view text) = 0;
-  /// Moves the cursor to the start of the next row.
-  virtual void end_row() = 0;
-  /// Blocks until a key is pressed and returns its key text without echo:
-  /// one character for an ordinary key, two for an extended key (arrows,
-  /// function keys). std::nullopt when the input has ended.
-  virtual std::optional<std::string> read_key() = 0;
-  /// Reads one line, echoed as it is typed, ended by Enter; the line end is
-  /// not part of the result and the cursor then stands at the start of the
-  /// next row. std::nullopt when the input has ended.
-  virtual std::optional<std::string> read_line() = 0;
-  /// Writes everything still buffered.
-  virtual void flush() = 0;
-};
 
 /// Thrown when a hot-key wait or a line input finds the input ended.
 struct InputEnded {};

@@ -1,8 +1,5 @@
 #include "stream_input.h"
 
-#include "console.h"
-#include "text.h"
-
 namespace korvale {
 
 namespace {
@@ -71,16 +68,6 @@ std::optional<std::string> StreamInput::read_line() {
     }
     line += *byte;
   }
-}
-
-std::optional<std::string> read_echoed_line(StreamInput& input, Terminal& terminal) {
-  std::optional<std::string> line = input.read_line();
-  if (line) {
-    terminal.write(printable(*line));
-    terminal.end_row();
-    terminal.flush();
-  }
-  return line;
 }
 
 }  // namespace korvale

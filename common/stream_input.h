@@ -1,7 +1,6 @@
 #pragma once
 
-// Keys and lines read from a stream that is not a terminal (a pipe, a file),
-// shared by the platform backends.
+// Keys and lines read from a stream that is not a terminal (a pipe, a file).
 
 #include <cstddef>
 #include <functional>
@@ -35,11 +34,5 @@ class StreamInput {
   bool after_key_ = false;
   bool ended_ = false;
 };
-
-class Terminal;
-
-/// A line of the stream, written to the terminal after it is read (with its
-/// control bytes shown as '?'), since no terminal echoed it as it was typed.
-std::optional<std::string> read_echoed_line(StreamInput& input, Terminal& terminal);
 
 }  // namespace korvale

@@ -9,8 +9,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
-#include "stream_input.h"
+#include "stream_terminal.h"
 #include "terminal.h"
 #include "text.h"
 
@@ -21,13 +22,17 @@ namespace {
 constexpr int input_fd = 0;
 constexpr int output_fd = 1;
 
-// How long the rest of an escape sequence or of a UTF-8 character may take
-// to arrive after its first byte; a terminal sends them in one go.
+// How long the byte after an ESC, or the rest of a UTF-8 character, may take
+// to arrive; a terminal sends them in one go. An ESC that nothing follows
+// within this time is the Esc key.
 constexpr int sequence_wait_ms = 30;
 // An escape sequence longer than this is garbage; stop eating it.
 constexpr int longest_sequence = 32;
 // Output is written when this much has gathered, even without a flush.
 constexpr std::size_t output_limit = 16384;
+// A typed line takes no more characters than this; the texts asked for are
+// 8 characters long.
+constexpr std::size_t longest_line = 255;
 
 constexpr int restored_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int signal_count = sizeof(restored_signals) / sizeof(restored_signals[0]);
@@ -45,16 +50,32 @@ Restore restore_state;
 struct sigaction previous_actions[signal_count];
 bool handler_installed[signal_count] = {};
 
-class PosixTerminal;
-PosixTerminal* live_terminal = nullptr;
+// The console the exit hook flushes.
+Terminal* live_terminal = nullptr;
 bool exit_hook_registered = false;
 
-// Async-signal-safe.
+// Waits until the descriptor is ready for `events`, at most `timeout_ms`
+// (-1: as long as it takes). Async-signal-safe.
+bool wait_ready(int fd, short events, int timeout_ms) {
+  pollfd wanted{fd, events, 0};
+  int ready;
+  do {
+    ready = poll(&wanted, 1, timeout_ms);
+  } while (ready < 0 && errno == EINTR);
+  return ready > 0;
+}
+
+// A descriptor can be inherited in non-blocking mode (a program run before
+// left it so); then reads and writes wait as they would on a blocking one.
+bool would_block() { return errno == EAGAIN || errno == EWOULDBLOCK; }
+
+// Async-signal-safe. Output that cannot be written is dropped.
 void write_all(const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t count = ::write(output_fd, data, size);
     if (count < 0) {
       if (errno == EINTR) continue;
+      if (would_block() && wait_ready(output_fd, POLLOUT, -1)) continue;
       return;
     }
     data += count;
@@ -102,12 +123,50 @@ void remove_signal_handlers() {
   }
 }
 
+// A closed output (the reader of a pipe gone) must not stop an installation
+// halfway: the write fails with EPIPE and the output is dropped. A handler
+// that does nothing rather than SIG_IGN, since an ignored signal stays
+// ignored in the commands the programs start, and they are owed the default.
+extern "C" void on_broken_pipe(int) {}
+
+struct sigaction previous_pipe_action;
+bool pipe_handler_installed = false;
+
+void ignore_broken_pipe() {
+  struct sigaction action {};
+  action.sa_handler = on_broken_pipe;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  if (sigaction(SIGPIPE, nullptr, &previous_pipe_action) != 0) return;
+  if (previous_pipe_action.sa_handler == SIG_IGN) return;
+  pipe_handler_installed = sigaction(SIGPIPE, &action, nullptr) == 0;
+}
+
+void restore_broken_pipe() {
+  if (pipe_handler_installed) sigaction(SIGPIPE, &previous_pipe_action, nullptr);
+  pipe_handler_installed = false;
+}
+
 long read_stdin(char* buffer, std::size_t size) {
   for (;;) {
     const ssize_t count = ::read(input_fd, buffer, size);
-    if (count < 0 && errno == EINTR) continue;
-    return static_cast<long>(count);
+    if (count >= 0) return static_cast<long>(count);
+    if (errno == EINTR) continue;
+    if (would_block() && wait_ready(input_fd, POLLIN, -1)) continue;
+    return -1;
   }
+}
+
+void write_stdout(std::string_view bytes) {
+  const std::string encoded = utf8_from_cp1252(bytes);
+  write_all(encoded.data(), encoded.size());
+}
+
+// The terminal's special character for `index`, when it has one.
+std::optional<unsigned char> special_character(const termios& modes, int index) {
+  const cc_t character = modes.c_cc[index];
+  if (character == _POSIX_VDISABLE) return std::nullopt;
+  return character;
 }
 
 const char* colour_sequence(int colour) {
@@ -125,19 +184,64 @@ const char* colour_sequence(int colour) {
   }
 }
 
-void exit_hook();
+void exit_hook() {
+  if (getpid() != restore_state.owner) return;
+  if (live_terminal) live_terminal->flush();
+  restore_screen();
+}
 
-class PosixTerminal final : public Terminal {
+// Held by each console of this process while it lives: the exit hook
+// flushes it, and only this process does (not a forked child); a closed
+// output does not end the process.
+class LiveConsole {
  public:
-  explicit PosixTerminal(bool screen) : screen_(screen), stream_(read_stdin) {
-    live_terminal = this;
+  explicit LiveConsole(Terminal& console) {
+    live_terminal = &console;
     restore_state.owner = getpid();
     restore_state.row_begun = 0;
     if (!exit_hook_registered) exit_hook_registered = std::atexit(exit_hook) == 0;
-    if (screen_) {
-      restore_state.screen_active = 1;
-      install_signal_handlers();
-    }
+    ignore_broken_pipe();
+  }
+  ~LiveConsole() {
+    restore_broken_pipe();
+    live_terminal = nullptr;
+  }
+
+  LiveConsole(const LiveConsole&) = delete;
+  LiveConsole& operator=(const LiveConsole&) = delete;
+};
+
+// The console on a pipe or a file.
+class PipeConsole final : public StreamTerminal {
+ public:
+  PipeConsole() : StreamTerminal(read_stdin, write_stdout, "\n"), live_(*this) {}
+  // Out while a closed output is still harmless.
+  ~PipeConsole() override { flush(); }
+
+ private:
+  LiveConsole live_;
+};
+
+// The console on a terminal: colours, keys read raw, typed lines echoed by
+// the program itself.
+class PosixTerminal final : public Terminal {
+ public:
+  PosixTerminal()
+      : live_(*this),
+        erase_key_(special_character(restore_state.original, VERASE)),
+        kill_key_(special_character(restore_state.original, VKILL)),
+        end_key_(special_character(restore_state.original, VEOF)) {
+    restore_state.screen_active = 1;
+    install_signal_handlers();
+    // Raw from here to the restore, so the terminal itself never echoes:
+    // keys typed ahead, before the first question or while the program
+    // draws or copies, show only where a line input takes them. ISIG and
+    // ICRNL stay: Ctrl-C still interrupts, Enter is still "\n".
+    termios raw = restore_state.original;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(input_fd, TCSANOW, &raw);
   }
 
   ~PosixTerminal() override {
@@ -150,7 +254,6 @@ class PosixTerminal final : public Terminal {
     sigprocmask(SIG_BLOCK, &blocked, &previous);
     restore_screen();
     remove_signal_handlers();
-    live_terminal = nullptr;
     sigprocmask(SIG_SETMASK, &previous, nullptr);
   }
 
@@ -158,19 +261,13 @@ class PosixTerminal final : public Terminal {
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
   void clear() override {
-    if (screen_) {
-      put(colour_sequence(light_grey));
-      put("\x1b[2J\x1b[H");
-    } else if (row_begun_) {
-      put("\n");
-    }
+    put(colour_sequence(light_grey));
+    put("\x1b[2J\x1b[H");
     row_begun_ = false;
     flush();
   }
 
-  void set_colour(int colour) override {
-    if (screen_) put(colour_sequence(colour));
-  }
+  void set_colour(int colour) override { put(colour_sequence(colour)); }
 
   void write(std::string_view text) override {
     if (text.empty()) return;
@@ -185,59 +282,50 @@ class PosixTerminal final : public Terminal {
   }
 
   std::optional<std::string> read_key() override {
-    if (!screen_) {
-      flush();
-      return stream_.read_key();
-    }
-    if (pending_key_) {
-      flush();
-      const char key = *pending_key_;
-      pending_key_.reset();
-      return std::string(1, key);
-    }
-    termios raw = restore_state.original;
-    // ISIG and ICRNL stay: Ctrl-C still interrupts, Enter is still "\n".
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    // Raw before the prompt shows, so a key typed as soon as it appears is
-    // never echoed.
-    tcsetattr(input_fd, TCSANOW, &raw);
     flush();
-    std::optional<std::string> key = take_key();
-    tcsetattr(input_fd, TCSANOW, &restore_state.original);
-    return key;
+    return take_key();
   }
 
+  // The line is echoed here as it is taken, so a line typed ahead shows
+  // just as one typed at the prompt.
   std::optional<std::string> read_line() override {
-    flush();
-    if (!screen_) return read_echoed_line(stream_, *this);
-    // A byte left over from a key sequence was never echoed; it is dropped.
-    pending_key_.reset();
     std::string line;
-    char buffer[512];
     for (;;) {
-      const long count = read_stdin(buffer, sizeof(buffer));
-      if (count <= 0) {
+      flush();
+      const std::optional<std::string> key = take_key();
+      if (!key) {
         if (line.empty()) return std::nullopt;
         // Ended without Enter: move on to the next row as Enter would.
-        end_row();
-        flush();
-        return line;
+        break;
       }
-      line.append(buffer, static_cast<std::size_t>(count));
-      // In line mode one read gives at most one line.
-      if (line.back() == '\n') {
-        line.pop_back();
-        row_begun_ = false;
-        restore_state.row_begun = 0;
-        return line;
+      if (key->size() != 1) continue;  // arrows and the like
+      const unsigned char typed = static_cast<unsigned char>(key->front());
+      if (typed == '\n' || typed == '\r') break;
+      if (typed == 0x7F || typed == '\b' || typed == erase_key_) {
+        erase(line, 1);
+      } else if (typed == kill_key_) {
+        erase(line, line.size());
+      } else if (typed == end_key_) {
+        // As in the terminal's line mode, the end of the input on an empty
+        // line; elsewhere it does nothing.
+        if (line.empty()) return std::nullopt;
+      } else if (line.size() < longest_line && (typed == '\t' || printable(*key) == *key)) {
+        line += static_cast<char>(typed);
+        // A tab shows as a blank, so that erasing it takes one column.
+        write(typed == '\t' ? std::string(" ") : *key);
       }
     }
+    end_row();
+    flush();
+    return line;
   }
 
   void flush() override {
     if (out_.empty()) return;
+    // Said before the bytes go out: a signal that comes as soon as they are
+    // on the terminal must find the row they begin. At worst, a signal just
+    // before the write ends an empty row.
+    if (row_begun_) restore_state.row_begun = 1;
     write_all(out_.data(), out_.size());
     out_.clear();
     restore_state.row_begun = row_begun_ ? 1 : 0;
@@ -250,78 +338,111 @@ class PosixTerminal final : public Terminal {
   }
 
   // One byte of input; with a timeout, std::nullopt also when none came in time.
-  static std::optional<unsigned char> read_byte(int timeout_ms) {
-    if (timeout_ms >= 0) {
-      pollfd wanted{input_fd, POLLIN, 0};
-      int ready;
-      do {
-        ready = poll(&wanted, 1, timeout_ms);
-      } while (ready < 0 && errno == EINTR);
-      if (ready <= 0) return std::nullopt;
-    }
+  static std::optional<unsigned char> read_input_byte(int timeout_ms) {
+    if (timeout_ms >= 0 && !wait_ready(input_fd, POLLIN, timeout_ms)) return std::nullopt;
     char byte;
     if (read_stdin(&byte, 1) != 1) return std::nullopt;
     return static_cast<unsigned char>(byte);
   }
 
+  // A byte of input; one put back while looking at a key sequence comes first.
+  std::optional<unsigned char> next_byte(int timeout_ms) {
+    if (pending_byte_) return std::exchange(pending_byte_, std::nullopt);
+    return read_input_byte(timeout_ms);
+  }
+
+  // One key: a character (Windows-1252) or a control key as one byte, an
+  // extended key as two; std::nullopt when the input has ended.
   std::optional<std::string> take_key() {
-    const std::optional<unsigned char> first = read_byte(-1);
+    const std::optional<unsigned char> first = next_byte(-1);
     if (!first) return std::nullopt;
+    // The rest of an arrow key whose ESC came alone over a slow link.
+    if (std::exchange(after_escape_, false) && (*first == '[' || *first == 'O')) return take_sequence(*first);
     if (*first == 0x1b) return take_escape();
-    if (*first >= 0xC0 && *first < 0xF8) {
-      // The rest of a UTF-8 character goes with its first byte.
-      const int rest = *first >= 0xF0 ? 3 : *first >= 0xE0 ? 2 : 1;
-      for (int i = 0; i < rest; ++i) {
-        const std::optional<unsigned char> byte = read_byte(sequence_wait_ms);
-        if (!byte) break;
-        if ((*byte & 0xC0) != 0x80) {
-          pending_key_ = static_cast<char>(*byte);
-          break;
-        }
-      }
-    }
+    if (*first >= 0x80) return std::string(1, take_utf8(*first));
     return std::string(1, static_cast<char>(*first));
   }
 
-  // After ESC: an arrow or function key as "\0" and its final byte, Alt with
-  // a key (sent as ESC and the key) as "\0" and that key, or ESC alone.
+  // The rest of a UTF-8 character goes with its first byte.
+  char take_utf8(unsigned char first) {
+    const int rest = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : first >= 0xC0 ? 1 : 0;
+    std::string character(1, static_cast<char>(first));
+    for (int i = 0; i < rest; ++i) {
+      const std::optional<unsigned char> byte = next_byte(sequence_wait_ms);
+      if (!byte) return '?';
+      if ((*byte & 0xC0) != 0x80) {
+        pending_byte_ = *byte;
+        return '?';
+      }
+      character += static_cast<char>(*byte);
+    }
+    // '?' where Windows-1252 lacks the character or the bytes are none.
+    const std::string text = cp1252_from_utf8(character);
+    return text.size() == 1 ? text.front() : '?';
+  }
+
+  // Takes back up to `count` characters of the line, and off the screen.
+  void erase(std::string& line, std::size_t count) {
+    for (; count > 0 && !line.empty(); --count) {
+      line.pop_back();
+      put("\b \b");
+    }
+  }
+
+  // After ESC: an arrow or function key, Alt with a key (sent as ESC and the
+  // key) as "\0" and that key, or ESC alone.
   std::optional<std::string> take_escape() {
-    const std::optional<unsigned char> second = read_byte(sequence_wait_ms);
-    if (!second) return std::string("\x1b");
-    if (*second != '[' && *second != 'O') return std::string{'\0', static_cast<char>(*second)};
-    std::optional<unsigned char> byte = read_byte(sequence_wait_ms);
+    const std::optional<unsigned char> second = next_byte(sequence_wait_ms);
+    if (!second) {
+      after_escape_ = true;
+      return std::string("\x1b");
+    }
+    if (*second == '[' || *second == 'O') return take_sequence(*second);
+    return std::string{'\0', static_cast<char>(*second)};
+  }
+
+  // The rest of an escape sequence after its "[" or "O", as "\0" and its
+  // final byte. It is read to its end however slowly it comes: neither byte
+  // is ever an answer, so no part of an arrow key is taken for one.
+  std::string take_sequence(unsigned char introducer) {
+    std::optional<unsigned char> byte = next_byte(-1);
     // The Linux console sends F1 to F5 as ESC "[[" and a letter.
-    if (byte == '[' && *second == '[') byte = read_byte(sequence_wait_ms);
-    unsigned char last = *second;
+    if (introducer == '[' && byte == '[') byte = next_byte(-1);
+    unsigned char last = introducer;
     for (int length = 0; byte && length < longest_sequence; ++length) {
+      if (*byte < 0x20 || *byte > 0x7E) {
+        // No part of a sequence: a key of its own.
+        pending_byte_ = *byte;
+        break;
+      }
       last = *byte;
-      if (last >= 0x40 && last <= 0x7E) break;
-      byte = read_byte(sequence_wait_ms);
+      if (last >= 0x40) break;
+      byte = next_byte(-1);
     }
     return std::string{'\0', static_cast<char>(last)};
   }
 
-  bool screen_;
+  LiveConsole live_;
   std::string out_;
   bool row_begun_ = false;
-  StreamInput stream_;
   // A byte read while looking at a key sequence that is a key of its own.
-  std::optional<char> pending_key_;
+  std::optional<unsigned char> pending_byte_;
+  // The last key was an ESC that came alone.
+  bool after_escape_ = false;
+  // The line editing keys of the terminal's own line mode.
+  std::optional<unsigned char> erase_key_;
+  std::optional<unsigned char> kill_key_;
+  std::optional<unsigned char> end_key_;
 };
-
-void exit_hook() {
-  if (getpid() != restore_state.owner) return;
-  if (live_terminal) live_terminal->flush();
-  restore_screen();
-}
 
 }  // namespace
 
 std::unique_ptr<Terminal> make_system_terminal() {
   if (live_terminal) throw std::logic_error("The system terminal exists already");
-  const bool screen =
-      isatty(input_fd) && isatty(output_fd) && tcgetattr(input_fd, &restore_state.original) == 0;
-  return std::make_unique<PosixTerminal>(screen);
+  if (isatty(input_fd) && isatty(output_fd) && tcgetattr(input_fd, &restore_state.original) == 0) {
+    return std::make_unique<PosixTerminal>();
+  }
+  return std::make_unique<PipeConsole>();
 }
 
 }  // namespace korvale

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +26,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "console.h"
 #include "terminal.h"
 
 namespace korvale {
@@ -78,17 +82,40 @@ testing::AssertionResult same_modes(const termios& before, const termios& after)
   return testing::AssertionSuccess();
 }
 
+/// What the child's stdin and stdout are instead of the pty.
+struct Wiring {
+  std::optional<std::string> piped_input;  // a pipe holding this text
+  bool closed_output = false;              // a pipe whose reader has gone
+};
+
+Wiring piped_input(std::string text) {
+  Wiring wiring;
+  wiring.piped_input = std::move(text);
+  return wiring;
+}
+
+Wiring closed_output() {
+  Wiring wiring;
+  wiring.closed_output = true;
+  return wiring;
+}
+
 class PtyChild {
  public:
-  /// Runs `body` in a child whose stdout (and stdin, unless `piped_input` is
-  /// given) is the slave side of a new pty.
-  explicit PtyChild(const std::function<void(Child&)>& body,
-                    std::optional<std::string> piped_input = std::nullopt) {
+  /// Runs `body` in a child whose stdin and stdout are the slave side of a
+  /// new pty, unless `wiring` says otherwise.
+  explicit PtyChild(const std::function<void(Child&)>& body, const Wiring& wiring = {}) {
+    const std::optional<std::string>& piped_input = wiring.piped_input;
     if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
     tcgetattr(slave_, &modes_before_);
     int results[2];
     int input[2] = {-1, -1};
-    if (pipe(results) != 0 || (piped_input && pipe(input) != 0)) throw std::runtime_error("pipe");
+    int output[2] = {-1, -1};
+    if (pipe(results) != 0 || (piped_input && pipe(input) != 0) ||
+        (wiring.closed_output && pipe(output) != 0)) {
+      throw std::runtime_error("pipe");
+    }
+    if (wiring.closed_output) close(output[0]);  // gone before the child can write
     std::fflush(stdout);
     std::fflush(stderr);
     pid_ = fork();
@@ -107,7 +134,12 @@ class PtyChild {
       } else {
         dup2(slave_, 0);
       }
-      dup2(slave_, 1);
+      if (wiring.closed_output) {
+        dup2(output[1], 1);
+        close(output[1]);
+      } else {
+        dup2(slave_, 1);
+      }
       close(slave_);
       Child child(results[1]);
       try {
@@ -119,6 +151,7 @@ class PtyChild {
     }
     close(results[1]);
     results_ = results[0];
+    if (wiring.closed_output) close(output[1]);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     if (piped_input) {
       close(input[0]);
@@ -142,7 +175,9 @@ class PtyChild {
 
   pid_t pid() const { return pid_; }
   const termios& modes_before() const { return modes_before_; }
+  /// The pty's modes now, or as the child left them once it has finished.
   termios modes() const {
+    if (slave_ < 0) return modes_after_;
     termios now{};
     tcgetattr(slave_, &now);
     return now;
@@ -197,9 +232,24 @@ class PtyChild {
       return -1;
     }
     // What the child wrote last may still be on its way through the pty.
-    pollfd wanted{master_, POLLIN, 0};
-    while (poll(&wanted, 1, 100) > 0 && drain()) {
+    // With the slave side closed here too, the master hands over all of it
+    // and then reports the end, so nothing is taken for silence.
+    modes_after_ = modes();
+    close(slave_);
+    slave_ = -1;
+    while (Clock::now() < deadline) {
+      char buffer[4096];
+      const ssize_t count = read(master_, buffer, sizeof(buffer));
+      if (count > 0) {
+        output_.append(buffer, static_cast<std::size_t>(count));
+      } else if (count < 0 && (errno == EAGAIN || errno == EINTR)) {
+        pollfd wanted{master_, POLLIN, 0};
+        poll(&wanted, 1, 5);
+      } else {
+        return status;
+      }
     }
+    ADD_FAILURE() << "the output did not end";
     return status;
   }
 
@@ -233,6 +283,7 @@ class PtyChild {
   int results_ = -1;
   pid_t pid_ = -1;
   termios modes_before_{};
+  termios modes_after_{};
   std::string output_;
 };
 
@@ -286,9 +337,11 @@ TEST(PosixTerminal, ReadsKeysRawAndWithoutEcho) {
       {"\x1b"
        "f",
        std::string("\0f", 2)},  // Alt+f, an extended key as on DOS
-      {"\xC3\xA9", "\xC3"},     // a UTF-8 character is one key
-      {"\r", "\n"},             // Enter
-      {"\x04", "\x04"},         // Ctrl-D is only a key here
+      {"\xC3\xA9", "\xE9"},     // a UTF-8 character is one key, in Windows-1252
+      {"\xE2\x82\xAC", "\x80"},
+      {"\xE4\xB8\xAD", "?"},  // none in Windows-1252
+      {"\r", "\n"},           // Enter
+      {"\x04", "\x04"},       // Ctrl-D is only a key here
       {"z", "z"},
   };
   PtyChild child([&keys](Child& out) {
@@ -325,6 +378,69 @@ TEST(PosixTerminal, KeysTypedAheadAreKept) {
   EXPECT_TRUE(ended_normally(child.finish()));
 }
 
+struct SplitKey {
+  const char* name;
+  // Typed apart, far longer than a terminal takes within a key, and long
+  // enough that an ESC is alone even when the child is slow to wake.
+  std::vector<std::string> pieces;
+  std::vector<std::string> keys;
+};
+
+TEST(PosixTerminal, KeysWhoseBytesArriveApart) {
+  const SplitKey cases[] = {
+      {"arrow right, its ESC alone first", {"\x1b", "[C"}, {"\x1b", std::string("\0C", 2)}},
+      {"arrow up, byte by byte", {"\x1b", "[", "A"}, {"\x1b", std::string("\0A", 2)}},
+      {"F5, its parameters slowly", {"\x1b[", "1", "5", "~"}, {std::string("\0~", 2)}},
+      {"F1 in the SS3 form", {"\x1bO", "P"}, {std::string("\0P", 2)}},
+      {"F2 of the Linux console", {"\x1b[", "[", "B"}, {std::string("\0B", 2)}},
+      {"Esc, then a letter", {"\x1b", "c"}, {"\x1b", "c"}},
+      {"Alt with a key at once", {std::string{'\x1b', 'c'}}, {std::string("\0c", 2)}},
+      {"Esc twice", {"\x1b", "\x1b", "x"}, {"\x1b", "\x1b", "x"}},
+      {"a control byte ends a broken sequence and is a key",
+       {"\x1b[1", "\r"},
+       {std::string{'\0', '1'}, "\n"}},
+  };
+  for (const SplitKey& test : cases) {
+    SCOPED_TRACE(test.name);
+    const std::size_t count = test.keys.size();
+    PtyChild child([count](Child& out) {
+      auto terminal = make_system_terminal();
+      for (std::size_t i = 0; i < count; ++i) out.report(terminal->read_key());
+    });
+    ASSERT_TRUE(child.wait_until_raw());
+    for (const std::string& piece : test.pieces) {
+      child.type(piece);
+      poll(nullptr, 0, 120);
+    }
+    for (const std::string& key : test.keys) EXPECT_EQ(child.next_result(), describe(key));
+    EXPECT_TRUE(ended_normally(child.finish()));
+  }
+}
+
+// Over a slow link an arrow key's ESC may come alone; the rest of the key is
+// no answer.
+TEST(PosixTerminal, AHotKeyWaitTakesNoPartOfASplitArrowKey) {
+  PtyChild child([](Child& out) {
+    auto terminal = make_system_terminal();
+    Screen screen(*terminal);
+    screen.hot_key_line({" Quit <", key("Q"), ">, Abort <", key("A"), "> or continue <", key("C"), "> ? "});
+    out.say(std::string(1, screen.hot_key_wait("QAC")));
+    out.say(std::string(1, screen.hot_key_wait("QAC")));
+  });
+  ASSERT_TRUE(child.wait_until_raw());
+  for (const char* piece : {"\x1b", "[C", "\x1b", "[A", "q"}) {
+    child.type(piece);
+    poll(nullptr, 0, 50);
+  }
+  EXPECT_EQ(child.next_result(), "Q");
+  for (const char* piece : {"\x1b", "[", "C", "\x1b", "O", "A", "c"}) {
+    child.type(piece);
+    poll(nullptr, 0, 50);
+  }
+  EXPECT_EQ(child.next_result(), "C");
+  EXPECT_TRUE(ended_normally(child.finish()));
+}
+
 TEST(PosixTerminal, AWaitingKeyUsesNoProcessorTime) {
   PtyChild child([](Child& out) {
     auto terminal = make_system_terminal();
@@ -345,7 +461,7 @@ TEST(PosixTerminal, AWaitingKeyUsesNoProcessorTime) {
   EXPECT_TRUE(ended_normally(child.finish()));
 }
 
-TEST(PosixTerminal, ReadsLinesWithTheTerminalsEcho) {
+TEST(PosixTerminal, ReadsLinesEchoedAsTyped) {
   PtyChild child([](Child& out) {
     auto terminal = make_system_terminal();
     terminal->write("Date? ");
@@ -354,6 +470,9 @@ TEST(PosixTerminal, ReadsLinesWithTheTerminalsEcho) {
     out.report(terminal->read_line());
   });
   ASSERT_TRUE(child.wait_for_output("Date? "));
+  const termios raw = child.modes();
+  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO), 0u) << "the terminal must not echo by itself";
+  EXPECT_NE(raw.c_lflag & ISIG, 0u) << "Ctrl-C must still interrupt";
   child.type("12/05/40\r");
   EXPECT_EQ(child.next_result(), "12/05/40");
   ASSERT_TRUE(child.wait_for_output("Again? "));
@@ -361,6 +480,130 @@ TEST(PosixTerminal, ReadsLinesWithTheTerminalsEcho) {
   EXPECT_EQ(child.next_result(), "end");
   EXPECT_TRUE(ended_normally(child.finish()));
   EXPECT_EQ(child.output(), "Date? 12/05/40\r\nAgain? \x1b[0m\r\n");
+  EXPECT_TRUE(same_modes(child.modes_before(), child.modes()));
+}
+
+// Control keys written in octal: \177 DEL, \025 Ctrl-U.
+struct TypedLine {
+  const char* name;
+  std::string typed;
+  std::string line;
+  std::string echo;
+};
+
+TEST(PosixTerminal, LineInputEditsAsTheTerminalsLineModeDid) {
+  const TypedLine lines[] = {
+      {"Enter as CR", "12/05/40\r", "12/05/40", "12/05/40\r\n"},
+      {"Enter as LF", "ab\n", "ab", "ab\r\n"},
+      {"an empty line", "\r", "", "\r\n"},
+      {"DEL erases a character", "12/06\1775/40\r", "12/05/40", "12/06\b \b5/40\r\n"},
+      {"Backspace erases a character", "ab\bc\r", "ac", "ab\b \bc\r\n"},
+      {"nothing to erase", "\177\177a\r", "a", "a\r\n"},
+      {"the kill key (Ctrl-U) erases the line", "ab\025cd\r", "cd", "ab\b \b\b \bcd\r\n"},
+      {"arrows and function keys are ignored", "1\x1b[D\x1bOP\x1b[15~2\r", "12", "12\r\n"},
+      {"UTF-8 characters become Windows-1252", "caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD\r", "caf\xE9 \x80 ?",
+       "caf\xC3\xA9 \xE2\x82\xAC ?\r\n"},
+      {"other control keys do nothing", "a\001\002\035b\r", "ab", "ab\r\n"},
+      {"Ctrl-D within a line does nothing", "ab\x04\r", "ab", "ab\r\n"},
+      {"a tab shows as one blank", "\t5\1776\r", "\t6", " 5\b \b6\r\n"},
+      {"a line takes 255 characters at most", std::string(300, '7') + "\r", std::string(255, '7'),
+       std::string(255, '7') + "\r\n"},
+  };
+  const std::size_t count = std::size(lines);
+  PtyChild child([count](Child& out) {
+    auto terminal = make_system_terminal();
+    for (std::size_t i = 0; i <= count; ++i) {
+      terminal->write("P" + std::to_string(i) + "? ");
+      if (i < count) out.report(terminal->read_line());
+    }
+  });
+  for (std::size_t i = 0; i < count; ++i) {
+    SCOPED_TRACE(lines[i].name);
+    const std::string prompt = "P" + std::to_string(i) + "? ";
+    const std::string next_prompt = "P" + std::to_string(i + 1) + "? ";
+    ASSERT_TRUE(child.wait_for_output(prompt));
+    child.type(lines[i].typed);
+    EXPECT_EQ(child.next_result(), describe(lines[i].line));
+    ASSERT_TRUE(child.wait_for_output(next_prompt));
+    const std::size_t from = child.output().find(prompt) + prompt.size();
+    EXPECT_EQ(describe(child.output().substr(from, child.output().find(next_prompt) - from)),
+              describe(lines[i].echo));
+  }
+  EXPECT_TRUE(ended_normally(child.finish()));
+}
+
+// The restart of the date question: a hot key, then a line.
+void hot_key_then_line(Child& out) {
+  auto terminal = make_system_terminal();
+  Screen screen(*terminal);
+  poll(nullptr, 0, 200);  // busy for a while, as when the program reads its files
+  screen.hot_key_line({"     German <", key("G"), ">, French <", key("F"), "> side ?"});
+  out.say(std::string(1, screen.hot_key_wait("FG")));
+  screen.print_line(" Enter the date");
+  out.say(screen.line_input(" e.g type 10/05/40"));
+  screen.print_line(" The Frontline");
+}
+
+TEST(PosixTerminal, KeysTypedAheadShowAsTypedAtThePrompt) {
+  std::string at_the_prompt;
+  {
+    PtyChild child(hot_key_then_line);
+    ASSERT_TRUE(child.wait_for_output("side ?"));
+    child.type("g");
+    EXPECT_EQ(child.next_result(), "G");
+    ASSERT_TRUE(child.wait_for_output("10/05/40? "));
+    child.type("12/05/40\r");
+    EXPECT_EQ(child.next_result(), "12/05/40");
+    EXPECT_TRUE(ended_normally(child.finish()));
+    at_the_prompt = child.output();
+  }
+  EXPECT_NE(at_the_prompt.find("10/05/40? 12/05/40\r\n The Frontline\r\n"), std::string::npos)
+      << describe(at_the_prompt);
+  // In one burst while the program is busy, and at the hot-key wait.
+  for (const char* when : {"busy", "hot key"}) {
+    SCOPED_TRACE(when);
+    PtyChild child(hot_key_then_line);
+    ASSERT_TRUE(std::string_view(when) == "busy" ? child.wait_until_raw() : child.wait_for_output("side ?"));
+    child.type("g12/05/40\r");
+    EXPECT_EQ(child.next_result(), "G");
+    EXPECT_EQ(child.next_result(), "12/05/40");
+    EXPECT_TRUE(ended_normally(child.finish()));
+    EXPECT_EQ(describe(child.output()), describe(at_the_prompt));
+    EXPECT_TRUE(same_modes(child.modes_before(), child.modes()));
+  }
+}
+
+TEST(PosixTerminal, ANonBlockingTerminalIsWaitedFor) {
+  const std::string row(79, 'x');
+  constexpr int row_count = 3000;  // far more than the pty holds
+  PtyChild child([&row](Child& out) {
+    // As a program run before may leave the terminal; stdout shares the mode.
+    fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
+    auto terminal = make_system_terminal();
+    out.report(terminal->read_key());
+    terminal->write("Date? ");
+    out.report(terminal->read_line());
+    for (int i = 0; i < row_count; ++i) {
+      terminal->write(row);
+      terminal->end_row();
+    }
+    terminal->flush();
+    out.say("written");
+  });
+  ASSERT_TRUE(child.wait_until_raw());
+  poll(nullptr, 0, 100);  // the child's first read finds nothing
+  child.type("f");
+  EXPECT_EQ(child.next_result(), "f");
+  ASSERT_TRUE(child.wait_for_output("Date? "));
+  poll(nullptr, 0, 100);
+  child.type("12/05/40\r");
+  EXPECT_EQ(child.next_result(), "12/05/40");
+  EXPECT_EQ(child.next_result(), "written");
+  EXPECT_TRUE(ended_normally(child.finish()));
+  std::string rows;
+  for (int i = 0; i < row_count; ++i) rows += row + "\r\n";
+  EXPECT_TRUE(child.output() == "Date? 12/05/40\r\n" + rows + "\x1b[0m")
+      << child.output().size() << " bytes of output, " << rows.size() + 21 << " expected";
   EXPECT_TRUE(same_modes(child.modes_before(), child.modes()));
 }
 
@@ -414,6 +657,41 @@ TEST(PosixTerminal, ASignalDuringAWaitRestoresTheTerminal) {
   }
 }
 
+TEST(PosixTerminal, AClosedOutputIsDroppedAndTheRunGoesOn) {
+  PtyChild child(
+      [](Child& out) {
+        auto terminal = make_system_terminal();
+        for (int row = 0; row < 2000; ++row) {
+          terminal->write("Path not found - .\\P38H\\1\\*.*");
+          terminal->end_row();
+        }
+        terminal->clear();
+        out.say("went on");
+        // The commands the programs start still end by SIGPIPE as usual.
+        pid_t shell = -1;
+        char sh[] = "sh";
+        char option[] = "-c";
+        char script[] = "kill -s PIPE $$; echo not ended";
+        char* arguments[] = {sh, option, script, nullptr};
+        int status = 0;
+        if (posix_spawn(&shell, "/bin/sh", nullptr, nullptr, arguments, environ) == 0 &&
+            waitpid(shell, &status, 0) == shell) {
+          out.say(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE ? "command ended by SIGPIPE"
+                                                                     : "command not ended by SIGPIPE");
+        }
+        terminal->write("Bye");
+        terminal.reset();
+        struct sigaction after {};
+        sigaction(SIGPIPE, nullptr, &after);
+        out.say(after.sa_handler == SIG_DFL ? "default again" : "not the default");
+      },
+      closed_output());
+  EXPECT_EQ(child.next_result(), "went on");
+  EXPECT_EQ(child.next_result(), "command ended by SIGPIPE");
+  EXPECT_EQ(child.next_result(), "default again");
+  EXPECT_TRUE(ended_normally(child.finish()));
+}
+
 TEST(PosixTerminal, PipedInputGivesPlainText) {
   PtyChild child(
       [](Child& out) {
@@ -429,7 +707,7 @@ TEST(PosixTerminal, PipedInputGivesPlainText) {
         terminal->set_colour(green);
         terminal->write("Bye");
       },
-      "F\n12/05/40\n");
+      piped_input("F\n12/05/40\n"));
   EXPECT_EQ(child.next_result(), "F");
   EXPECT_EQ(child.next_result(), "12/05/40");
   EXPECT_EQ(child.next_result(), "end");

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "stream_input.h"
+#include "stream_terminal.h"
 #include "terminal.h"
 #include "text.h"
 #include "win32.h"
@@ -17,8 +17,6 @@ namespace {
 
 // The console's own attribute for light grey on black.
 constexpr WORD default_attribute = 7;
-// Plain output is written when this much has gathered, even without a flush.
-constexpr std::size_t output_limit = 16384;
 
 // What the exit hook and the Ctrl-C handler need. The handler runs on a
 // thread of its own, so restoring is claimed through an atomic flag and
@@ -33,8 +31,8 @@ struct Restore {
 };
 Restore restore_state;
 
-class Win32Terminal;
-Win32Terminal* live_terminal = nullptr;
+// The console the exit hook flushes.
+Terminal* live_terminal = nullptr;
 bool exit_hook_registered = false;
 
 void restore_console() {
@@ -64,6 +62,20 @@ long read_stdin(char* buffer, std::size_t size) {
   return static_cast<long>(count);
 }
 
+// Output that cannot be written (a closed pipe) is dropped.
+void write_all(HANDLE output, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(output, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written == 0) {
+      return;
+    }
+    bytes.remove_prefix(written);
+  }
+}
+
+void write_stdout(std::string_view bytes) { write_all(GetStdHandle(STD_OUTPUT_HANDLE), bytes); }
+
 // Keys that only change the next key (Shift, Ctrl, Alt, the locks) are no key.
 bool is_modifier(WORD virtual_key) {
   switch (virtual_key) {
@@ -82,40 +94,54 @@ bool is_modifier(WORD virtual_key) {
   }
 }
 
-void exit_hook();
+void exit_hook() {
+  if (live_terminal) live_terminal->flush();
+  restore_console();
+}
 
+// Held by each console of this process while it lives: the exit hook
+// flushes it.
+class LiveConsole {
+ public:
+  explicit LiveConsole(Terminal& console) {
+    live_terminal = &console;
+    if (!exit_hook_registered) exit_hook_registered = std::atexit(exit_hook) == 0;
+  }
+  ~LiveConsole() { live_terminal = nullptr; }
+
+  LiveConsole(const LiveConsole&) = delete;
+  LiveConsole& operator=(const LiveConsole&) = delete;
+};
+
+// The console on a pipe or a file.
+class PipeConsole final : public StreamTerminal {
+ public:
+  PipeConsole() : StreamTerminal(read_stdin, write_stdout, "\r\n"), live_(*this) {}
+
+ private:
+  LiveConsole live_;
+};
+
+// The console window: colours, keys read as key events.
 class Win32Terminal final : public Terminal {
  public:
-  Win32Terminal(HANDLE input, HANDLE output, bool console)
-      : input_(input), output_(output), console_(console), stream_(read_stdin) {
-    live_terminal = this;
-    if (!exit_hook_registered) exit_hook_registered = std::atexit(exit_hook) == 0;
-    if (console_) {
-      CONSOLE_SCREEN_BUFFER_INFO info;
-      restore_state.attributes =
-          GetConsoleScreenBufferInfo(output_, &info) ? info.wAttributes : default_attribute;
-      restore_state.pending = true;
-      SetConsoleCtrlHandler(on_console_control, TRUE);
-    }
+  Win32Terminal(HANDLE input, HANDLE output) : live_(*this), input_(input), output_(output) {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    restore_state.attributes =
+        GetConsoleScreenBufferInfo(output_, &info) ? info.wAttributes : default_attribute;
+    restore_state.pending = true;
+    SetConsoleCtrlHandler(on_console_control, TRUE);
   }
 
   ~Win32Terminal() override {
-    flush();
     restore_console();
-    if (console_) SetConsoleCtrlHandler(on_console_control, FALSE);
-    live_terminal = nullptr;
+    SetConsoleCtrlHandler(on_console_control, FALSE);
   }
 
   Win32Terminal(const Win32Terminal&) = delete;
   Win32Terminal& operator=(const Win32Terminal&) = delete;
 
   void clear() override {
-    if (!console_) {
-      if (row_begun_) put("\r\n");
-      row_begun_ = false;
-      flush();
-      return;
-    }
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (GetConsoleScreenBufferInfo(output_, &info)) {
       const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
@@ -129,38 +155,26 @@ class Win32Terminal final : public Terminal {
     row_begun_ = false;
   }
 
-  void set_colour(int colour) override {
-    if (console_) SetConsoleTextAttribute(output_, static_cast<WORD>(colour & 0x0F));
-  }
+  void set_colour(int colour) override { SetConsoleTextAttribute(output_, static_cast<WORD>(colour & 0x0F)); }
 
   void write(std::string_view text) override {
     if (text.empty()) return;
-    if (console_) {
-      put_console(wide_from_cp1252(text));
-    } else {
-      put(text);
-    }
+    put_console(wide_from_cp1252(text));
     row_begun_ = true;
   }
 
   void end_row() override {
-    if (console_) {
-      // The console wraps by itself after its last column: a row filled to
-      // the buffer's width leaves the cursor at the start of the next row,
-      // where a further line end would add an empty row.
-      CONSOLE_SCREEN_BUFFER_INFO info;
-      const bool wrapped =
-          row_begun_ && GetConsoleScreenBufferInfo(output_, &info) && info.dwCursorPosition.X == 0;
-      if (!wrapped) put_console(L"\r\n");
-    } else {
-      put("\r\n");
-    }
+    // The console wraps by itself after its last column: a row filled to
+    // the buffer's width leaves the cursor at the start of the next row,
+    // where a further line end would add an empty row.
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    const bool wrapped =
+        row_begun_ && GetConsoleScreenBufferInfo(output_, &info) && info.dwCursorPosition.X == 0;
+    if (!wrapped) put_console(L"\r\n");
     row_begun_ = false;
   }
 
   std::optional<std::string> read_key() override {
-    flush();
-    if (!console_) return stream_.read_key();
     if (!pending_keys_.empty()) return take_pending();
     // Processed input stays on, so Ctrl-C still reaches the handler.
     SetConsoleMode(input_, ENABLE_PROCESSED_INPUT);
@@ -176,8 +190,6 @@ class Win32Terminal final : public Terminal {
   }
 
   std::optional<std::string> read_line() override {
-    flush();
-    if (!console_) return read_echoed_line(stream_, *this);
     // Keys left over from a repeated key were never echoed; they are dropped.
     pending_keys_.clear();
     SetConsoleMode(input_, ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT);
@@ -206,26 +218,10 @@ class Win32Terminal final : public Terminal {
     return result;
   }
 
-  void flush() override {
-    if (out_.empty()) return;
-    std::string_view rest = out_;
-    while (!rest.empty()) {
-      DWORD written = 0;
-      if (!WriteFile(output_, rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr) ||
-          written == 0) {
-        break;
-      }
-      rest.remove_prefix(written);
-    }
-    out_.clear();
-  }
+  // The console is written at once.
+  void flush() override {}
 
  private:
-  void put(std::string_view bytes) {
-    out_ += bytes;
-    if (out_.size() >= output_limit) flush();
-  }
-
   void put_console(std::wstring_view text) {
     while (!text.empty()) {
       DWORD written = 0;
@@ -265,19 +261,12 @@ class Win32Terminal final : public Terminal {
     return key;
   }
 
+  LiveConsole live_;
   HANDLE input_;
   HANDLE output_;
-  bool console_;
-  std::string out_;
   bool row_begun_ = false;
-  StreamInput stream_;
   std::deque<std::string> pending_keys_;
 };
-
-void exit_hook() {
-  if (live_terminal) live_terminal->flush();
-  restore_console();
-}
 
 }  // namespace
 
@@ -287,14 +276,14 @@ std::unique_ptr<Terminal> make_system_terminal() {
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD input_mode = 0;
   DWORD output_mode = 0;
-  const bool console = is_console(input, input_mode) && is_console(output, output_mode);
-  if (console) {
-    restore_state.input = input;
-    restore_state.output = output;
-    restore_state.input_mode = input_mode;
-    restore_state.output_mode = output_mode;
+  if (!is_console(input, input_mode) || !is_console(output, output_mode)) {
+    return std::make_unique<PipeConsole>();
   }
-  return std::make_unique<Win32Terminal>(input, output, console);
+  restore_state.input = input;
+  restore_state.output = output;
+  restore_state.input_mode = input_mode;
+  restore_state.output_mode = output_mode;
+  return std::make_unique<Win32Terminal>(input, output);
 }
 
 }  // namespace korvale

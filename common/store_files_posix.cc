@@ -88,7 +88,10 @@ class PosixStoreFiles : public StoreFiles {
     TextFile file;
     const Descriptor handle(open(joined(folder, name).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (!handle.valid()) {
-      if (errno != ENOENT) file.failure = reason(errno);
+      if (errno != ENOENT) {
+        file.exists = true;
+        file.failure = reason(errno);
+      }
       return file;
     }
     file.exists = true;

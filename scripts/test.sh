@@ -34,6 +34,8 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   echo "== file tests as an unprivileged user"
   HOME=/tmp setpriv --reuid=nobody --regid=nogroup --clear-groups \
     build/default/common/posix_files_tests --gtest_brief=1
+  HOME=/tmp setpriv --reuid=nobody --regid=nogroup --clear-groups \
+    build/default/common/posix_store_tests --gtest_brief=1
 fi
 
 if [ -f scripts/test-wine.sh ]; then

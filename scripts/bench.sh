@@ -42,62 +42,20 @@ ratio_target=0.5 memory_target_kb=8192
 
 echo "== Building"
 if [ -n "$build_dir" ]; then
-  [ -f "$build_dir/build.ninja" ] ||
-    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$build_dir" --target daysetup campnext >/dev/null
+  [ -f "$build_dir/CMakeCache.txt" ] || cmake --preset default -B "$build_dir" >/dev/null
+  cmake --build "$build_dir" --target daysetup campnext measure >/dev/null
 else
   build_dir=build/default
-  [ -f "$build_dir/build.ninja" ] || cmake --preset default >/dev/null
-  cmake --build --preset default --target daysetup campnext >/dev/null
+  [ -f "$build_dir/CMakeCache.txt" ] || cmake --preset default >/dev/null
+  cmake --build --preset default --target daysetup campnext measure >/dev/null
 fi
 build_dir=$(cd "$build_dir" && pwd)
 daysetup=$build_dir/daysetup/daysetup
 campnext=$build_dir/campnext/campnext
+measure=$build_dir/tools/measure
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvale-bench.XXXXXX")
 if [ -n "$keep" ]; then trap 'echo "Work folder: $work"' EXIT; else trap 'rm -rf "$work"' EXIT; fi
-
-# measure INPUT OUTPUT PROGRAM [ARGS...]: runs PROGRAM with standard input from
-# INPUT and its output in OUTPUT, and prints its wall time and CPU time (user
-# and system) in seconds, its peak resident memory in KB and its exit status.
-cat >"$work/measure.cc" <<'EOF'
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
-
-#include <cstdio>
-
-int main(int argc, char** argv) {
-  if (argc < 4) return 2;
-  timespec start{}, end{};
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  const pid_t child = fork();
-  if (child < 0) return 2;
-  if (child == 0) {
-    const int in = open(argv[1], O_RDONLY);
-    const int out = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(out, 2);
-    execvp(argv[3], argv + 3);
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) < 0) return 2;
-  clock_gettime(CLOCK_MONOTONIC, &end);
-  const double seconds = static_cast<double>(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
-  const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                     (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  std::printf("%.6f %.6f %ld %d\n", seconds, cpu, usage.ru_maxrss,
-              WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
-  return 0;
-}
-EOF
-c++ -O2 -o "$work/measure" "$work/measure.cc"
 
 echo "== Laying out the add-on in $work ($(findmnt -no FSTYPE -T "$work" 2>/dev/null || stat -f -c %T "$work") file system)"
 bash scripts/lay-out.sh --sets 3 --files-per-set 12 --set-file-size 71680 \
@@ -179,12 +137,12 @@ bench() {
   for i in $(seq 1 "$runs"); do
     reset_simulator "$start"
     sync
-    result=$(cd "$add" && env -u COMSPEC "$work/measure" "$keys" "$work/$name.out" "$program")
+    result=$(cd "$add" && env -u COMSPEC "$measure" "$keys" "$work/$name.out" "$program")
     [ "${result##* }" = 0 ] || echo "warning: $name exited with status ${result##* } (see its output below)" >&2
     [ "$i" -gt 1 ] || contents >"$work/$name.program.contents"
     reset_simulator "$start"
     sync
-    reference=$(cd "$add" && "$work/measure" /dev/null "$work/$name.ref.out" bash "$work/$name.ref.sh")
+    reference=$(cd "$add" && "$measure" /dev/null "$work/$name.ref.out" bash "$work/$name.ref.sh")
     [ "$i" -gt 1 ] || contents >"$work/$name.reference.contents"
     echo "${result% *} ${reference%% *}" >>"$work/$name.times"
   done

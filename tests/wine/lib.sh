@@ -21,7 +21,7 @@ state() {
   for line in "$@"; do echo "    $line"; done
 }
 
-# Writes one command of tests/wine/run_commands.cc's input.
+# Writes one command of tools/run_commands.cc's input.
 copy_line() { printf 'copy\t%s\t%s\t%s\n' "$1" "$2" "$3"; }
 erase_line() { printf 'erase\t%s\n' "$1"; }
 

@@ -122,7 +122,7 @@ reference_script() {
 # What a simulator folder holds, names folded to lower case, with sizes.
 contents() { (cd "$sim" && find . -maxdepth 1 -type f -printf '%f %s\n' | tr '[:upper:]' '[:lower:]' | sort -u); }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+. scripts/lib/median.sh
 
 # bench NAME PROGRAM START: records one run's lines, builds the reference,
 # then times RUNS interleaved runs of each from the START state.

@@ -55,8 +55,7 @@ timed_run() {
 # that is not counted (it warms the file cache and Wine's server).
 median_of() {
   timed_run "$@" >/dev/null
-  local i
-  printf '%.3f' "$(for i in $(seq 1 "$runs"); do timed_run "$@"; done | median)"
+  printf '%.3f' "$(for _ in $(seq 1 "$runs"); do timed_run "$@"; done | median)"
 }
 
 # The lines of the typical run, counted by an interpreter that only notes them.

@@ -54,6 +54,7 @@ eaw=$root/EAW
 add=$root/KORVALE
 rm -rf "$eaw" "$add"
 mkdir -p "$eaw/SAVE" "$add/Common"
+# shellcheck source-path=SCRIPTDIR source=lib/layout.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib/layout.sh"
 
 # A file of exactly SIZE bytes that starts with a line telling what it is.

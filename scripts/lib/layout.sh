@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The byte layouts of the files the programs read, and the add-on's aircraft
 # type folders, for every script that lays out an installation (sourced by
 # scripts/lay-out.sh, tests/wine/fixture.sh and the tests that check what the
@@ -6,8 +7,10 @@
 
 # The 26 aircraft type folders of the add-on, and the type code of each in
 # the skin plan (codes 6, 7 and 24 name no folder).
+# shellcheck disable=SC2034
 type_folders=(P38H P38J P47C P47D P51B P51D B26A HURR SP2A SP09 SP14 TYPH TEMP MOSQ
               109E 109G 109K 110C 110G M410 190A 190D J88A J88C JU87 H111)
+# shellcheck disable=SC2034
 type_codes=(0 1 2 3 4 5 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 25 26 27 28)
 
 # put FILE OFFSET FORMAT [ARGUMENTS...]: writes printf's output into FILE at

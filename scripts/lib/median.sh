@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The median of numbers, for the benchmarks (sourced).
 
 # median: reads one number a line and prints their median (of an even count,

@@ -18,6 +18,7 @@ root=$1
 sim="$root/$2"
 save="$root/Save"
 addon="$root/$3"
+# shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 data() {  # data FILE LABEL: a small file that names itself

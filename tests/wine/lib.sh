@@ -2,6 +2,7 @@
 # helpers expect WINEPREFIX and WINEDEBUG to be set by scripts/test-wine.sh.
 
 wine_tests_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=../../scripts/lib/layout.sh
 . "$wine_tests_dir/../../scripts/lib/layout.sh"
 
 # The DOS form of an absolute host folder on Wine's drive Z:, with its final "\".

@@ -80,7 +80,7 @@ if [ -n "$keep" ]; then trap 'echo "Work folder: $work"' EXIT; else trap 'rm -rf
 # The add-on: 26 types of 3 skin sets of 12 files of 70 KB, 40 common files
 # of 50 KB, 44 front lines. Its simulator folder holds what an earlier
 # set-up left, as a first set-up meets it.
-echo "== Laying out the add-on in $work ($(findmnt -no FSTYPE -T "$work" 2>/dev/null || stat -f -c %T "$work") file system)"
+echo "== Laying out the add-on in $work ($({ findmnt -no FSTYPE -T "$work" 2>/dev/null || stat -f -c %T "$work"; } | head -n 1) file system)"
 bash scripts/lay-out.sh --sets 3 --files-per-set 12 --set-file-size 71680 \
   --common-files 40 --common-size 51200 "$work" >/dev/null
 sim=$work/EAW add=$work/KORVALE

@@ -15,10 +15,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-# -O2 as in the native build: GCC 12 at -O3 reports a false -Wrestrict inside
-# std::string (GCC bug 105651), which -Werror would turn into a failed build.
-set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of a Release build")
-set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of a Release build")
 
 # Lets CMake run a cross-built program (try_run, tests) through Wine.
 find_program(KORVALE_WINE wine)

@@ -47,16 +47,21 @@ int PosixByteReader::read_byte(const std::string& file, long position) {
     if (errno == ENOENT) return 0;
     fail_for(errno);
   }
-  // Closed before any error is thrown, so no file stays open.
+  // Closed before any error is thrown, so no file stays open. A file the
+  // folder's names know is read at once; anything else (a folder, a FIFO, a
+  // name in a folder that cannot be listed) is asked of the system.
   int error = 0;
   unsigned char byte = 0;
   ssize_t count = 0;
   struct stat status {};
-  if (fstat(descriptor, &status) != 0) {
-    error = errno;
-  } else if (!S_ISREG(status.st_mode)) {
-    error = EISDIR;
-  } else if (position >= 1) {
+  if (!names_.is_file(host.folder, host.name)) {
+    if (fstat(descriptor, &status) != 0) {
+      error = errno;
+    } else if (!S_ISREG(status.st_mode)) {
+      error = EISDIR;
+    }
+  }
+  if (error == 0 && position >= 1) {
     do {
       count = pread(descriptor, &byte, 1, static_cast<off_t>(position - 1));
     } while (count < 0 && errno == EINTR);

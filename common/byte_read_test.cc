@@ -114,6 +114,18 @@ TEST_F(ByteReadTest, FatalErrors) {
   EXPECT_FALSE(fs::exists(folder() / "Nope"));
 }
 
+// A folder that may be passed but not listed gives no names: the file in it
+// is read all the same.
+TEST_F(ByteReadTest, FileInAFolderThatCannotBeListedIsRead) {
+  if (geteuid() == 0)
+    GTEST_SKIP() << "root lists every folder; run as another user to try one that cannot be";
+  write_file(folder() / "Hidden" / "data.bin", "H");
+  fs::permissions(folder() / "Hidden", fs::perms::owner_exec);
+  EXPECT_EQ(read_byte(in_folder("Hidden\\data.bin"), 1), 'H');
+  EXPECT_EQ(read_byte(in_folder("Hidden\\Missing.bin"), 1), 0);
+  fs::permissions(folder() / "Hidden", fs::perms::owner_all);
+}
+
 TEST_F(ByteReadTest, UnreadableFileIsFatal) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file; run as another user to try an unreadable one";
   fs::permissions(folder() / "data.bin", fs::perms::none);

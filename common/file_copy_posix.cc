@@ -59,9 +59,12 @@ extern "C" void on_signal_during_copy(int signal_number) {
 struct Process {
   mode_t mask;
   std::string pid;
+  uid_t user;
+  gid_t group;
 };
 
-/// Once a process: the handlers that clean up, SIGXFSZ ignored, the umask.
+/// Once a process: the handlers that clean up, SIGXFSZ ignored, the umask,
+/// and who the process writes as.
 const Process& prepare_process() {
   static const Process process = [] {
     signal(SIGXFSZ, SIG_IGN);
@@ -77,7 +80,7 @@ const Process& prepare_process() {
     }
     const mode_t current = umask(0);
     umask(current);
-    return Process{current, std::to_string(getpid())};
+    return Process{current, std::to_string(getpid()), geteuid(), getegid()};
   }();
   return process;
 }
@@ -179,7 +182,7 @@ std::optional<std::string> replace_file(const std::string& from, const std::stri
     error = copy_bytes(source.get(), copy.get(), source_status.st_size);
     // The umask took bits away from what the file must have.
     if (error == 0 && (bits & mask) != 0 && fchmod(copy.get(), bits) != 0) error = errno;
-    if (error == 0 && of_replaced && (replaced.st_uid != geteuid() || replaced.st_gid != getegid())) {
+    if (error == 0 && of_replaced && (replaced.st_uid != process.user || replaced.st_gid != process.group)) {
       if (fchown(copy.get(), replaced.st_uid, replaced.st_gid) != 0) {
         // The owner of the replaced file keeps it where the system allows
         // that; where it does not, the copy is the runner's, with the bits.

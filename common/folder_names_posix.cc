@@ -115,7 +115,15 @@ std::vector<std::string> FolderNames::matching_files(const std::string& folder_p
                                                      std::string_view pattern) {
   std::vector<std::string> names;
   const std::string folded_pattern = folded(pattern);
-  for (auto& [key, twins] : folder(folder_path).entries) {
+  // Every name the pattern matches starts with what stands before its first
+  // "*" or "."; the names are kept in the order of their folded forms, so only
+  // the run of those that start so is tried (all of them for "*.flt").
+  const std::string_view start =
+      std::string_view(folded_pattern).substr(0, folded_pattern.find_first_of("*."));
+  auto& entries = folder(folder_path).entries;
+  for (auto kept = entries.lower_bound(start); kept != entries.end() && kept->first.starts_with(start);
+       ++kept) {
+    auto& [key, twins] = *kept;
     if (!matches_folded_pattern(key, folded_pattern)) continue;
     for (Entry& twin : twins) {
       if (type_of(folder_path, twin) == Type::file) names.push_back(twin.name);

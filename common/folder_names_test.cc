@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "dos_path.h"
 #include "folder_names_posix.h"
 #include "scratch_folder.h"
 
@@ -129,6 +131,44 @@ TEST_F(DosPathTest, KeptNamesFollowWhatTheRunTellsOfAndAForgottenFolderIsReadAga
   EXPECT_EQ(names_.matching_files(eaw, "*.*"),
             (std::vector<std::string>{"FRNTLINE.DAT", "Frntline.dat", "caf\xC3\xA9.dat", "frntline.dat"}))
       << "files only, in byte order";
+}
+
+// Only the names that start as a pattern does are tried: none that the
+// pattern matches may be left out, whatever its letter case, extension or dots.
+TEST_F(DosPathTest, APatternFindsEveryFileTheMatcherAccepts) {
+  const fs::path folder = root() / "Many";
+  const std::vector<std::string> files = {"P",
+                                          "P.TPC",
+                                          "p51.tpc",
+                                          "P51.TPC",
+                                          "Pa.3DZ",
+                                          "O9.TPC",
+                                          "Q1.TPC",
+                                          "ABC",
+                                          "abc.d",
+                                          "Abc.dat",
+                                          "abcd.x",
+                                          "a.b.c",
+                                          "x.flt",
+                                          "TargDunk.dat",
+                                          ".flt",
+                                          "Ptpc",
+                                          "P51.TPC.bak",
+                                          "\xC3\x89t\xC3\xA9.dat",
+                                          "\xC3\xA9" "a.dat",
+                                          "\xC3\xA8.dat"};
+  for (const std::string& name : files) write_file(folder / name, name);
+  fs::create_directory(folder / "Psub.TPC");
+  const char* const patterns[] = {"P*.TPC",  "p*.3dz",      "*.flt", "abc.*", "ABC*", "a.b*",
+                                  "*Dunk.*", "\xC3\x89*.*", "Q*",    "*.*",   "Z*.*"};
+  for (const char* pattern : patterns) {
+    std::vector<std::string> expected;
+    for (const std::string& name : files) {
+      if (matches_dos_pattern(name, pattern)) expected.push_back(name);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names_.matching_files(folder.string(), pattern), expected) << pattern;
+  }
 }
 
 }  // namespace

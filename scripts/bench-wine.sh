@@ -49,14 +49,13 @@ timed_run() {
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f\n", b - a }'
 }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { printf "%.3f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+. scripts/lib/median.sh
 
 # median_of KEYS PROGRAM...: the median of RUNS timed runs, after one run
 # that is not counted (it warms the file cache and Wine's server).
 median_of() {
   timed_run "$@" >/dev/null
-  local i
-  for i in $(seq 1 "$runs"); do timed_run "$@"; done | median
+  printf '%.3f' "$(for _ in $(seq 1 "$runs"); do timed_run "$@"; done | median)"
 }
 
 # The lines of the typical run, counted by an interpreter that only notes them.

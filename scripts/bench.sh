@@ -4,29 +4,39 @@
 # the median ratio program/reference and the programs' peak memory. It is a
 # measurement: it exits 0 whether the targets are met or not.
 #
-#   bench.sh [--runs N] [--build-dir DIR] [--keep]
-#     --runs N         timed runs of each program and of each reference (default 7)
+#   bench.sh [--runs N] [--build-dir DIR] [--keep] [--scaling | --syscalls]
+#     --runs N         timed runs of each program and of each reference (default 7, 3 with --scaling)
 #     --build-dir DIR  build the programs in DIR (RelWithDebInfo) instead of the default preset
 #     --keep           leave the work folder in place and print where it is
+#     --scaling        instead, a table of the programs' times with 0 to 100,000 more entries
+#                      in the simulator folder, and in the add-on folder
+#     --syscalls       instead, the system calls of each run (strace -c -f) per file it copies
 set -euo pipefail
 usage() {
   cat <<'EOF'
-usage: scripts/bench.sh [--runs N] [--build-dir DIR] [--keep]
+usage: scripts/bench.sh [--runs N] [--build-dir DIR] [--keep] [--scaling | --syscalls]
 
-Times full runs of daysetup and campnext on a realistic add-on against the
-same file work done with one cp or rm process per command line, and prints
-the median ratio and the programs' peak memory.
-  --runs N         timed runs of each program and of each reference (default 7)
+Times full runs of daysetup and campnext on a realistic add-on, each on a
+simulator folder laid out afresh (the add-on's stale files only, and with
+6,000 files of the simulator's own besides), against the same file work done
+with one cp or rm process per command line, and prints the median ratio and
+the programs' peak memory.
+  --runs N         timed runs of each program and of each reference (default 7, 3 with --scaling)
   --build-dir DIR  build the programs in DIR instead of the default preset
   --keep           leave the work folder in place and print where it is
+  --scaling        instead, the programs' times with 0, 6,000, 20,000 and 100,000 more
+                   files in the simulator folder, and in the add-on folder
+  --syscalls       instead, the system calls of each run (strace -c -f) per file it copies
 EOF
 }
-runs=7 build_dir='' keep=''
+runs='' build_dir='' keep='' mode=ratio
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) [ $# -ge 2 ] || { usage >&2; exit 2; }; runs=$2; shift ;;
     --build-dir) [ $# -ge 2 ] || { usage >&2; exit 2; }; build_dir=$2; shift ;;
     --keep) keep=1 ;;
+    --scaling) mode=scaling ;;
+    --syscalls) mode=syscalls ;;
     -h | --help) usage; exit 0 ;;
     *) usage >&2; exit 2 ;;
   esac
@@ -36,76 +46,78 @@ cd "$(dirname "$0")/.."
 export LC_ALL=C
 . scripts/need.sh
 need_packages
+if [ -z "$runs" ]; then
+  runs=7
+  [ "$mode" != scaling ] || runs=3
+fi
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "bench.sh: --runs needs a number of 1 or more" >&2; exit 2; }
+[ "$mode" != syscalls ] || need_packages strace
+. scripts/lib/median.sh
 
-ratio_target=0.5 memory_target_kb=8192
+# The targets: a run costs at most this share of a process per line, the
+# large simulator folder at most this much more time than the small one, and
+# the peak memory stays under this; at most this many system calls per
+# copied file.
+ratio_target=0.3 growth_target=1.2 memory_target_kb=8192 syscalls_target=10
 
 echo "== Building"
 if [ -n "$build_dir" ]; then
-  [ -f "$build_dir/build.ninja" ] ||
-    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$build_dir" --target daysetup campnext >/dev/null
+  [ -f "$build_dir/CMakeCache.txt" ] || cmake --preset default -B "$build_dir" >/dev/null
+  cmake --build "$build_dir" --target daysetup campnext measure >/dev/null
 else
   build_dir=build/default
-  [ -f "$build_dir/build.ninja" ] || cmake --preset default >/dev/null
-  cmake --build --preset default --target daysetup campnext >/dev/null
+  [ -f "$build_dir/CMakeCache.txt" ] || cmake --preset default >/dev/null
+  cmake --build --preset default --target daysetup campnext measure >/dev/null
 fi
 build_dir=$(cd "$build_dir" && pwd)
 daysetup=$build_dir/daysetup/daysetup
 campnext=$build_dir/campnext/campnext
+measure=$build_dir/tools/measure
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvale-bench.XXXXXX")
 if [ -n "$keep" ]; then trap 'echo "Work folder: $work"' EXIT; else trap 'rm -rf "$work"' EXIT; fi
 
-# measure INPUT OUTPUT PROGRAM [ARGS...]: runs PROGRAM with standard input from
-# INPUT and its output in OUTPUT, and prints its wall time and CPU time (user
-# and system) in seconds, its peak resident memory in KB and its exit status.
-cat >"$work/measure.cc" <<'EOF'
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
-
-#include <cstdio>
-
-int main(int argc, char** argv) {
-  if (argc < 4) return 2;
-  timespec start{}, end{};
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  const pid_t child = fork();
-  if (child < 0) return 2;
-  if (child == 0) {
-    const int in = open(argv[1], O_RDONLY);
-    const int out = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(out, 2);
-    execvp(argv[3], argv + 3);
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) < 0) return 2;
-  clock_gettime(CLOCK_MONOTONIC, &end);
-  const double seconds = static_cast<double>(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
-  const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                     (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  std::printf("%.6f %.6f %ld %d\n", seconds, cpu, usage.ru_maxrss,
-              WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
-  return 0;
-}
-EOF
-c++ -O2 -o "$work/measure" "$work/measure.cc"
-
-echo "== Laying out the add-on in $work ($(findmnt -no FSTYPE -T "$work" 2>/dev/null || stat -f -c %T "$work") file system)"
+# The add-on: 26 types of 3 skin sets of 12 files of 70 KB, 40 common files
+# of 50 KB, 44 front lines. Its simulator folder holds what an earlier
+# set-up left, as a first set-up meets it.
+echo "== Laying out the add-on in $work ($({ findmnt -no FSTYPE -T "$work" 2>/dev/null || stat -f -c %T "$work"; } | head -n 1) file system)"
 bash scripts/lay-out.sh --sets 3 --files-per-set 12 --set-file-size 71680 \
   --common-files 40 --common-size 51200 "$work" >/dev/null
 sim=$work/EAW add=$work/KORVALE
-cp -a "$sim" "$work/EAW.fresh"
-printf '28/05/40\nGCYR' >"$work/daysetup.keys" # German side, Dunkirk, Gladiator replacement, random skins
+# The Dunkirk run on the German side with the Gladiator replacement and random skins.
+printf '28/05/40\nG\nC\nY\nR\n' >"$work/daysetup.keys"
 : >"$work/campnext.keys"
+
+# fill FOLDER COUNT [matching]: COUNT files of a simulator's own beside the
+# add-on's ("Obj00001.dat"...), which no pattern of the programs matches;
+# with "matching", one in 500 matches an ERASE pattern instead (12 of 6,000,
+# two for each of daysetup's six patterns before the copies), which both the
+# program and the reference erase.
+fill() {
+  local folder=$1 count=$2 matching=${3:-} i name
+  local patterns=(P%05d.TPC P%05d.3DZ Hngr%05d.mpc Vcg_%05d.dat Mis%05d.flt Outsid%05d.mpc)
+  for ((i = 1; i <= count; i++)); do
+    if [ -n "$matching" ] && ((i % 500 == 0)); then
+      # shellcheck disable=SC2059
+      printf -v name "${patterns[i / 500 % ${#patterns[@]}]}" "$i"
+    else
+      printf -v name 'Obj%05d.dat' "$i"
+    fi
+    printf 'a file of the simulator: %s\n' "$name" >"$folder/$name"
+  done
+}
+
+# The simulator folders a run starts from, kept aside: "small" as laid out,
+# "large" with 6,000 files of the simulator's own besides.
+cp -a "$sim" "$work/EAW.small"
+cp -a "$sim" "$work/EAW.large"
+fill "$work/EAW.large" 6000 matching
+
+# A simulator folder laid out afresh: reset_simulator STATE.
+reset_simulator() {
+  rm -rf "$sim"
+  cp -a "$work/EAW.$1" "$sim"
+}
 
 # COMSPEC for recording: writes each command line to $KORVALE_BENCH_LOG and changes nothing.
 cat >"$work/record.sh" <<'EOF'
@@ -114,10 +126,35 @@ printf '%s\n' "$2" >>"$KORVALE_BENCH_LOG"
 EOF
 chmod +x "$work/record.sh"
 
-# The state a program starts from: "fresh" as laid out, "campaign" as daysetup left it.
-reset_simulator() {
-  rm -rf "$sim"
-  cp -a "$work/EAW.$1" "$sim"
+# record NAME PROGRAM STATE: the command lines of one run from STATE, in $work/NAME.lines.
+record() {
+  local name=$1 program=$2
+  reset_simulator "$3"
+  : >"$work/$name.lines"
+  (cd "$add" && KORVALE_BENCH_LOG=$work/$name.lines COMSPEC=$work/record.sh "$program" <"$work/${program##*/}.keys" \
+    >/dev/null) || echo "warning: $name exited with status $? while its lines were recorded" >&2
+}
+
+# The host path of a DOS operand of the recorded lines, from the add-on folder.
+host_path() {
+  local path=${1//\\//}
+  [ "${path##*/}" != '*.*' ] || path="${path%'*.*'}*"
+  echo "$path"
+}
+
+# The number of files the COPY lines of a recorded run copy.
+copied_files() {
+  (
+    cd "$add"
+    shopt -s nocaseglob nullglob
+    count=0
+    while read -r verb source rest; do
+      [ "$verb" = COPY ] || continue
+      pattern=$(host_path "$source")
+      for file in $pattern; do [ ! -f "$file" ] || count=$((count + 1)); done
+    done <"$1"
+    echo "$count"
+  )
 }
 
 # The path of the entry that a file name stands for in its folder: the one
@@ -144,8 +181,7 @@ reference_script() {
     echo 'shopt -s nocaseglob nullglob'
     while read -r verb source destination rest; do
       [ -z "$rest" ] || { echo "bench.sh: unexpected line: $verb $source $destination $rest" >&2; exit 1; }
-      source=${source//\\//} destination=${destination//\\//}
-      [ "${source##*/}" != '*.*' ] || source="${source%'*.*'}*"
+      source=$(host_path "$source") destination=${destination//\\//}
       case $verb in
         ERASE) echo "rm -f $source" ;;
         COPY)
@@ -164,61 +200,143 @@ reference_script() {
 # What a simulator folder holds, names folded to lower case, with sizes.
 contents() { (cd "$sim" && find . -maxdepth 1 -type f -printf '%f %s\n' | tr '[:upper:]' '[:lower:]' | sort -u); }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# timed PROGRAM STATE: one measured run from STATE: "wall CPU peak_KB status".
+timed() {
+  local program=$1
+  reset_simulator "$2"
+  sync
+  (cd "$add" && env -u COMSPEC "$measure" "$work/${program##*/}.keys" "$work/${program##*/}.out" "$program")
+}
 
-# bench NAME PROGRAM START: records one run's lines, builds the reference,
-# then times RUNS interleaved runs of each from the START state.
-bench() {
-  local name=$1 program=$2 start=$3 keys=$work/$1.keys i result reference
-  reset_simulator "$start"
-  : >"$work/$name.lines"
-  (cd "$add" && KORVALE_BENCH_LOG=$work/$name.lines COMSPEC=$work/record.sh "$program" <"$keys" >/dev/null) ||
-    echo "warning: $name exited with status $? while its lines were recorded" >&2
+# pairs NAME PROGRAM STATE: RUNS interleaved runs of the program and of its
+# reference from STATE, one line each in $work/NAME.times: the program's
+# wall time, CPU time, peak memory and status, and the reference's wall time.
+pairs() {
+  local name=$1 program=$2 state=$3 i result reference
+  record "$name" "$program" "$state"
   reference_script "$work/$name.lines" "$work/$name.ref.sh"
   : >"$work/$name.times"
   for i in $(seq 1 "$runs"); do
-    reset_simulator "$start"
-    sync
-    result=$(cd "$add" && env -u COMSPEC "$work/measure" "$keys" "$work/$name.out" "$program")
-    [ "${result##* }" = 0 ] || echo "warning: $name exited with status ${result##* } (see its output below)" >&2
+    result=$(timed "$program" "$state")
+    [ "${result##* }" = 0 ] || echo "warning: $name exited with status ${result##* }" >&2
     [ "$i" -gt 1 ] || contents >"$work/$name.program.contents"
-    reset_simulator "$start"
+    reset_simulator "$state"
     sync
-    reference=$(cd "$add" && "$work/measure" /dev/null "$work/$name.ref.out" bash "$work/$name.ref.sh")
+    reference=$(cd "$add" && "$measure" /dev/null "$work/$name.ref.out" bash "$work/$name.ref.sh")
     [ "$i" -gt 1 ] || contents >"$work/$name.reference.contents"
-    echo "${result% *} ${reference%% *}" >>"$work/$name.times"
+    echo "$result ${reference%% *}" >>"$work/$name.times"
   done
-  if [ "${result##* }" != 0 ]; then tail -n 20 "$work/$name.out" >&2; fi
+  if [ "${result##* }" != 0 ]; then tail -n 20 "$work/${program##*/}.out" >&2; fi
   if ! cmp -s "$work/$name.program.contents" "$work/$name.reference.contents"; then
     echo "warning: the reference left other files than $name did:" >&2
     diff "$work/$name.program.contents" "$work/$name.reference.contents" | head -n 10 >&2 || true
   fi
-
-  local lines copies erases program_s program_cpu_s reference_s ratio peak_kb
-  lines=$(wc -l <"$work/$name.lines")
-  copies=$(grep -c '^COPY ' "$work/$name.lines" || true)
-  erases=$(grep -c '^ERASE ' "$work/$name.lines" || true)
-  program_s=$(awk '{ print $1 }' "$work/$name.times" | median)
-  program_cpu_s=$(awk '{ print $2 }' "$work/$name.times" | median)
-  reference_s=$(awk '{ print $4 }' "$work/$name.times" | median)
-  ratio=$(awk '{ print $1 / $4 }' "$work/$name.times" | median)
-  peak_kb=$(awk '$3 > m { m = $3 } END { print m }' "$work/$name.times")
-  echo
-  echo "== $name: $lines lines ($copies COPY, $erases ERASE), $runs runs"
-  awk '{ printf "  run %d: program %.3f s (CPU %.3f s), reference %.3f s, ratio %.2f, peak %d KB\n",
-         NR, $1, $2, $4, $1 / $4, $3 }' \
-    "$work/$name.times"
-  printf '  median time: program %.3f s (CPU %.3f s), reference %.3f s\n' "$program_s" "$program_cpu_s" "$reference_s"
-  awk -v r="$ratio" -v t="$ratio_target" \
-    'BEGIN { printf "  median ratio program/reference: %.2f (target at most %s): %s\n", r, t, r <= t ? "met" : "NOT met" }'
-  awk -v m="$peak_kb" -v t="$memory_target_kb" \
-    'BEGIN { printf "  peak memory (max RSS): %.1f MB (target under %d MB): %s\n", m / 1024, t / 1024, m < t ? "met" : "NOT met" }'
 }
 
-bench daysetup "$daysetup" fresh
-# campnext runs where daysetup has set up the simulator folder.
-reset_simulator fresh
-(cd "$add" && env -u COMSPEC "$daysetup" <"$work/daysetup.keys" >/dev/null) || true
-cp -a "$sim" "$work/EAW.campaign"
-bench campnext "$campnext" campaign
+# column NAME N: the median of column N of $work/NAME.times.
+column() { awk -v n="$2" '{ print $n }' "$work/$1.times" | median; }
+met() { awk -v v="$1" -v t="$2" 'BEGIN { print (v <= t) ? "met" : "NOT met" }'; }
+
+# bench PROGRAM TITLE: both cases for one program, and what they show.
+bench() {
+  local program=$1 name=${1##*/} state
+  for state in small large; do pairs "$name.$state" "$program" "$state"; done
+  local lines copies erases
+  lines=$(wc -l <"$work/$name.small.lines")
+  copies=$(grep -c '^COPY ' "$work/$name.small.lines" || true)
+  erases=$(grep -c '^ERASE ' "$work/$name.small.lines" || true)
+  echo
+  echo "== $name, $2: $lines lines ($copies COPY, $erases ERASE), $(copied_files "$work/$name.small.lines") files copied, $runs runs"
+  for state in small large; do
+    local times=$work/$name.$state.times ratio peak_kb
+    if [ "$state" = small ]; then echo "  the add-on's stale files only:"; else echo "  with 6,000 files of the simulator's own besides:"; fi
+    awk '{ printf "    run %d: program %.3f s (CPU %.3f s), reference %.3f s, ratio %.2f, peak %d KB\n",
+           NR, $1, $2, $5, $1 / $5, $3 }' "$times"
+    ratio=$(awk '{ print $1 / $5 }' "$times" | median)
+    peak_kb=$(awk '$3 > m { m = $3 } END { print m }' "$times")
+    printf '    median: program %.3f s (CPU %.3f s), reference %.3f s; ratio %.2f (target at most %s): %s\n' \
+      "$(column "$name.$state" 1)" "$(column "$name.$state" 2)" "$(column "$name.$state" 5)" \
+      "$ratio" "$ratio_target" "$(met "$ratio" "$ratio_target")"
+    awk -v m="$peak_kb" -v t="$memory_target_kb" \
+      'BEGIN { printf "    peak memory (max RSS): %.1f MB (target under %d MB): %s\n", m / 1024, t / 1024, m < t ? "met" : "NOT met" }'
+  done
+  local growth
+  growth=$(awk -v a="$(column "$name.large" 1)" -v b="$(column "$name.small" 1)" 'BEGIN { print a / b }')
+  printf '  time with 6,000 files besides / stale files only: %.2f x (target at most %s): %s\n' \
+    "$growth" "$growth_target" "$(met "$growth" "$growth_target")"
+}
+
+# scaling: the median time of RUNS runs of each program with COUNT more
+# files in one folder, for each COUNT.
+scaling() {
+  local counts=(0 6000 20000 100000) count program where results=()
+  cp -a "$work/EAW.small" "$work/EAW.base"
+  for where in simulator add-on; do
+    for count in "${counts[@]}"; do
+      echo "  $count more files in the $where folder ..." >&2
+      rm -rf "$work/EAW.small" && cp -a "$work/EAW.base" "$work/EAW.small"
+      find "$add" -maxdepth 1 -name 'Obj*.dat' -delete
+      if [ "$where" = simulator ]; then fill "$work/EAW.small" "$count"; else fill "$add" "$count"; fi
+      for program in "$daysetup" "$campnext"; do
+        local i times=() result
+        for i in $(seq 1 "$runs"); do
+          result=$(timed "$program" small)
+          [ "${result##* }" = 0 ] || echo "warning: ${program##*/} exited with status ${result##* }" >&2
+          times+=("$result")
+        done
+        results+=("$(printf '%s\n' "${times[@]}" | awk '{ print $1 }' | median) $(printf '%s\n' "${times[@]}" |
+          awk '$3 > m { m = $3 } END { print m }')")
+      done
+    done
+  done
+  find "$add" -maxdepth 1 -name 'Obj*.dat' -delete
+  echo
+  echo "== time of a run (median of $runs) and peak memory, with files added that no pattern matches"
+  printf '%-14s %-34s %-34s\n' "files added" "to the simulator folder" "to the add-on folder"
+  printf '%-14s %-17s %-16s %-17s %-16s\n' "" daysetup campnext daysetup campnext
+  local row column_index cell
+  for row in "${!counts[@]}"; do
+    printf '%-14s' "${counts[$row]}"
+    for column_index in 0 1 2 3; do
+      # results: simulator (each count: daysetup, campnext), then add-on.
+      cell=${results[$((column_index / 2 * 2 * ${#counts[@]} + row * 2 + column_index % 2))]}
+      awk -v t="${cell% *}" -v m="${cell#* }" 'BEGIN { printf " %-16s", sprintf("%.3f s, %.1f MB", t, m / 1024) }'
+    done
+    echo
+  done
+}
+
+# syscalls PROGRAM STATE: the system calls of one run from STATE (strace -c
+# -f: the program and any process it starts) per file it copies.
+syscalls() {
+  local program=$1 state=$2 name=${1##*/}.$2 copied total
+  record "$name" "$program" "$state"
+  copied=$(copied_files "$work/$name.lines")
+  reset_simulator "$state"
+  (cd "$add" && env -u COMSPEC strace -c -f -o "$work/$name.strace" "$program" <"$work/${program##*/}.keys" \
+    >/dev/null) || echo "warning: $name exited with status $?" >&2
+  total=$(awk '$NF == "total" { print $4 }' "$work/$name.strace")
+  echo
+  if [ "$state" = small ]; then state="the add-on's stale files only"; else state="with 6,000 files of the simulator's own besides"; fi
+  awk -v t="$total" -v c="$copied" -v target="$syscalls_target" -v n="${program##*/}, $state" 'BEGIN {
+    printf "== %s: %d system calls, %d files copied: %.1f a file (target at most %d): %s\n",
+      n, t, c, t / c, target, (t / c <= target) ? "met" : "NOT met" }'
+  echo "  calls  a file  errors  system call"
+  awk -v c="$copied" '$1 ~ /^[0-9.]+$/ && $NF != "total" {
+      errors = (NF == 6) ? $5 : 0
+      printf "  %5d  %6.2f  %6d  %s\n", $4, $4 / c, errors, $NF }' "$work/$name.strace" | sort -k1,1nr | head -n 14
+}
+
+case $mode in
+  ratio)
+    bench "$daysetup" "Dunkirk, German side, Gladiator replaced, random skins"
+    bench "$campnext" "from the same fresh layout"
+    ;;
+  scaling) scaling ;;
+  syscalls)
+    syscalls "$campnext" small
+    syscalls "$campnext" large
+    syscalls "$daysetup" small
+    ;;
+esac
 exit 0

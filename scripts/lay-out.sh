@@ -54,6 +54,8 @@ eaw=$root/EAW
 add=$root/KORVALE
 rm -rf "$eaw" "$add"
 mkdir -p "$eaw/SAVE" "$add/Common"
+# shellcheck source-path=SCRIPTDIR source=lib/layout.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib/layout.sh"
 
 # A file of exactly SIZE bytes that starts with a line telling what it is.
 stand_in() {
@@ -61,18 +63,6 @@ stand_in() {
   { printf 'Korvale stand-in: %s\n' "$label"; head -c "$size" /dev/zero | tr '\0' '.'; } 2>/dev/null |
     head -c "$size" >"$file" || true
 }
-
-# Writes bytes (a printf format) into FILE at a 0-based OFFSET.
-put() {
-  local file=$1 offset=$2 format=$3
-  [ -e "$file" ] || : >"$file"
-  # shellcheck disable=SC2059
-  printf "$format" | dd of="$file" bs=1 seek="$offset" conv=notrunc status=none
-}
-
-folders=(P38H P38J P47C P47D P51B P51D B26A HURR SP2A SP09 SP14 TYPH TEMP MOSQ
-         109E 109G 109K 110C 110G M410 190A 190D J88A J88C JU87 H111)
-codes=(0 1 2 3 4 5 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 25 26 27 28)
 
 # The add-on's own files.
 stand_in "$add/Dnames.str" 64 "Dnames.str"
@@ -89,7 +79,7 @@ stand_in "$add/Common/Targets.dat" 64 "targets of the common files"
 stand_in "$add/Common/Griddata.dat" 64 "grid of the common files"
 for i in $(seq 1 "$common_files"); do stand_in "$add/Common/Common$i.dat" "$common_size" "common file $i"; done
 
-for f in "${folders[@]}"; do
+for f in "${type_folders[@]}"; do
   last=$sets
   [ "$f" = SP09 ] && [ "$last" -lt 4 ] && last=4
   for set in $(seq 1 "$last"); do
@@ -101,34 +91,17 @@ for f in "${folders[@]}"; do
   done
 done
 
-# The skin plan: one record of 16 bytes per aircraft type, all with the same set count.
-plan=$add/RANDPLAN.fil
-: >"$plan"
-for k in "${!codes[@]}"; do put "$plan" $((16 * k)) "\\$(printf '%03o' "${codes[$k]}")\\000\\$(printf '%03o' "$sets")"; done
-put "$plan" 479 '\000'
-
-# ListOR.fil: the career template name, and the path block of three 64-byte slots.
-list=$add/ListOR.fil
-head -c 3200 /dev/zero >"$list"
-put "$list" 16 "$template"
-put "$list" 3008 "${simulator//\\/\\\\}"
-put "$list" 3072 "${save//\\/\\\\}"
-put "$list" 3136 "${addon//\\/\\\\}"
+# The skin plan: one record per aircraft type, all with the same set count.
+plan=()
+for code in "${type_codes[@]}"; do plan+=("$code:$sets"); done
+write_skin_plan "$add/RANDPLAN.fil" "${plan[@]}"
+write_list_file "$add/ListOR.fil" "$template" "$simulator" "$save" "$addon"
 
 # The campaign: the simulator's save holds the player's type; the add-on's
 # copies hold the pilot (entry 3 of the campaign file is the current day).
-head -c 150000 /dev/zero >"$eaw/SAVE/CareerXX.sve"
-put "$eaw/SAVE/CareerXX.sve" 149046 "\\$(printf '%03o' "$player_type")"
-head -c 151000 /dev/zero >"$add/CareerXX.sve"
-put "$add/CareerXX.sve" 5 'Werner Brandt'
-put "$add/CareerXX.sve" 150599 '\003'
-head -c 512 /dev/zero >"$add/CareerXX.fil"
-put "$add/CareerXX.fil" 0 '\001'
-put "$add/CareerXX.fil" 33 'II./JG 26 Schlageter'
-put "$add/CareerXX.fil" 96 '\003'
-put "$add/CareerXX.fil" $((64 * 3 + 67)) '\004\013'
-put "$add/CareerXX.fil" $((64 * 3 + 80)) 'Dortmund'
-put "$add/CareerXX.fil" $((64 * 3 + 112)) 'Bf 109E-3'
+write_simulator_save "$eaw/SAVE/CareerXX.sve" "$player_type"
+write_pilot "$add/CareerXX.sve" 'Werner Brandt' 3
+write_campaign "$add/CareerXX.fil" 1 'II./JG 26 Schlageter' 3 4 11 Dortmund 'Bf 109E-3'
 
 # What an earlier set-up left in the simulator folder.
 for stale in PTEST.TPC Ptest.3DZ Hngr01.mpc Vcg_01.dat mission1.flt Outsid01.mpc MainF.pic MainB.pic MainG.pic \

@@ -13,6 +13,7 @@ need_packages() {
       tmux) command -v tmux >/dev/null || missing+=(tmux) ;;
       wine) command -v wine >/dev/null || missing+=(wine wine64) ;;
       mingw) command -v x86_64-w64-mingw32-g++ >/dev/null || missing+=(g++-mingw-w64-x86-64) ;;
+      strace) command -v strace >/dev/null || missing+=(strace) ;;
     esac
   done
   [ ${#missing[@]} -eq 0 ] && return 0

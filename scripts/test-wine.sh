@@ -35,16 +35,11 @@ for entry in daysetup.exe campnext.exe README-windows.txt; do
 done
 echo "$zip_file: $(tr '\n' ' ' <<<"$listing")"
 
-echo "== run_commands, for the forms of line"
-flags=(-std=c++20 -O2 -Wall -Wextra -Wpedantic -Wshadow -Werror -I"$repo/common")
-x86_64-w64-mingw32-g++ "${flags[@]}" -static "$repo/tests/wine/run_commands.cc" \
-  "$windows_build/common/libkorvale_common.a" -o "$work/run_commands.exe"
-c++ "${flags[@]}" "$repo/tests/wine/run_commands.cc" "$native_build/common/libkorvale_common.a" \
-  -o "$work/run_commands"
-
-x86_64-w64-mingw32-g++ "${flags[@]}" -static "$repo/tests/wine/hand_over.cc" -o "$work/hand_over.exe"
-
 mkdir "$work/f" "$work/e" "$work/w" "$work/a" "$work/k"
+# The helper programs, copied to the work folder, whose name holds no blank,
+# so that cmd.exe can start them unquoted.
+cp "$windows_build/tools/run_commands.exe" "$windows_build/tools/hand_over.exe" \
+  "$native_build/tools/run_commands" "$work/"
 echo "== forms of command line: Wine's cmd.exe and the built-in commands"
 bash tests/wine/cmd_forms.sh "$work/f" "$work/run_commands.exe" "$work/run_commands"
 echo "== whole runs: Windows build under Wine and native build"

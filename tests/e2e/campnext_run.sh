@@ -18,8 +18,8 @@ for stale in Hngr01.mpc Vcg_01.dat mission1.flt Outsid01.mpc MainF.pic FRNTLINE.
 done
 same_file "$add/109E/2/P109E.TPC" "$eaw/P109E.TPC"
 same_file "$add/109E/2/P109E.3DZ" "$eaw/P109E.3DZ"
-for f in P38H P38J P47C P47D P51B P51D B26A HURR SP2A SP09 SP14 TYPH TEMP MOSQ 109G 109K 110C 110G M410 \
-         190A 190D J88A J88C JU87 H111; do
+for f in "${type_folders[@]}"; do
+  [ "$f" != 109E ] || continue
   installed=$(head -n 1 "$eaw/P$f.TPC")
   case $installed in
     "Korvale stand-in: $f skin set "[123]) ;;

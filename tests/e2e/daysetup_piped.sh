@@ -19,9 +19,13 @@ same_file "$add/Common/MainG.pic" "$eaw/Main2.pic"
 same_file "$add/SP09/4/PSP09.TPC" "$eaw/PSP09.TPC"
 [ -z "$(find "$eaw" -maxdepth 1 -iname '*dunk.*')" ] || fail "a Dunkirk file is left"
 [ ! -e "$eaw/MainF.pic" ] && [ ! -e "$eaw/MainB.pic" ] || fail "another side's picture is left"
-# The German list randomises the allied types; the German flyable ones keep set 1.
-for f in P38H P38J P47D P51B P51D B26A HURR SP2A SP14 TYPH TEMP MOSQ M410 J88A J88C JU87 H111; do
-  case $(head -n 1 "$eaw/P$f.TPC") in "Korvale stand-in: $f skin set "[123]) ;; *) fail "P$f.TPC" ;; esac
+# The German list randomises the allied types; the German flyable ones keep
+# set 1 (SP09 has the Gladiator's set, above).
+for f in "${type_folders[@]}"; do
+  case $f in
+    SP09) ;;
+    P47C | 109E | 109G | 109K | 110C | 110G | 190A | 190D) same_file "$add/$f/1/P$f.TPC" "$eaw/P$f.TPC" ;;
+    *) case $(head -n 1 "$eaw/P$f.TPC") in "Korvale stand-in: $f skin set "[123]) ;; *) fail "P$f.TPC" ;; esac ;;
+  esac
 done
-for f in P47C 109E 109G 109K 110C 110G 190A 190D; do same_file "$add/$f/1/P$f.TPC" "$eaw/P$f.TPC"; done
 echo "daysetup piped Dunkirk run: ok"

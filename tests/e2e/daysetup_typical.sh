@@ -28,8 +28,7 @@ same_file "$add/Common/MainF.pic" "$eaw/Main2.pic"
 same_file "$add/Common/MainF.pic" "$eaw/MainF.pic"
 same_file "$add/Tarnames.str" "$eaw/Tarnames.str"
 same_file "$add/Dnames.str" "$eaw/Dnames.str"
-for f in P38H P38J P47C P47D P51B P51D B26A HURR SP2A SP09 SP14 TYPH TEMP MOSQ 109E 109G 109K 110C 110G M410 \
-         190A 190D J88A J88C JU87 H111; do
+for f in "${type_folders[@]}"; do
   same_file "$add/$f/1/P$f.TPC" "$eaw/P$f.TPC"
   same_file "$add/$f/1/P$f.3DZ" "$eaw/P$f.3DZ"
 done

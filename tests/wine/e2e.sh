@@ -60,8 +60,7 @@ same "$s/DNAMES.STR" "$a/Dnames.str" "typical: Dnames.str not installed over DNA
 same "$s/Tarnames.str" "$a/Tarnames.str" "typical: Tarnames.str is not the add-on folder's"
 same "$s/Targets.dat" "$a/Common/Targets.dat" "typical: Targets.dat is not Common's"
 same "$s/PCommon.TPC" "$a/Common/PCommon.TPC" "typical: Common installed before the erases"
-for folder in P38H P38J P47C P47D P51B P51D B26A HURR SP2A SP09 SP14 TYPH TEMP MOSQ \
-  109E 109G 109K 110C 110G M410 190A 190D J88A J88C JU87 H111; do
+for folder in "${type_folders[@]}"; do
   same "$s/$folder.TPC" "$a/$folder/1/$folder.TPC" "typical: $folder has not set 1"
 done
 for gone in MainG.pic MainB.pic TargDunk.dat GridDunk.dat TarnDunk.str Dunk PSpare.TPC POld.3DZ \
@@ -133,10 +132,7 @@ shows "$work/fc.w/EAW/Frntline.dat" "old Frntline.dat"
 
 # --- campnext with a save folder that does not exist ------------------------
 echo "-- campnext: a save folder that does not exist"
-no_save_folder() {
-  printf '%s\000' "$(dos_folder "$(dirname "$1")/No Save")" |
-    dd of="$2/ListOR.fil" bs=1 seek=3072 conv=notrunc status=none
-}
+no_save_folder() { write_folder_text "$2/ListOR.fil" save "$(dos_folder "$(dirname "$1")/No Save")"; }
 prepare=no_save_folder
 run_pair ns EAW Korvale campnext ''
 prepare=

@@ -1,7 +1,9 @@
-# Shared by the Wine test scripts (sourced). Expects WINEPREFIX and
-# WINEDEBUG to be set by scripts/test-wine.sh.
+# Shared by the Wine test scripts and their fixture (sourced). The Wine
+# helpers expect WINEPREFIX and WINEDEBUG to be set by scripts/test-wine.sh.
 
 wine_tests_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=../../scripts/lib/layout.sh
+. "$wine_tests_dir/../../scripts/lib/layout.sh"
 
 # The DOS form of an absolute host folder on Wine's drive Z:, with its final "\".
 dos_folder() { printf 'Z:%s\\' "${1//\//\\}"; }
@@ -20,7 +22,7 @@ state() {
   for line in "$@"; do echo "    $line"; done
 }
 
-# Writes one command of tests/wine/run_commands.cc's input.
+# Writes one command of tools/run_commands.cc's input.
 copy_line() { printf 'copy\t%s\t%s\t%s\n' "$1" "$2" "$3"; }
 erase_line() { printf 'erase\t%s\n' "$1"; }
 

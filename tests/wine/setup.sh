@@ -17,27 +17,18 @@ for tool in wine wineboot wineserver x86_64-w64-mingw32-g++ cmake; do
   }
 done
 
-# configure_and_build FOLDER PRESET TARGET...: the preset's own folder is made
-# by the preset; another folder gets the same settings by hand.
+# configure_and_build FOLDER PRESET TARGET...: configures FOLDER with PRESET
+# (in the preset's own folder or another) when it is not yet configured.
 configure_and_build() {
   local folder=$1 preset=$2
   shift 2
-  if [[ ! -f $folder/CMakeCache.txt ]]; then
-    if [[ $folder == "$repo/build/$preset" ]]; then
-      cmake --preset "$preset" >/dev/null
-    elif [[ $preset == windows ]]; then
-      cmake -S "$repo" -B "$folder" -G Ninja --toolchain "$repo/cmake/mingw-w64.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DKORVALE_TESTS=OFF >/dev/null
-    else
-      cmake -S "$repo" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    fi
-  fi
+  [[ -f $folder/CMakeCache.txt ]] || cmake --preset "$preset" -B "$folder" >/dev/null
   cmake --build "$folder" --target "$@"
 }
 
 echo "== building the Windows programs ($windows_build) and the native ones ($native_build)"
-configure_and_build "$windows_build" windows daysetup campnext restore korvale_common
-configure_and_build "$native_build" default daysetup campnext restore korvale_common
+configure_and_build "$windows_build" windows daysetup campnext restore run_commands hand_over
+configure_and_build "$native_build" default daysetup campnext restore run_commands
 
 # Short folder names: the folder texts of the fixtures stay far below the
 # 60 characters a path slot holds.

@@ -11,7 +11,10 @@ constexpr korvale::ProgramUsage usage{
     "your pilot's rank, squadron, aircraft, location and date. It asks nothing.\n"
     "\n"
     "In the EAW folder it erases P*.TPC and P*.3DZ, the skins, and copies the new\n"
-    "skins in.\n"};
+    "skins in.\n"
+    "\n"
+    "Before it first replaces or erases a file there, it keeps the file in the\n"
+    "folder \"Korvale originals\" of the EAW folder; restore puts it back.\n"};
 
 }  // namespace
 

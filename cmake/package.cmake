@@ -3,7 +3,7 @@
 #   preset windows:       build/windows/korvale-windows.zip
 #   preset linux-package: build/linux-package/korvale-linux-x86_64.tar.gz,
 #                         the programs linked statically
-set(korvale_programs daysetup campnext)
+set(korvale_programs daysetup campnext restore)
 
 option(KORVALE_LINUX_PACKAGE "Link the programs statically and give the Linux package a target" OFF)
 

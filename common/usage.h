@@ -18,6 +18,8 @@ namespace korvale {
 struct ProgramUsage {
   std::string_view name;
   std::string_view description;
+  /// What exit status 1 means for it, on one row of at most 76 columns.
+  std::string_view status_one = "one or more command lines failed (listed in red at the end)";
 };
 
 /// Answers the arguments after the program name: std::nullopt when there are

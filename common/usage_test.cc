@@ -26,9 +26,10 @@ constexpr const char* expected_usage =
     "Run it from the add-on folder, beside ListOR.fil: that file tells where the\n"
     "EAW folder, its campaign saves and the add-on are.\n"
     "\n"
-    "Exit status: 0 when all went well; 1 when one or more copies failed (the\n"
-    "closing screen lists them in red); 2 when it stopped on an error or because\n"
-    "its input ended.\n"
+    "Exit status:\n"
+    "  0  all went well\n"
+    "  1  one or more command lines failed (listed in red at the end)\n"
+    "  2  it stopped on an error, or its input ended\n"
     "\n"
     "More in README.md, or README-windows.txt on Windows, beside the programs.\n";
 

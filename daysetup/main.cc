@@ -14,7 +14,10 @@ constexpr korvale::ProgramUsage usage{
     "flight-model file, such as a realism patch's), Outsid*.mpc, *Dunk.* and the\n"
     "other two sides' Main?.pic; it overwrites Dnames.str, Tarnames.str,\n"
     "Targets.dat, Griddata.dat, Frntline.dat, Main2.pic, the files named as those\n"
-    "in the add-on's Common folder, and the skins.\n"};
+    "in the add-on's Common folder, and the skins.\n"
+    "\n"
+    "Before it first replaces or erases a file there, it keeps the file in the\n"
+    "folder \"Korvale originals\" of the EAW folder; restore puts it back.\n"};
 
 }  // namespace
 

@@ -11,7 +11,8 @@ constexpr korvale::ProgramUsage usage{
     "the files the add-on brought. It shows how many first and asks Y or N.\n"
     "\n"
     "The set-ups keep those files in the folder \"Korvale originals\" in the EAW\n"
-    "folder; restore empties it and removes it. It changes no other file.\n"};
+    "folder; restore empties it and removes it. It changes no other file.\n",
+    "a file could not be put back (listed in red; run restore again)"};
 
 }  // namespace
 

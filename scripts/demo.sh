@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
 # Builds the programs, lays out a demo installation in demo/ (a simulator
 # folder EAW and the add-on folder KORVALE beside it) and runs daysetup there,
-# as a user would, from the add-on folder. "demo.sh campnext" runs campnext
-# on the same installation instead. Once the program has ended and Enter is
+# as a user would, from the add-on folder. "demo.sh campnext" and "demo.sh
+# restore" run campnext or restore on the same installation instead. Once the program has ended and Enter is
 # pressed, it shows what the run added to, overwrote in and erased from the
 # simulator folder, from names and checksums taken before the run.
 set -euo pipefail
-programs=(daysetup campnext)
+programs=(daysetup campnext restore)
 usage() {
   cat <<'EOF'
-usage: scripts/demo.sh [daysetup|campnext]
+usage: scripts/demo.sh [daysetup|campnext|restore]
 
 Builds the programs, lays out a demo installation in demo/ (the simulator
 folder demo/EAW and the add-on folder demo/KORVALE) unless there is one, and
-runs daysetup, or campnext, from the add-on folder as a user would. After its
+runs daysetup, campnext or restore from the add-on folder as a user would. After its
 closing screen, Enter shows what the run added to, overwrote in and erased
 from demo/EAW. Remove demo/ to start afresh.
 EOF

@@ -3,7 +3,7 @@
 # checks that it holds the programs, statically linked, and the README, and
 # runs the programs unpacked into a stand-in add-on folder.
 set -euo pipefail
-programs=(daysetup campnext)
+programs=(daysetup campnext restore)
 usage() {
   cat <<'EOF'
 usage: scripts/test-package.sh

@@ -30,7 +30,7 @@ echo "== the zip"
 cmake --build "$windows_build" --target package
 zip_file=$windows_build/korvale-windows.zip
 listing=$(cmake -E tar tf "$zip_file")
-for entry in daysetup.exe campnext.exe README-windows.txt; do
+for entry in daysetup.exe campnext.exe restore.exe README-windows.txt; do
   grep -qx "$entry" <<<"$listing" || { echo "FAIL: $entry is not in $zip_file" >&2; exit 1; }
 done
 echo "$zip_file: $(tr '\n' ' ' <<<"$listing")"

@@ -29,7 +29,7 @@ for argument in --help -h /?; do
   [ $status = 0 ] || fail "$argument: exit status $status"
   [ ! -s "$scratch/err" ] || fail "$argument: on standard error: $(cat "$scratch/err")"
   [ "$(head -n 1 "$scratch/out")" = "Usage: $name [--help | --version]" ] || fail "$argument: $(head -n 1 "$scratch/out")"
-  for text in ListOR.fil "In the EAW folder it erases P*.TPC" "Exit status: 0" README.md; do
+  for text in ListOR.fil "In the EAW folder it erases P*.TPC" "Exit status:" "Korvale originals" README.md; do
     grep -qF -- "$text" "$scratch/out" || fail "$argument: the usage does not say \"$text\""
   done
   ! grep -q '.\{81\}' "$scratch/out" || fail "$argument: a row of the usage is wider than 80 columns"

@@ -38,6 +38,9 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     build/default/common/posix_store_tests --gtest_brief=1
 fi
 
+echo "== the Linux package"
+bash scripts/test-package.sh
+
 if [ -f scripts/test-wine.sh ]; then
   echo "== Windows build under Wine"
   bash scripts/test-wine.sh

@@ -33,6 +33,11 @@ run_pair() {
   native_rc=0
   (cd "$n/$addon" && printf '%b' "$keys" | env -u COMSPEC timeout 60 "$native" >"$n.out" 2>&1) || native_rc=$?
   grep -q 'Overwrite' "$w.out" && fail "$name: COPY asked before overwriting"
+  # Statuses that differ are checked by the caller; the output tells why.
+  if [[ $wine_rc != "$native_rc" ]]; then
+    echo "$name: exit status $wine_rc under Wine, $native_rc native; the end of Wine's output:" >&2
+    tr -d '\r' <"$w.out" | tail -n 8 >&2
+  fi
   return 0
 }
 

@@ -123,18 +123,18 @@ int BuiltinInterpreter::copy(const std::string& source, const std::string& desti
   for (const NamedFile& file : found.files) {
     // Into a folder, a file replaces the entry whose name differs only in
     // letter case rather than standing beside it.
-    std::string name = target->name;
+    std::string name = target->into_folder ? file.name : target->name;
     if (target->into_folder) {
       const std::vector<std::string> twins = names_.twins(target->folder, file.name);
-      name = twins.empty() ? file.name : twins.front();
+      if (!twins.empty()) name = twins.front();
     }
     const std::string path = joined(target->folder, name);
     if (path == file.path()) {
       if (!told_onto_itself) tell("File cannot be copied onto itself - " + source);
       told_onto_itself = true;
       status = 1;
-    } else if (const std::optional<std::string> failure =
-                   replace_file(file.path(), path, CopyMode::of_replaced)) {
+    } else if (const std::optional<std::string> failure = replace_file(
+                   file.path(), path, CopyMode::of_replaced, names_.is_absent(target->folder, name))) {
       tell("Cannot copy " + file.shown + ": " + *failure);
       status = 1;
     } else {

@@ -32,7 +32,11 @@ enum class CopyMode {
 /// While a copy runs, SIGINT, SIGTERM, SIGHUP and SIGQUIT remove its
 /// temporary file before they end the program; SIGXFSZ is ignored, so that
 /// a file-size limit makes the write fail instead of ending the program.
-std::optional<std::string> replace_file(const std::string& from, const std::string& to, CopyMode mode);
+///
+/// `known_new` says that the caller knows nothing stands at `to` (the names
+/// the run keeps say so), so it is not looked at first.
+std::optional<std::string> replace_file(const std::string& from, const std::string& to, CopyMode mode,
+                                        bool known_new = false);
 
 // is_temporary_name() (temporary_name.h) tells the temporary files of
 // replace_file, which a copy that was killed may leave.

@@ -130,7 +130,8 @@ bool write_all(int to, const char* bytes, std::size_t size) {
 /// Copies from the current offsets to the end; 0 or an errno value.
 int copy_bytes(int from, int to, off_t size) {
   // The kernel copies where the file systems let it; read and write do the
-  // rest, and also confirm the end (some file systems report it too early).
+  // rest, where it stopped short of the size the file had when it was opened
+  // (some file systems report the end too early, or no size at all).
   off_t copied_in_kernel = 0;
   while (copied_in_kernel < size) {
     const ssize_t copied = copy_file_range(from, nullptr, to, nullptr, static_cast<std::size_t>(size), 0);
@@ -143,6 +144,7 @@ int copy_bytes(int from, int to, off_t size) {
       return errno;
     break;
   }
+  if (size > 0 && copied_in_kernel == size) return 0;
   std::vector<char> buffer(std::size_t{1} << 16);
   for (;;) {
     const ssize_t count = read(from, buffer.data(), buffer.size());
@@ -157,7 +159,8 @@ int copy_bytes(int from, int to, off_t size) {
 
 std::string reason_of(int error) { return std::strerror(error); }
 
-std::optional<std::string> replace_file(const std::string& from, const std::string& to, CopyMode mode) {
+std::optional<std::string> replace_file(const std::string& from, const std::string& to, CopyMode mode,
+                                        bool known_new) {
   const Process& process = prepare_process();
   const mode_t mask = process.mask;
   const Descriptor source(open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -167,7 +170,7 @@ std::optional<std::string> replace_file(const std::string& from, const std::stri
   if (!S_ISREG(source_status.st_mode)) return "Not a regular file";
 
   struct stat replaced {};
-  const bool replacing = lstat(to.c_str(), &replaced) == 0;
+  const bool replacing = !known_new && lstat(to.c_str(), &replaced) == 0;
   if (replacing && S_ISDIR(replaced.st_mode)) return reason_of(EISDIR);
   if (replacing && !S_ISREG(replaced.st_mode) && !S_ISLNK(replaced.st_mode)) return "Not a regular file";
   const bool of_replaced = mode == CopyMode::of_replaced && replacing && S_ISREG(replaced.st_mode);

@@ -143,6 +143,11 @@ bool FolderNames::is_folder(const std::string& folder_path, const std::string& n
   return found != nullptr && type_of(folder_path, *found) == Type::folder;
 }
 
+bool FolderNames::is_absent(const std::string& folder_path, std::string_view name) {
+  const Folder& read = folder(folder_path);
+  return read.readable && read.entries.find(folded(name)) == read.entries.end();
+}
+
 void FolderNames::added(const std::string& folder_path, const std::string& name) {
   const auto known = folders_.find(key_of(folder_path));
   if (known == folders_.end()) return;  // read when it is first looked into

@@ -62,6 +62,9 @@ class FolderNames {
   bool is_file(const std::string& folder, const std::string& name);
   /// Whether an entry of a host folder is a folder (links followed).
   bool is_folder(const std::string& folder, const std::string& name);
+  /// Whether the names of a host folder are known and hold no entry that
+  /// equals `name` regardless of letter case.
+  bool is_absent(const std::string& folder, std::string_view name);
 
   void added(const std::string& folder, const std::string& name);
   void removed(const std::string& folder, const std::string& name);

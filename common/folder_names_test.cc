@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -117,6 +118,8 @@ TEST_F(DosPathTest, DriveLettersAreWineDriveFolders) {
 TEST_F(DosPathTest, KeptNamesFollowWhatTheRunTellsOfAndAForgottenFolderIsReadAgain) {
   const std::string eaw = (root() / "EAW").string();
   EXPECT_EQ(names_.twins(eaw, "frntline.dat"), std::vector<std::string>{"FRNTLINE.DAT"});
+  EXPECT_FALSE(names_.is_absent(eaw, "Frntline.dat"));
+  EXPECT_TRUE(names_.is_absent(eaw, "Targets.dat"));
   write_file(root() / "EAW" / "frntline.dat", "twin");
   write_file(root() / "EAW" / "Frntline.dat", "twin");
   EXPECT_EQ(names_.twins(eaw, "frntline.dat"), std::vector<std::string>{"FRNTLINE.DAT"}) << "not told of";
@@ -169,6 +172,15 @@ TEST_F(DosPathTest, APatternFindsEveryFileTheMatcherAccepts) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names_.matching_files(folder.string(), pattern), expected) << pattern;
   }
+}
+
+TEST_F(DosPathTest, NothingIsAbsentInAFolderThatCannotBeListed) {
+  if (geteuid() == 0) GTEST_SKIP() << "root lists every folder; run as another user to try an unlistable one";
+  const std::string eaw = (root() / "EAW").string();
+  fs::permissions(root() / "EAW", fs::perms::owner_write | fs::perms::owner_exec);
+  EXPECT_FALSE(names_.is_absent(eaw, "Targets.dat"));
+  EXPECT_TRUE(names_.find(dos(root()) + "\\EAW\\FRNTLINE.DAT").exists) << "the exact name is still found";
+  fs::permissions(root() / "EAW", fs::perms::owner_all);
 }
 
 }  // namespace

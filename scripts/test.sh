@@ -31,7 +31,8 @@ done
 # Root reads and erases every file, so the tests of unreadable and locked
 # files skip themselves there: run them again as a user without privileges.
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
-  echo "== file tests as an unprivileged user"
+  echo "== file tests as an unprivileged user (as root, the tests of unreadable, unlistable and"
+  echo "   locked files were skipped: root reads and erases every file)"
   HOME=/tmp setpriv --reuid=nobody --regid=nogroup --clear-groups \
     build/default/common/posix_files_tests --gtest_brief=1
   HOME=/tmp setpriv --reuid=nobody --regid=nogroup --clear-groups \

@@ -74,10 +74,13 @@ for delay in 0.05 0.15 0.3; do
   lay_out
   ln "$scratch"/big/Big*.dat "$scratch/KORVALE/Common/"
   printf 'old' >"$scratch/EAW/Big3.dat"
-  (cd "$scratch/KORVALE" && printf "$keys" | env -u COMSPEC "$program" >"$scratch/out" 2>&1) &
+  printf "$keys" >"$scratch/keys"
+  # exec: the job's process is the program itself, and only it gets the signal.
+  (cd "$scratch/KORVALE" && exec env -u COMSPEC "$program" <"$scratch/keys" >"$scratch/out" 2>&1) &
+  pid=$!
   sleep "$delay"
-  pkill -TERM -f "^$program\$" || true
-  wait 2>/dev/null || true
+  kill -TERM "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
   no_temporary_files
   for i in 1 2 3 4 5 6; do
     file=$scratch/EAW/Big$i.dat

@@ -9,30 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "descriptor_posix.h"
 #include "file_copy.h"
 
 namespace korvale {
 
 namespace {
-
-constexpr std::string_view temporary_prefix = ".korvale-";
-constexpr std::string_view temporary_suffix = ".tmp";
-
-class Descriptor {
- public:
-  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-  ~Descriptor() {
-    if (descriptor_ >= 0) close(descriptor_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  bool valid() const { return descriptor_ >= 0; }
-  int get() const { return descriptor_; }
-  int release() { return std::exchange(descriptor_, -1); }
-
- private:
-  int descriptor_;
-};
 
 // The temporary file being written, for the signal handlers: plain data, so
 // that a handler may read it.
@@ -58,7 +40,7 @@ extern "C" void on_signal_during_copy(int signal_number) {
 
 struct Process {
   mode_t mask;
-  std::string pid;
+  unsigned long pid;
   uid_t user;
   gid_t group;
 };
@@ -80,7 +62,7 @@ const Process& prepare_process() {
     }
     const mode_t current = umask(0);
     umask(current);
-    return Process{current, std::to_string(getpid()), geteuid(), getegid()};
+    return Process{current, static_cast<unsigned long>(getpid()), geteuid(), getegid()};
   }();
   return process;
 }
@@ -92,11 +74,10 @@ std::string folder_of(const std::string& path) {
 }
 
 /// Creates the temporary file in `folder` and names it to the handlers.
-int open_temporary(const std::string& folder, const std::string& pid, mode_t bits) {
+int open_temporary(const std::string& folder, unsigned long pid, mode_t bits) {
   static unsigned long counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string path = folder + std::string(temporary_prefix) + pid + "-" + std::to_string(++counter) +
-                             std::string(temporary_suffix);
+    const std::string path = folder + temporary_name(pid, ++counter);
     if (path.size() >= sizeof(temporary_path)) {
       errno = ENAMETOOLONG;
       return -1;
@@ -114,17 +95,6 @@ int open_temporary(const std::string& folder, const std::string& pid, mode_t bit
   }
   errno = EEXIST;
   return -1;
-}
-
-bool write_all(int to, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(to, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
 }
 
 /// Copies from the current offsets to the end; 0 or an errno value.

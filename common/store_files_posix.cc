@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "descriptor_posix.h"
 #include "file_copy.h"
 #include "folder_names_posix.h"
 #include "store_files.h"
@@ -21,33 +22,6 @@ std::string parent_of(const std::string& path) {
   const std::size_t slash = path.find_last_of('/', path.size() > 1 ? path.size() - 2 : 0);
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-class Descriptor {
- public:
-  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-  ~Descriptor() {
-    if (descriptor_ >= 0) close(descriptor_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  bool valid() const { return descriptor_ >= 0; }
-  int get() const { return descriptor_; }
-  int release() { return std::exchange(descriptor_, -1); }
-
- private:
-  int descriptor_;
-};
-
-bool write_all(int to, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(to, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
 }
 
 /// Removes a file; one that is not there is no failure.

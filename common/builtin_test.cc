@@ -18,6 +18,7 @@
 #include "file_copy.h"
 #include "folder_names_posix.h"
 #include "interpreter_posix.h"
+#include "file_size_limit.h"
 #include "scratch_folder.h"
 
 namespace korvale {
@@ -201,28 +202,6 @@ TEST_F(CopyTest, AFileThatFailsDoesNotStopTheOthers) {
   EXPECT_TRUE(fs::is_empty(root() / "EAW" / "C\xC3\x89.DAT"));
 }
 
-/// Lowers the largest size a file may be written to while it lives.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    old_handler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit lower = previous_;
-    lower.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lower);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    signal(SIGXFSZ, old_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit previous_{};
-  void (*old_handler_)(int) = nullptr;
-};
-
 /// A failed copy of KOR\Old.dat over EAW\Old.dat: one line with the
 /// reason, and the old file as it was, with nothing left beside it.
 void expect_old_file_kept(const CopyTest& test, const std::vector<std::string>& said, int error) {
@@ -237,7 +216,7 @@ void expect_old_file_kept(const CopyTest& test, const std::vector<std::string>& 
 // reported, the old file stays as it was, and nothing is left beside it.
 TEST_F(CopyTest, AnErrorMidCopyLeavesTheOldFileWhole) {
   write_file(root() / "KOR" / "Old.dat", std::string(1 << 20, 'n'));
-  const FileSizeLimit limit(1 << 16);
+  const testing::FileSizeLimit limit(1 << 16);
   EXPECT_EQ(copy(dos("KOR\\Old.dat"), dos("EAW\\New.dat")), 1);
   expect_old_file_kept(*this, said, EFBIG);
   EXPECT_EQ(copy(dos("KOR\\Old.dat"), dos("EAW")), 1);

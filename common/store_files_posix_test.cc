@@ -11,6 +11,7 @@
 
 #include "dos_path.h"
 #include "name_lookup.h"
+#include "file_size_limit.h"
 #include "scratch_folder.h"
 #include "store_files.h"
 #include "temporary_name.h"
@@ -190,27 +191,6 @@ TEST_F(PosixStoreTest, APutBackReplacesWhateverStandsThere) {
       << "a temporary file is left";
 }
 
-// The file-size limit stands for a full file system: with SIGXFSZ ignored
-// the write fails with EFBIG.
-class SizeLimit {
- public:
-  explicit SizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    previous_handler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = previous_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~SizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    signal(SIGXFSZ, previous_handler_);
-  }
-
- private:
-  rlimit previous_{};
-  void (*previous_handler_)(int) = nullptr;
-};
-
 TEST_F(PosixStoreTest, ACopyOverTheSizeLimitFailsAndLeavesNothing) {
   const fs::path eaw = root() / "EAW";
   const fs::path store = root() / "store";
@@ -221,7 +201,7 @@ TEST_F(PosixStoreTest, ACopyOverTheSizeLimitFailsAndLeavesNothing) {
   Failure kept;
   Failure put_back;
   {
-    const SizeLimit limit(100000);
+    const testing::FileSizeLimit limit(100000);
     kept = files->copy_into(eaw, "Big.dat", store / "sub");
     put_back = files->put_back(store, "Big.dat", eaw);
   }

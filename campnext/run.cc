@@ -27,7 +27,7 @@ constexpr std::array<int, skin_folder_table.size()> campaign_skin_codes = [] {
 int run(Screen& screen, ByteReader& reader, Interpreter& interpreter, Clock& clock) {
   screen.clear();
   // The save folder too: the campaign save is read through it.
-  const Folders folders = read_usable_folders(reader, interpreter, true);
+  const Folders folders = read_usable_folders(reader, interpreter.unsafe_characters(), SaveFolder::used);
   const CampaignFiles files = campaign_files(folders);
   screen.clear();
 

@@ -98,7 +98,7 @@ void busy_pause() {
 std::optional<RunState> ask(Screen& screen, ByteReader& files, const Interpreter& interpreter) {
   RunState state;
   screen.clear();
-  state.folders = read_usable_folders(files, interpreter, false);
+  state.folders = read_usable_folders(files, interpreter.unsafe_characters(), SaveFolder::unused);
   ask_date_and_side(screen, state);
   state.day = find_day(state.date_text);
   if (state.day == nullptr) return std::nullopt;

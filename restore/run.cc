@@ -31,7 +31,7 @@ int run(Screen& screen, ByteReader& files, Interpreter& interpreter, Clock& /*cl
 int run_on(Screen& screen, ByteReader& files, const Interpreter& interpreter, NameLookup& names,
            StoreFiles& store_files) {
   screen.clear();
-  const std::string simulator = read_usable_folders(files, interpreter, false).simulator;
+  const std::string simulator = read_usable_folders(files, interpreter.unsafe_characters(), SaveFolder::unused).simulator;
   const FoundOperand folder = names.find(simulator);
   if (folder.kind != FoundOperand::Kind::folder) {
     throw FatalError("Path not found", "The simulator folder in ListOR.fil does not exist: " + simulator);

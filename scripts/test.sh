@@ -34,9 +34,9 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   echo "== file tests as an unprivileged user (as root, the tests of unreadable, unlistable and"
   echo "   locked files were skipped: root reads and erases every file)"
   HOME=/tmp setpriv --reuid=nobody --regid=nogroup --clear-groups \
-    build/default/common/posix_files_tests --gtest_brief=1
+    build/default/common/files/files_tests --gtest_brief=1
   HOME=/tmp setpriv --reuid=nobody --regid=nogroup --clear-groups \
-    build/default/common/posix_store_tests --gtest_brief=1
+    build/default/common/commands/commands_tests --gtest_brief=1
 fi
 
 echo "== the Linux package"

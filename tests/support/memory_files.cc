@@ -1,6 +1,6 @@
 #include "memory_files.h"
 
-#include "fatal.h"
+#include "fatal_error.h"
 
 namespace korvale::testing {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dos_path.h"
+#include "dos_names.h"
 #include "temporary_name.h"
 
 namespace korvale::testing {

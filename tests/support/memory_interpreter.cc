@@ -4,7 +4,7 @@
 #include <map>
 #include <optional>
 
-#include "dos_path.h"
+#include "dos_names.h"
 
 namespace korvale::testing {
 

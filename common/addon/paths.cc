@@ -1,0 +1,69 @@
+#include "paths.h"
+
+#include "byte_read.h"
+#include "fatal_error.h"
+
+namespace korvale {
+
+std::string read_text(ByteReader& files, const std::string& file, long offset, int max_length) {
+  std::string text;
+  for (int i = 0; i < max_length; ++i) {
+    const int byte = files.read_byte(file, offset + i + 1);
+    if (byte == 0) break;
+    text += static_cast<char>(byte);
+  }
+  return text;
+}
+
+Folders read_path_block(ByteReader& files) {
+  Folders folders;
+  folders.simulator = read_text(files, list_file_name, simulator_slot, slot_text_length);
+  folders.save = read_text(files, list_file_name, save_slot, slot_text_length);
+  folders.addon = read_text(files, list_file_name, addon_slot, slot_text_length);
+  return folders;
+}
+
+std::string usable_folder(std::string text, std::string_view which, std::string_view unsafe_characters) {
+  const std::string named = "The " + std::string(which) + " in " + list_file_name;
+  // Empty, every name would be one of the current folder's files.
+  if (text.empty()) throw FatalError(named + " is empty");
+  // No folder name holds control characters or double quotes; in a command
+  // line they could end the quoting of an operand or the line itself.
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || c == '"' || unsafe_characters.find(c) != std::string_view::npos) {
+      throw FatalError(named + " holds a character no folder name can hold");
+    }
+  }
+  if (text.back() != '\\' && text.back() != '/') text += '\\';
+  return text;
+}
+
+namespace {
+
+std::string existing_folder(ByteReader& files, const std::string& text, std::string_view which,
+                            std::string_view refused_characters) {
+  std::string folder = usable_folder(text, which, refused_characters);
+  if (!files.folder_exists(folder)) {
+    throw FatalError("Path not found",
+                     "The " + std::string(which) + " in " + list_file_name + " does not exist: " + text);
+  }
+  return folder;
+}
+
+}  // namespace
+
+Folders read_usable_folders(ByteReader& files, std::string_view refused_characters, SaveFolder save_folder) {
+  if (!files.file_exists(list_file_name)) {
+    throw FatalError("There is no ListOR.fil here: run the program from the add-on folder");
+  }
+  Folders folders = read_path_block(files);
+  folders.simulator = existing_folder(files, folders.simulator, "simulator folder", refused_characters);
+  if (save_folder == SaveFolder::used) {
+    folders.save = existing_folder(files, folders.save, "save folder", refused_characters);
+  }
+  folders.addon = existing_folder(files, folders.addon, "add-on folder", refused_characters);
+  return folders;
+}
+
+}  // namespace korvale

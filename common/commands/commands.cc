@@ -1,0 +1,54 @@
+#include "commands.h"
+
+#include "fatal_error.h"
+#include "interpreter.h"
+
+namespace korvale {
+
+std::string quoted_operand(std::string_view operand) {
+  if (operand.find_first_of(" \t&|<>^,;=+") == std::string_view::npos) return std::string(operand);
+  return "\"" + std::string(operand) + "\"";
+}
+
+std::string folder_operand(std::string_view folder) {
+  return std::string(folder.substr(0, folder.empty() ? 0 : folder.size() - 1));
+}
+
+std::string Command::line() const {
+  if (verb == Verb::erase) return "ERASE " + quoted_operand(source);
+  return "COPY " + quoted_operand(source) + separator + quoted_operand(destination);
+}
+
+Command copy_command(std::string source, std::string destination, std::string separator) {
+  return {Command::Verb::copy, std::move(source), std::move(separator), std::move(destination)};
+}
+
+Command erase_command(std::string pattern) { return {Command::Verb::erase, std::move(pattern), {}, {}}; }
+
+namespace {
+
+void check_length(const Command& command) {
+  if (command.line().size() > max_line_length) {
+    throw FatalError("Illegal function call", "The folders in ListOR.fil are too long for a command line");
+  }
+}
+
+}  // namespace
+
+void CommandRunner::check_lengths(std::span<const Command> commands) {
+  for (const Command& command : commands) check_length(command);
+}
+
+void CommandRunner::run(const Command& command) {
+  check_length(command);
+  if (before_command_) before_command_();
+  const int status = interpreter_.execute(command);
+  if (status == 0) return;
+  if (command.verb == Command::Verb::copy) {
+    failed_copies_.push_back(command.line());
+  } else {
+    failed_erases_.push_back(command.line());
+  }
+}
+
+}  // namespace korvale

@@ -1,0 +1,87 @@
+#include "commands.h"
+
+#include <gtest/gtest.h>
+
+#include "fatal_error.h"
+#include "recording_interpreter.h"
+
+namespace korvale {
+namespace {
+
+TEST(CommandLine, LinesAreBuiltFromTheirFragments) {
+  EXPECT_EQ(erase_command("C:\\SIM\\P*.TPC").line(), "ERASE C:\\SIM\\P*.TPC");
+  EXPECT_EQ(copy_command("C:\\ADD\\Dnames.str", "C:\\SIM\\Dnames.str").line(),
+            "COPY C:\\ADD\\Dnames.str C:\\SIM\\Dnames.str");
+  EXPECT_EQ(copy_command("C:\\ADD\\HURR\\3\\*.*", "C:\\SIM", "  ").line(),
+            "COPY C:\\ADD\\HURR\\3\\*.*  C:\\SIM");
+}
+
+TEST(CommandLine, OperandsWithBlanksOrSpecialCharactersAreQuoted) {
+  struct Case {
+    const char* operand;
+    const char* quoted;
+  };
+  const Case cases[] = {
+      {"C:\\SIM\\*.flt", "C:\\SIM\\*.flt"}, {"C:\\My Games\\EAW\\*.flt", "\"C:\\My Games\\EAW\\*.flt\""},
+      {"C:\\A&B\\x", "\"C:\\A&B\\x\""},     {"C:\\A|B", "\"C:\\A|B\""},
+      {"C:\\<x>", "\"C:\\<x>\""},           {"C:\\A^B", "\"C:\\A^B\""},
+      {"C:\\A\tB", "\"C:\\A\tB\""},         {"C:\\EAW,1\\x", "\"C:\\EAW,1\\x\""},
+      {"C:\\A;B", "\"C:\\A;B\""},           {"C:\\A=B", "\"C:\\A=B\""},
+      {"C:\\A+B", "\"C:\\A+B\""},           {"C:\\caf\xe9\\x", "C:\\caf\xe9\\x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(quoted_operand(c.operand), c.quoted) << c.operand;
+  EXPECT_EQ(copy_command("C:\\My Add\\Common\\*.*", "C:\\EAW").line(),
+            "COPY \"C:\\My Add\\Common\\*.*\" C:\\EAW");
+}
+
+TEST(CommandLine, FolderOperandDropsTheLastCharacter) {
+  EXPECT_EQ(folder_operand("C:\\SIM\\"), "C:\\SIM");
+  EXPECT_EQ(folder_operand("C:\\SIM"), "C:\\SI");
+  EXPECT_EQ(folder_operand(""), "");
+}
+
+TEST(CommandRunner, LineOf124RunsAndOf125IsFatal) {
+  const Command fits = erase_command(std::string(118, 'a'));  // "ERASE " + 118 = 124
+  const Command too_long = erase_command(std::string(119, 'a'));
+  ASSERT_EQ(fits.line().size(), 124u);
+  EXPECT_NO_THROW(CommandRunner::check_lengths(std::vector<Command>{fits}));
+  try {
+    CommandRunner::check_lengths(std::vector<Command>{fits, too_long});
+    FAIL() << "no fatal error";
+  } catch (const FatalError& error) {
+    EXPECT_STREQ(error.what(), "Illegal function call");
+    EXPECT_EQ(error.cause(), "The folders in ListOR.fil are too long for a command line");
+  }
+  testing::RecordingInterpreter interpreter;
+  CommandRunner runner(interpreter);
+  runner.run(fits);
+  EXPECT_THROW(runner.run(too_long), FatalError);
+  EXPECT_EQ(interpreter.lines, std::vector<std::string>{fits.line()});
+}
+
+TEST(CommandRunner, QuotesCountTowardsTheLimit) {
+  const Command quoted = erase_command("a " + std::string(114, 'a'));  // 6 + 2 + 116 = 124
+  EXPECT_NO_THROW(CommandRunner::check_lengths(std::vector<Command>{quoted}));
+  EXPECT_THROW(
+      CommandRunner::check_lengths(std::vector<Command>{erase_command("a " + std::string(115, 'a'))}),
+      FatalError);
+}
+
+TEST(CommandRunner, GoesOnAfterFailuresAndKeepsTheFailedCopies) {
+  testing::RecordingInterpreter interpreter;
+  const Command copy_a = copy_command("A\\a", "S\\a");
+  const Command erase_b = erase_command("S\\b");
+  const Command copy_c = copy_command("A\\c", "S\\c");
+  interpreter.failing = {copy_a.line(), erase_b.line()};
+  int flushes = 0;
+  CommandRunner runner(interpreter, [&] { ++flushes; });
+  runner.run(copy_a);
+  runner.run(erase_b);
+  runner.run(copy_c);
+  EXPECT_EQ(interpreter.lines, (std::vector<std::string>{copy_a.line(), erase_b.line(), copy_c.line()}));
+  EXPECT_EQ(runner.failed_copies(), std::vector<std::string>{copy_a.line()});
+  EXPECT_EQ(flushes, 3);
+}
+
+}  // namespace
+}  // namespace korvale

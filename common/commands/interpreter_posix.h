@@ -1,0 +1,49 @@
+#pragma once
+
+// The interpreters of the POSIX build.
+
+#include <string>
+
+#include "interpreter.h"
+
+namespace korvale {
+
+class FolderNameCache;
+
+/// Starts a program for every line with argv {program, "/C", line}, on the
+/// same console, and waits for it. The folder a line may have changed is
+/// read again at its next lookup.
+class ShellInterpreter : public Interpreter {
+ public:
+  ShellInterpreter(std::string program, FolderNameCache& names) : program_(std::move(program)), names_(names) {}
+  int execute(const Command& command) override;
+  std::string_view unsafe_characters() const override { return "%"; }
+
+ private:
+  std::string program_;
+  FolderNameCache& names_;
+};
+
+/// COPY and ERASE carried out in-process, with the effects an interpreter
+/// would have: "\" or "/" as separator, names looked up regardless of letter
+/// case, "*" wildcards within the name and within the extension, drive
+/// letters mapped to Wine's drive folders, Windows-1252 names mapped to
+/// UTF-8. A file is replaced whole (see file_copy.h). A plain-name ERASE
+/// removes every letter-case twin of the name, as a wildcard does. A failure
+/// is shown through `say` and returns status 1; an ERASE that matches nothing
+/// says so and returns 0.
+class BuiltinInterpreter : public Interpreter {
+ public:
+  BuiltinInterpreter(FolderNameCache& names, Say say) : names_(names), say_(std::move(say)) {}
+  int execute(const Command& command) override;
+
+ private:
+  int copy(const std::string& source, const std::string& destination);
+  int erase(const std::string& pattern);
+  void tell(std::string_view message) const;
+
+  FolderNameCache& names_;
+  Say say_;
+};
+
+}  // namespace korvale

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "expect_fatal.h"
+#include "name_cache_posix.h"
+#include "interpreter_posix.h"
+#include "scratch_folder.h"
+
+namespace korvale {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using testing::ScratchFolder;
+using testing::write_file;
+
+class InterpreterTest : public ::testing::Test {
+ protected:
+  void TearDown() override { unsetenv("COMSPEC"); }
+
+  /// A shell that logs its arguments "count|first|second" and ends with
+  /// `ending` (an exit or a kill).
+  std::string recording_shell(const std::string& ending) const {
+    const fs::path shell = scratch_.path() / "shell.sh";
+    write_file(shell, "#!/bin/sh\nprintf '%s|%s|%s\\n' \"$#\" \"$1\" \"$2\" >> '" + log().string() + "'\n" +
+                          ending + "\n");
+    fs::permissions(shell, fs::perms::owner_all);
+    return shell.string();
+  }
+  fs::path log() const { return scratch_.path() / "log.txt"; }
+  std::string in_scratch(const std::string& name) const { return scratch_.text() + name; }
+
+  ScratchFolder scratch_;
+  FolderNameCache names_;
+};
+
+TEST_F(InterpreterTest, ShellGetsTheLineAsOneArgumentAndGivesItsStatus) {
+  ShellInterpreter shell(recording_shell("exit 3"), names_);
+  const Command copy = copy_command("C:\\KOR\\My Skins\\*.*", "C:\\EAW", "  ");
+  const Command erase = erase_command("C:\\EAW\\P*.TPC");
+  EXPECT_EQ(shell.execute(copy), 3);
+  EXPECT_EQ(shell.execute(erase), 3);
+  EXPECT_EQ(read_file(log()), "2|/C|" + copy.line() + "\n2|/C|" + erase.line() + "\n");
+}
+
+TEST_F(InterpreterTest, TheFolderALineChangedIsReadAgain) {
+  fs::create_directory(scratch_.path() / "EAW");
+  const std::string eaw = (scratch_.path() / "EAW").string();
+  EXPECT_TRUE(names_.twins(eaw, "made.dat").empty());
+  ShellInterpreter shell(recording_shell("echo x > '" + eaw + "/Made.dat'"), names_);
+  EXPECT_EQ(shell.execute(copy_command(in_scratch("KOR\\Made.dat"), in_scratch("EAW"))), 0);
+  EXPECT_EQ(names_.twins(eaw, "made.dat"), std::vector<std::string>{"Made.dat"});
+}
+
+TEST_F(InterpreterTest, ShellKilledByASignal) {
+  ShellInterpreter shell(recording_shell("kill -TERM $$"), names_);
+  EXPECT_EQ(shell.execute(erase_command("x")), 128 + SIGTERM);
+}
+
+TEST_F(InterpreterTest, ShellThatCannotStartIsFatal) {
+  write_file(in_scratch("plain.sh"), "#!/bin/sh\nexit 0\n");
+  fs::permissions(in_scratch("plain.sh"), fs::perms(0644));
+  for (const std::string& program : {in_scratch("missing.sh"), in_scratch("plain.sh"), in_scratch("")}) {
+    ShellInterpreter shell(program, names_);
+    EXPECT_TRUE(testing::throws_fatal([&] { shell.execute(erase_command("x")); }, "Illegal function call",
+                                      "COMSPEC names " + program + ", which cannot be started"));
+  }
+}
+
+TEST_F(InterpreterTest, SystemInterpreterIsComspecOrTheBuiltIn) {
+  setenv("COMSPEC", recording_shell("exit 0").c_str(), 1);
+  std::vector<std::string> said;
+  const Say say = [&](std::string_view message) { said.emplace_back(message); };
+  EXPECT_EQ(make_system_interpreter(say)->execute(erase_command(in_scratch("none.dat"))), 0);
+  EXPECT_EQ(read_file(log()), "2|/C|ERASE " + in_scratch("none.dat") + "\n");
+  EXPECT_TRUE(said.empty());
+
+  for (const bool empty : {true, false}) {
+    if (empty) {
+      setenv("COMSPEC", "", 1);
+    } else {
+      unsetenv("COMSPEC");
+    }
+    said.clear();
+    EXPECT_EQ(make_system_interpreter(say)->execute(erase_command(in_scratch("none.dat"))), 0);
+    EXPECT_EQ(said, std::vector<std::string>{"File not found - " + in_scratch("none.dat")});
+  }
+  EXPECT_EQ(read_file(log()), "2|/C|ERASE " + in_scratch("none.dat") + "\n");
+}
+
+}  // namespace
+}  // namespace korvale

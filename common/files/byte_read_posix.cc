@@ -1,0 +1,75 @@
+#include "byte_read_posix.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "fatal_error.h"
+#include "name_cache_posix.h"
+
+namespace korvale {
+
+namespace {
+
+[[noreturn]] void fail_for(int error) {
+  if (error == ENOTDIR) throw FatalError("Path not found");
+  if (error == EACCES || error == EPERM) throw FatalError("Permission denied");
+  throw FatalError("Path/File access error");
+}
+
+}  // namespace
+
+std::unique_ptr<ByteReader> make_system_byte_reader() {
+  return std::make_unique<PosixByteReader>(process_folder_names());
+}
+
+bool PosixByteReader::file_exists(const std::string& file) {
+  const HostName host = names_.find(file);
+  return host.exists && !host.name.empty() && names_.is_file(host.folder, host.name);
+}
+
+bool PosixByteReader::folder_exists(const std::string& folder) {
+  const HostName host = names_.find(folder);
+  return host.exists && (host.name.empty() || names_.is_folder(host.folder, host.name));
+}
+
+int PosixByteReader::read_byte(const std::string& file, long position) {
+  const HostName host = names_.find(file);
+  if (!host.folder_found) throw FatalError("Path not found");
+  if (!host.exists) return 0;
+  // Read-only and never O_CREAT: a missing file stays missing. O_NONBLOCK
+  // keeps a FIFO from blocking the open; it reads as an access error.
+  const int descriptor = open(host.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (descriptor < 0) {
+    // Gone since it was looked up (or a link to nothing): no byte to read.
+    if (errno == ENOENT) return 0;
+    fail_for(errno);
+  }
+  // Closed before any error is thrown, so no file stays open. A file the
+  // folder's names know is read at once; anything else (a folder, a FIFO, a
+  // name in a folder that cannot be listed) is asked of the system.
+  int error = 0;
+  unsigned char byte = 0;
+  ssize_t count = 0;
+  struct stat status {};
+  if (!names_.is_file(host.folder, host.name)) {
+    if (fstat(descriptor, &status) != 0) {
+      error = errno;
+    } else if (!S_ISREG(status.st_mode)) {
+      error = EISDIR;
+    }
+  }
+  if (error == 0 && position >= 1) {
+    do {
+      count = pread(descriptor, &byte, 1, static_cast<off_t>(position - 1));
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) error = errno;
+  }
+  close(descriptor);
+  if (error != 0) fail_for(error);
+  return count == 1 ? byte : 0;
+}
+
+}  // namespace korvale

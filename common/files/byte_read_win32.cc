@@ -1,0 +1,81 @@
+#include <string>
+
+#include "byte_read.h"
+#include "fatal_error.h"
+#include "win32.h"
+
+namespace korvale {
+
+namespace {
+
+[[noreturn]] void fail_for(DWORD error, const std::wstring& name) {
+  switch (error) {
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      throw FatalError("Path not found");
+    case ERROR_ACCESS_DENIED: {
+      // A folder cannot be opened as a file; that is no question of rights.
+      const DWORD attributes = GetFileAttributesW(name.c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        throw FatalError("Path/File access error");
+      }
+      throw FatalError("Permission denied");
+    }
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      throw FatalError("Permission denied");
+    default:
+      throw FatalError("Path/File access error");
+  }
+}
+
+class Win32ByteReader : public ByteReader {
+ public:
+  int read_byte(const std::string& file, long position) override;
+
+  bool file_exists(const std::string& file) override {
+    const DWORD attributes = GetFileAttributesW(wide_from_cp1252(file).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  }
+
+  bool folder_exists(const std::string& folder) override {
+    const DWORD attributes = GetFileAttributesW(wide_from_cp1252(folder).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  }
+};
+
+int Win32ByteReader::read_byte(const std::string& file, long position) {
+  const std::wstring name = wide_from_cp1252(file);
+  // Read-only and OPEN_EXISTING: a missing file stays missing. Sharing every
+  // access keeps the file free for the commands that copy over or erase it.
+  const HANDLE handle =
+      CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return 0;
+    fail_for(error, name);
+  }
+  const OwnedHandle opened(handle);
+  if (position < 1) return 0;
+  LARGE_INTEGER offset;
+  offset.QuadPart = position - 1;
+  // Past the end the pointer may stand; the read then gives nothing.
+  if (!SetFilePointerEx(opened.get(), offset, nullptr, FILE_BEGIN)) fail_for(GetLastError(), name);
+  unsigned char byte = 0;
+  DWORD count = 0;
+  if (!ReadFile(opened.get(), &byte, 1, &count, nullptr)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_HANDLE_EOF) return 0;
+    fail_for(error, name);
+  }
+  return count == 1 ? byte : 0;
+}
+
+}  // namespace
+
+std::unique_ptr<ByteReader> make_system_byte_reader() { return std::make_unique<Win32ByteReader>(); }
+
+}  // namespace korvale

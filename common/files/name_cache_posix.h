@@ -1,0 +1,103 @@
+#pragma once
+
+// How a name written the DOS way is found on a POSIX file system, and the
+// names of the folders a run uses, kept for the whole run. The byte read, the
+// built-in COPY and ERASE and the keep of the simulator's own files all look
+// names up here, so they see the same files.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvale {
+
+struct HostName {
+  /// The host path: the folder as found, plus the last component as found
+  /// (an existing entry whose name differs only in letter case), or as
+  /// written (converted to UTF-8) when no such entry exists.
+  std::string path;
+  /// The folder as found, and the last component as above; `name` is empty
+  /// when the DOS name ends with a separator (it names the folder).
+  std::string folder;
+  std::string name;
+  /// Whether every folder on the way was found.
+  bool folder_found = false;
+  /// Whether the last component names an existing entry.
+  bool exists = false;
+};
+
+/// A host folder ("" for the current one) joined with an entry name.
+std::string joined(const std::string& folder, std::string_view name);
+
+/// The names of the folders a run looks into. A folder is read once, at its
+/// first lookup, and its names are kept, folded for letter case, for the rest
+/// of the run, so that a lookup reads no folder. What may change a folder
+/// while a run goes on, and how the names follow:
+/// - the built-in COPY and ERASE and the keep tell of every entry they add or
+///   remove (`added`, `removed`);
+/// - a line run by an outside interpreter (COMSPEC) may change its folder in
+///   any way: that folder is read again at its next lookup (`forget`);
+/// - the player or another program: not seen until the next run.
+class FolderNameCache {
+ public:
+  /// Splits at "\" and "/"; a leading "X:" is Wine's drive folder
+  /// "${WINEPREFIX:-$HOME/.wine}/dosdevices/x:"; a leading separator is the
+  /// root folder; anything else is relative to the current folder. Each
+  /// component is converted from Windows-1252 to UTF-8 and found regardless
+  /// of letter case, the exact name first.
+  HostName find(std::string_view dos_name);
+  /// The host folder of the folder part of a DOS name (everything before the
+  /// last separator, or the drive); std::nullopt when a folder is missing.
+  std::optional<std::string> find_folder(std::string_view dos_name);
+
+  /// The entries of a host folder whose names equal `name` regardless of
+  /// letter case: the exact one first, the others in byte order.
+  std::vector<std::string> twins(const std::string& folder, std::string_view name);
+  /// The regular files (links followed) of a host folder whose names match a
+  /// DOS pattern (in UTF-8), in byte order.
+  std::vector<std::string> matching_files(const std::string& folder, std::string_view pattern);
+  /// Whether an entry of a host folder is a regular file (links followed).
+  bool is_file(const std::string& folder, const std::string& name);
+  /// Whether an entry of a host folder is a folder (links followed).
+  bool is_folder(const std::string& folder, const std::string& name);
+  /// Whether the names of a host folder are known and hold no entry that
+  /// equals `name` regardless of letter case.
+  bool is_absent(const std::string& folder, std::string_view name);
+
+  void added(const std::string& folder, const std::string& name);
+  void removed(const std::string& folder, const std::string& name);
+  void forget(const std::string& folder);
+
+ private:
+  enum class Type { unknown, file, folder, other };
+  struct Entry {
+    std::string name;
+    Type type;
+  };
+  struct Folder {
+    bool readable = false;
+    /// Entries by their folded names; twins share a key.
+    std::map<std::string, std::vector<Entry>, std::less<>> entries;
+  };
+  struct Resolved {
+    std::string path;
+    bool found = false;
+  };
+
+  Folder& folder(const std::string& path);
+  Entry* entry(const std::string& folder, std::string_view name);
+  Type type_of(const std::string& folder, Entry& entry);
+  std::optional<std::string> component(const std::string& folder, std::string_view name, bool folder_wanted);
+  Resolved resolve_folder(std::string_view dos_folder_part, std::string_view drive);
+
+  std::map<std::string, Folder, std::less<>> folders_;
+  /// Folder parts of DOS names (as written, drive included) and where they lead.
+  std::map<std::string, Resolved, std::less<>> resolved_;
+};
+
+/// The names this process's run keeps.
+FolderNameCache& process_folder_names();
+
+}  // namespace korvale

@@ -1,0 +1,170 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "descriptor_posix.h"
+#include "atomic_replace.h"
+#include "name_cache_posix.h"
+#include "store_files.h"
+
+namespace korvale {
+
+namespace {
+
+std::string reason(int error) { return reason_of(error); }
+
+std::string parent_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/', path.size() > 1 ? path.size() - 2 : 0);
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+/// Removes a file; one that is not there is no failure.
+Failure unlink_file(const std::string& path) {
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) return reason(errno);
+  return std::nullopt;
+}
+
+Failure sync_folder(const std::string& folder) {
+  const Descriptor handle(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!handle.valid() || fsync(handle.get()) != 0) return reason(errno);
+  return std::nullopt;
+}
+
+// Every file it adds or removes is told to the names the run keeps, so the
+// lookups that follow see it.
+class PosixStoreFiles : public StoreFiles {
+ public:
+  explicit PosixStoreFiles(FolderNameCache& names) : names_(names) {}
+
+  std::string joined(const std::string& folder, std::string_view name) const override {
+    return korvale::joined(folder, name);
+  }
+
+  Failure make_folder(const std::string& folder) override {
+    if (mkdir(folder.c_str(), 0777) == 0) {
+      // The parent's names are read again when next looked into.
+      names_.forget(parent_of(folder));
+      return sync_folder(parent_of(folder));
+    }
+    const int error = errno;
+    struct stat status {};
+    if (error == EEXIST && stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return std::nullopt;
+    return reason(error == EEXIST ? ENOTDIR : error);
+  }
+
+  TextFile read_text(const std::string& folder, std::string_view name) override {
+    TextFile file;
+    const Descriptor handle(open(joined(folder, name).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!handle.valid()) {
+      if (errno != ENOENT) {
+        file.exists = true;
+        file.failure = reason(errno);
+      }
+      return file;
+    }
+    file.exists = true;
+    char buffer[1 << 14];
+    for (;;) {
+      const ssize_t count = read(handle.get(), buffer, sizeof buffer);
+      if (count < 0 && errno == EINTR) continue;
+      if (count < 0) file.failure = reason(errno);
+      if (count <= 0) return file;
+      file.text.append(buffer, static_cast<std::size_t>(count));
+    }
+  }
+
+  Failure write_text(const std::string& folder, std::string_view name, std::string_view text) override {
+    const std::string path = joined(folder, name);
+    if (Failure failure = unlink_file(path)) return failure;
+    Descriptor handle(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+    if (!handle.valid()) return reason(errno);
+    int error = write_all(handle.get(), text.data(), text.size()) ? 0 : (errno != 0 ? errno : EIO);
+    if (close(handle.release()) != 0 && error == 0) error = errno;
+    if (error == 0) {
+      names_.added(folder, std::string(name));
+      written_.push_back(path);
+      return std::nullopt;
+    }
+    unlink(path.c_str());
+    names_.removed(folder, std::string(name));
+    return reason(error);
+  }
+
+  Failure copy_into(const std::string& from_folder, std::string_view name,
+                    const std::string& to_folder) override {
+    return copy(from_folder, name, to_folder);
+  }
+
+  Failure put_back(const std::string& from_folder, std::string_view name,
+                   const std::string& to_folder) override {
+    return copy(from_folder, name, to_folder);
+  }
+
+  /// Files copied or erased since the last flush: the file system is flushed
+  /// at once (one call for them all, however many). Only texts written: each
+  /// of them, which spares the disk the add-on's files that the lines before
+  /// copied and that no keep needs on disk.
+  Failure flush(const std::string& folder) override {
+    const std::vector<std::string> written = std::exchange(written_, {});
+    if (std::exchange(files_changed_, false)) {
+      const Descriptor handle(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      if (!handle.valid() || syncfs(handle.get()) != 0) return reason(errno);
+      return std::nullopt;
+    }
+    for (const std::string& path : written) {
+      const Descriptor handle(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+      if (!handle.valid() || fsync(handle.get()) != 0) return reason(errno);
+    }
+    return std::nullopt;
+  }
+
+  Failure replace(const std::string& folder, std::string_view from, std::string_view to) override {
+    if (rename(joined(folder, from).c_str(), joined(folder, to).c_str()) != 0) return reason(errno);
+    names_.removed(folder, std::string(from));
+    names_.added(folder, std::string(to));
+    return sync_folder(folder);
+  }
+
+  Failure erase(const std::string& folder, std::string_view name) override {
+    if (Failure failure = unlink_file(joined(folder, name))) return failure;
+    names_.removed(folder, std::string(name));
+    files_changed_ = true;
+    return std::nullopt;
+  }
+
+  Failure remove_folder(const std::string& folder) override {
+    if (rmdir(folder.c_str()) != 0 && errno != ENOENT) return reason(errno);
+    names_.forget(folder);
+    names_.forget(parent_of(folder));
+    return std::nullopt;
+  }
+
+ private:
+  /// A whole copy with the source's bytes, modification time and permission
+  /// bits, through a temporary file renamed over whatever stands there.
+  Failure copy(const std::string& from_folder, std::string_view name, const std::string& to_folder) {
+    const std::string to = joined(to_folder, name);
+    if (Failure failure = replace_file(joined(from_folder, name), to, CopyMode::of_source)) return failure;
+    names_.added(to_folder, std::string(name));
+    files_changed_ = true;
+    return std::nullopt;
+  }
+
+  FolderNameCache& names_;
+  bool files_changed_ = false;
+  std::vector<std::string> written_;
+};
+
+}  // namespace
+
+std::unique_ptr<StoreFiles> make_system_store_files() {
+  return std::make_unique<PosixStoreFiles>(process_folder_names());
+}
+
+}  // namespace korvale

@@ -1,0 +1,267 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dos_names.h"
+#include "name_lookup.h"
+#include "file_size_limit.h"
+#include "scratch_folder.h"
+#include "store_files.h"
+#include "temporary_name.h"
+
+namespace korvale {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using testing::read_file;
+using testing::ScratchFolder;
+using testing::write_file;
+using Names = std::vector<std::string>;
+
+struct stat status_of(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+  return status;
+}
+
+void set_mtime(const fs::path& path, long seconds, long nanoseconds) {
+  const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+Names entries(const fs::path& folder) {
+  Names names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class PosixStoreTest : public ::testing::Test {
+ protected:
+  fs::path root() const { return scratch_.path(); }
+  std::string dos(const std::string& relative) const {
+    std::string text = root().string() + "\\" + relative;
+    for (char& c : text) c = c == '/' ? '\\' : c;
+    return text;
+  }
+
+  std::unique_ptr<NameLookup> names = make_system_name_lookup();
+  std::unique_ptr<StoreFiles> files = make_system_store_files();
+
+ private:
+  ScratchFolder scratch_;
+};
+
+TEST_F(PosixStoreTest, KeysAreEqualExactlyWhenTheCommandsTakeNamesAsEqual) {
+  const std::vector<std::pair<std::string, std::string>> pairs{
+      {"Frntline.dat", "FRNTLINE.DAT"},
+      {"MainB.pic", "mainb.PIC"},
+      {"\xc3\x89t\xc3\xa9", "\xc3\xa9T\xc3\x89"},
+      {"\xc5\x92uvre", "\xc5\x93UVRE"},
+      {"\xc5\xb8", "\xc3\xbf"},
+      {"\xc5\xa0", "\xc5\xa1"},
+      {"stra\xc3\x9f"
+       "e",
+       "STRASSE"},
+      {"\xc3\x97", "\xc3\xb7"},
+      {"a.dat", "a.dat "},
+      {"P1.TPC", "P1.TPD"},
+      {"\xc3\x9e", "\xc3\xbe"},
+      {"[.dat", "{.dat"},
+  };
+  for (const auto& [a, b] : pairs) {
+    EXPECT_EQ(names->key(a) == names->key(b), same_name_ignoring_case(a, b)) << a << " / " << b;
+  }
+}
+
+TEST_F(PosixStoreTest, OperandsAreFoundAsTheBuiltInCommandsFindThem) {
+  write_file(root() / "EAW" / "FRNTLINE.DAT", "front");
+  fs::create_directories(root() / "EAW" / "Sub.dat");
+  write_file(root() / "EAW" / "\xc3\xa9t\xc3\xa9.flt", "model");
+  const std::string eaw = (root() / "EAW").string();
+  const struct {
+    std::string operand;
+    FoundOperand::Kind kind;
+    std::string folder;
+    std::string name;
+    bool exists;
+  } cases[] = {
+      {dos("eaw\\P*.TPC"), FoundOperand::Kind::pattern, eaw, "P*.TPC", false},
+      {dos("EAW"), FoundOperand::Kind::folder, eaw, "", false},
+      {dos("EAW\\"), FoundOperand::Kind::folder, eaw, "", false},
+      {dos("eaw\\Frntline.dat"), FoundOperand::Kind::name, eaw, "FRNTLINE.DAT", true},
+      {dos("EAW\\Griddata.dat"), FoundOperand::Kind::name, eaw, "Griddata.dat", false},
+      {dos("EAW\\\xc9T\xc9.FLT"), FoundOperand::Kind::name, eaw, "\xc3\xa9t\xc3\xa9.flt", true},
+      {dos("EAW\\sub.DAT"), FoundOperand::Kind::folder, eaw + "/Sub.dat", "", false},
+      {dos("NONE\\P*.TPC"), FoundOperand::Kind::missing, "", "", false},
+      {dos("NONE\\Frntline.dat"), FoundOperand::Kind::missing, "", "", false},
+  };
+  for (const auto& c : cases) {
+    const FoundOperand found = names->find(c.operand);
+    EXPECT_EQ(found.kind, c.kind) << c.operand;
+    EXPECT_EQ(found.folder, c.folder) << c.operand;
+    EXPECT_EQ(found.name, c.name) << c.operand;
+    EXPECT_EQ(found.exists, c.exists) << c.operand;
+  }
+}
+
+TEST_F(PosixStoreTest, PatternsAndNamesMatchRegularFilesInAnyLetterCase) {
+  const fs::path eaw = root() / "EAW";
+  for (const char* name : {"PSTUKA.TPC", "pspit.tpc", ".Hidden.flt", "MyModel.flt", "MainB.pic", "mainb.PIC",
+                           "P51D.TPC_OLD", "Frntline.dat"}) {
+    write_file(eaw / name, name);
+  }
+  fs::create_directories(eaw / "PFOLDER.TPC");
+  fs::create_symlink("MyModel.flt", eaw / "Linked.flt");
+  fs::create_symlink("gone", eaw / "Dangling.flt");
+  EXPECT_EQ(names->matching(eaw, "P*.TPC"), (Names{"PSTUKA.TPC", "pspit.tpc"}));
+  EXPECT_EQ(names->matching(eaw, "*.flt"), (Names{".Hidden.flt", "Linked.flt", "MyModel.flt"}));
+  EXPECT_EQ(names->matching(eaw, "MAINB.pic"), (Names{"MainB.pic", "mainb.PIC"}));
+  EXPECT_EQ(names->matching(root() / "none", "*.*"), Names{});
+  const Names wanted{"mainb.pic", "Griddata.dat", "FRNTLINE.DAT", "MAINB.PIC"};
+  EXPECT_EQ(
+      names->files_named(eaw, wanted),
+      (std::vector<Names>{{"MainB.pic", "mainb.PIC"}, {}, {"Frntline.dat"}, {"MainB.pic", "mainb.PIC"}}));
+}
+
+TEST_F(PosixStoreTest, AKeptFileHasTheBytesTimeAndModeOfTheOriginal) {
+  const fs::path eaw = root() / "EAW";
+  const fs::path store = eaw / "store";
+  write_file(eaw / "Readonly.flt", "bytes \0\x1a\xff of a model"s);
+  set_mtime(eaw / "Readonly.flt", 1234567890, 123456789);
+  fs::permissions(eaw / "Readonly.flt", fs::perms::owner_read | fs::perms::group_read);
+  ASSERT_EQ(files->make_folder(store), std::nullopt);
+  // What a killed keep left, read-only, is replaced.
+  write_file(store / "Readonly.flt", "half");
+  fs::permissions(store / "Readonly.flt", fs::perms::owner_read);
+
+  ASSERT_EQ(files->copy_into(eaw, "Readonly.flt", store), std::nullopt);
+  EXPECT_EQ(read_file(store / "Readonly.flt"), read_file(eaw / "Readonly.flt"));
+  const struct stat kept = status_of(store / "Readonly.flt");
+  EXPECT_EQ(kept.st_mode & 07777, 0440u);
+  EXPECT_EQ(kept.st_mtim.tv_sec, 1234567890);
+  EXPECT_EQ(kept.st_mtim.tv_nsec, 123456789);
+
+  EXPECT_EQ(files->copy_into(eaw, "Missing.flt", store), "No such file or directory");
+  EXPECT_EQ(entries(store), Names{"Readonly.flt"});
+}
+
+TEST_F(PosixStoreTest, APutBackReplacesWhateverStandsThere) {
+  const fs::path eaw = root() / "EAW";
+  const fs::path store = root() / "store";
+  fs::create_directories(eaw);
+  for (const char* name : {"Readonly.flt", "Linked.dat", "Hard.dat", "Plain.dat", "Folder.dat"}) {
+    write_file(store / name, std::string("kept ") + name);
+    set_mtime(store / name, 1000000000, 5);
+  }
+  fs::permissions(store / "Readonly.flt", fs::perms::owner_read);
+  write_file(eaw / "Readonly.flt", "add-on's");
+  fs::permissions(eaw / "Readonly.flt", fs::perms::owner_read);
+  write_file(root() / "outside.dat", "outside");
+  fs::create_symlink(root() / "outside.dat", eaw / "Linked.dat");
+  write_file(root() / "addon.dat", "add-on's own");
+  fs::create_hard_link(root() / "addon.dat", eaw / "Hard.dat");
+  fs::create_directories(eaw / "Folder.dat");
+
+  for (const char* name : {"Readonly.flt", "Linked.dat", "Hard.dat", "Plain.dat"}) {
+    ASSERT_EQ(files->put_back(store, name, eaw), std::nullopt) << name;
+    EXPECT_EQ(read_file(eaw / name), std::string("kept ") + name);
+    const struct stat back = status_of(eaw / name);
+    EXPECT_TRUE(S_ISREG(back.st_mode)) << name;
+    EXPECT_EQ(back.st_mtim.tv_sec, 1000000000) << name;
+    EXPECT_EQ(back.st_mtim.tv_nsec, 5) << name;
+    EXPECT_EQ(back.st_nlink, 1u) << name;
+  }
+  EXPECT_EQ(status_of(eaw / "Readonly.flt").st_mode & 07777, 0400u);
+  EXPECT_EQ(read_file(root() / "outside.dat"), "outside");
+  EXPECT_EQ(read_file(root() / "addon.dat"), "add-on's own");
+
+  EXPECT_NE(files->put_back(store, "Folder.dat", eaw), std::nullopt);
+  EXPECT_EQ(files->put_back(store, "Missing.dat", eaw), "No such file or directory");
+  EXPECT_EQ(entries(eaw), (Names{"Folder.dat", "Hard.dat", "Linked.dat", "Plain.dat", "Readonly.flt"}))
+      << "a temporary file is left";
+}
+
+TEST_F(PosixStoreTest, ACopyOverTheSizeLimitFailsAndLeavesNothing) {
+  const fs::path eaw = root() / "EAW";
+  const fs::path store = root() / "store";
+  write_file(eaw / "Big.dat", std::string(300000, 'b'));
+  write_file(store / "Big.dat", std::string(300000, 'k'));
+  write_file(eaw / "Small.dat", "small");
+  fs::create_directories(store / "sub");
+  Failure kept;
+  Failure put_back;
+  {
+    const testing::FileSizeLimit limit(100000);
+    kept = files->copy_into(eaw, "Big.dat", store / "sub");
+    put_back = files->put_back(store, "Big.dat", eaw);
+  }
+  EXPECT_EQ(kept, "File too large");
+  EXPECT_EQ(put_back, "File too large");
+  EXPECT_EQ(entries(store / "sub"), Names{});
+  EXPECT_EQ(entries(eaw), (Names{"Big.dat", "Small.dat"}));
+  EXPECT_EQ(read_file(eaw / "Big.dat"), std::string(300000, 'b'));
+}
+
+TEST_F(PosixStoreTest, TheListIsWrittenAsANewFileAndRenamedOverTheOld) {
+  const fs::path store = root() / "store";
+  ASSERT_EQ(files->make_folder(store), std::nullopt);
+  ASSERT_EQ(files->make_folder(store), std::nullopt);
+  EXPECT_FALSE(files->read_text(store, "manifest.txt").exists);
+  // Read now, the folder's names are kept for the run from here on.
+  EXPECT_EQ(names->matching(store, "*.*"), Names{});
+  EXPECT_EQ(names->matching(root(), "*.txt"), Names{});
+  ASSERT_EQ(files->write_text(store, "manifest.txt", "old list\n"), std::nullopt);
+  ASSERT_EQ(files->write_text(store, "manifest.new", "new list\n"), std::nullopt);
+  EXPECT_EQ(names->matching(store, "*.*"), (Names{"manifest.new", "manifest.txt"}));
+  ASSERT_EQ(files->flush(store), std::nullopt);
+  const ino_t written = status_of(store / "manifest.new").st_ino;
+  ASSERT_EQ(files->replace(store, "manifest.new", "manifest.txt"), std::nullopt);
+  const TextFile list = files->read_text(store, "manifest.txt");
+  EXPECT_TRUE(list.exists);
+  EXPECT_EQ(list.text, "new list\n");
+  EXPECT_EQ(status_of(store / "manifest.txt").st_ino, written);
+  EXPECT_EQ(entries(store), Names{"manifest.txt"});
+  EXPECT_NE(files->replace(store, "manifest.new", "manifest.txt"), std::nullopt);
+  // The names the run keeps follow what the store's file work did.
+  EXPECT_EQ(names->matching(store, "*.*"), Names{"manifest.txt"});
+  ASSERT_EQ(files->copy_into(store, "manifest.txt", root()), std::nullopt);
+  EXPECT_EQ(names->matching(root(), "*.txt"), Names{"manifest.txt"});
+  ASSERT_EQ(files->erase(store, "manifest.txt"), std::nullopt);
+  EXPECT_EQ(names->matching(store, "*.*"), Names{});
+}
+
+TEST_F(PosixStoreTest, FoldersAndErasesSayWhatFailed) {
+  const fs::path store = root() / "store";
+  write_file(root() / "file", "a file");
+  EXPECT_EQ(files->make_folder(root() / "file"), "Not a directory");
+  EXPECT_EQ(files->make_folder(root() / "none" / "store"), "No such file or directory");
+  write_file(store / "kept.dat", "kept");
+  EXPECT_EQ(files->remove_folder(store), "Directory not empty");
+  EXPECT_EQ(files->erase(store, "kept.dat"), std::nullopt);
+  EXPECT_EQ(files->erase(store, "kept.dat"), std::nullopt);
+  EXPECT_EQ(files->remove_folder(store), std::nullopt);
+  EXPECT_EQ(files->remove_folder(store), std::nullopt);
+  EXPECT_FALSE(fs::exists(store));
+}
+
+TEST_F(PosixStoreTest, AListThatCannotBeReadSaysWhy) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads a file without read permission, so no read can fail here";
+  write_file(root() / "manifest.txt", "kept A.dat\n");
+  fs::permissions(root() / "manifest.txt", fs::perms::none);
+  const TextFile list = files->read_text(root(), "manifest.txt");
+  EXPECT_TRUE(list.exists);
+  EXPECT_EQ(list.failure, "Permission denied");
+}
+
+}  // namespace
+}  // namespace korvale

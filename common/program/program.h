@@ -1,0 +1,39 @@
+#pragma once
+
+// What both programs do alike at their start and end.
+
+#include <functional>
+
+#include "byte_read.h"
+#include "clock.h"
+#include "commands.h"
+#include "console.h"
+#include "exit_status.h"
+#include "interpreter.h"
+
+namespace korvale {
+
+/// A program's run: it talks through the screen, reads its data files
+/// through the byte reader, runs its commands through the interpreter, draws
+/// its random sets from the clock, and returns its exit status. Fatal errors
+/// are thrown.
+using RunFlow = std::function<int(Screen& screen, ByteReader& files, Interpreter& interpreter, Clock& clock)>;
+
+/// Runs a program on this process's console with the platform's byte read,
+/// interpreter and clock, and returns its exit status (fatal errors handled).
+int run_program(const RunFlow& run);
+
+/// Runs a program body with its fatal errors handled (run_guarded) and
+/// returns its status. When the console window closes at exit, the last
+/// screen is held: one more row, " Hit any key to close this window", and one
+/// key. A fatal error's own "Hit any key to return to system" holds it
+/// already, so it gets no second wait.
+int run_in_window(Screen& screen, bool window_closes_at_exit, const std::function<int()>& body);
+
+/// The end of a closing screen: in red, the COPY lines that failed (their
+/// files were not installed), then the ERASE lines that failed (old files are
+/// still there), one a row; then the sign-off after `blank_lines_before`
+/// blank lines. Returns the exit status of the run.
+int finish(Screen& screen, const CommandRunner& runner, int blank_lines_before);
+
+}  // namespace korvale

@@ -1,0 +1,59 @@
+#include "usage.h"
+
+#include <iostream>
+
+#include "exit_status.h"
+
+namespace korvale {
+
+namespace {
+
+void print_usage(const ProgramUsage& usage, std::ostream& out) {
+  out << "Usage: " << usage.name << " [--help | --version]\n"
+      << '\n'
+      << usage.description << '\n'
+      << "Run it from the add-on folder, beside ListOR.fil: that file tells where the\n"
+         "EAW folder, its campaign saves and the add-on are.\n"
+         "\n"
+         "Exit status:\n"
+         "  0  all went well\n"
+      << "  1  " << usage.status_one << "\n"
+      << "  2  it stopped on an error, or its input ended\n"
+         "\n"
+         "More in README.md, or README-windows.txt on Windows, beside the programs.\n";
+}
+
+bool asks_for_usage(std::string_view argument) {
+  return argument == "--help" || argument == "-h" || argument == "/?";
+}
+
+}  // namespace
+
+std::optional<int> answer_arguments(const ProgramUsage& usage, std::span<const char* const> arguments,
+                                    std::ostream& out, std::ostream& err) {
+  if (arguments.empty()) return std::nullopt;
+  const std::string_view argument = arguments.front();
+  if (arguments.size() == 1 && asks_for_usage(argument)) {
+    print_usage(usage, out);
+    return exit_ok;
+  }
+  if (arguments.size() == 1 && argument == "--version") {
+    out << usage.name << ' ' << KORVALE_VERSION << '\n';
+    return exit_ok;
+  }
+  if (arguments.size() == 1) {
+    err << usage.name << ": unknown argument " << argument << '\n';
+  } else {
+    err << usage.name << ": one argument at most, --help or --version\n";
+  }
+  err << '\n';
+  print_usage(usage, err);
+  return exit_fatal;
+}
+
+std::optional<int> answer_arguments(const ProgramUsage& usage, int argc, const char* const* argv) {
+  const std::span<const char* const> arguments(argv, static_cast<std::size_t>(argc));
+  return answer_arguments(usage, arguments.subspan(argc > 0 ? 1 : 0), std::cout, std::cerr);
+}
+
+}  // namespace korvale

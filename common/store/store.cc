@@ -1,0 +1,267 @@
+#include "store.h"
+
+#include <algorithm>
+#include <map>
+
+#include "fatal_error.h"
+#include "temporary_name.h"
+#include "text.h"
+
+namespace korvale {
+
+namespace {
+
+constexpr std::string_view new_manifest_name = "manifest.new";
+
+/// The list as the screen names it, from the simulator folder.
+std::string shown_manifest() { return std::string(store_folder_name) + "\\" + std::string(manifest_name); }
+
+[[noreturn]] void fail_to_keep(std::string_view name, const std::string& reason) {
+  throw FatalError(cannot_keep, shown_name(name) + ": " + reason);
+}
+
+}  // namespace
+
+std::string shown_name(std::string_view name) {
+  static const std::map<std::string, char, std::less<>> codes = [] {
+    std::map<std::string, char, std::less<>> table;
+    for (int code = 0x80; code <= 0xFF; ++code) {
+      table.emplace(utf8_from_cp1252(std::string(1, static_cast<char>(code))), static_cast<char>(code));
+    }
+    return table;
+  }();
+  std::string text;
+  for (std::size_t i = 0; i < name.size();) {
+    if (static_cast<unsigned char>(name[i]) < 0x80) {
+      text += name[i++];
+      continue;
+    }
+    std::size_t length = 1;
+    while (i + length < name.size() && (static_cast<unsigned char>(name[i + length]) & 0xC0) == 0x80)
+      ++length;
+    const auto code = codes.find(name.substr(i, length));
+    text += code != codes.end() ? code->second : '?';
+    i += length;
+  }
+  return text;
+}
+
+Store::Store(NameLookup& names, StoreFiles& files, std::string folder)
+    : names_(names),
+      files_(files),
+      folder_(std::move(folder)),
+      store_(files_.joined(folder_, store_folder_name)),
+      kept_(files_.joined(store_, kept_folder_name)) {}
+
+Failure Store::load() {
+  if (loaded_) return std::nullopt;
+  const TextFile list = files_.read_text(store_, manifest_name);
+  if (list.failure) return list.failure;
+  if (list.exists) {
+    ParsedManifest parsed = parse_manifest(list.text);
+    if (parsed.damaged_line != 0) {
+      return "line " + std::to_string(parsed.damaged_line) + " is neither a kept nor a brought name";
+    }
+    entries_ = std::move(parsed.entries);
+    store_made_ = true;
+  }
+  for (const ManifestEntry& entry : entries_) known_.insert(names_.key(entry.name));
+  loaded_ = true;
+  return std::nullopt;
+}
+
+void Store::keep(std::span<const std::string> written, std::span<const std::string> erased) {
+  if (const Failure failure = load()) throw FatalError(cannot_keep, shown_manifest() + ": " + *failure);
+
+  std::vector<ManifestEntry> fresh;
+  std::set<std::string> fresh_kept;
+  const auto keep_file = [&](const std::string& name) {
+    if (known_.count(names_.key(name)) == 0 && fresh_kept.insert(name).second) {
+      fresh.push_back({ManifestEntry::Kind::kept, name});
+    }
+  };
+  for (const std::string& name : erased) keep_file(name);
+
+  // Only the written names the store does not know are looked up.
+  std::vector<std::string> unknown;
+  std::set<std::string> unknown_keys;
+  for (const std::string& name : written) {
+    const std::string key = names_.key(name);
+    if (known_.count(key) == 0 && unknown_keys.insert(key).second) unknown.push_back(name);
+  }
+  if (!unknown.empty()) {
+    const std::vector<std::vector<std::string>> present = names_.files_named(folder_, unknown);
+    std::set<std::string> fresh_keys;
+    for (const ManifestEntry& entry : fresh) fresh_keys.insert(names_.key(entry.name));
+    for (std::size_t i = 0; i < unknown.size(); ++i) {
+      for (const std::string& name : present[i]) keep_file(name);
+      if (present[i].empty() && fresh_keys.insert(names_.key(unknown[i])).second) {
+        fresh.push_back({ManifestEntry::Kind::brought, unknown[i]});
+      }
+    }
+  }
+  if (fresh.empty()) return;
+
+  if (!store_made_) {
+    for (const std::string& folder : {store_, kept_}) {
+      if (const Failure failure = files_.make_folder(folder)) {
+        drop_store();
+        fail_to_keep(fresh.front().name, *failure);
+      }
+    }
+    store_made_ = true;
+  }
+  std::vector<std::string> copied;
+  // A failed keep leaves the store as it was: a store made for it goes again.
+  const auto undo = [&] {
+    for (const std::string& name : copied) files_.erase(kept_, name);
+    if (entries_.empty()) drop_store();
+  };
+  for (const ManifestEntry& entry : fresh) {
+    if (entry.kind != ManifestEntry::Kind::kept) continue;
+    if (const Failure failure = files_.copy_into(folder_, entry.name, kept_)) {
+      undo();
+      fail_to_keep(entry.name, *failure);
+    }
+    copied.push_back(entry.name);
+  }
+  std::vector<ManifestEntry> entries = entries_;
+  entries.insert(entries.end(), fresh.begin(), fresh.end());
+  if (const Failure failure = commit(entries)) {
+    undo();
+    throw FatalError(cannot_keep, shown_manifest() + ": " + *failure);
+  }
+  entries_ = std::move(entries);
+  for (const ManifestEntry& entry : fresh) known_.insert(names_.key(entry.name));
+}
+
+Failure Store::commit(std::span<const ManifestEntry> entries) {
+  Failure failure = files_.write_text(store_, new_manifest_name, manifest_text(entries));
+  // One flush for the kept files (or the files put back) and the new list.
+  if (!failure) failure = files_.flush(folder_);
+  if (!failure) failure = files_.replace(store_, new_manifest_name, manifest_name);
+  if (failure) files_.erase(store_, new_manifest_name);
+  return failure;
+}
+
+std::set<std::string> Store::kept_names() const {
+  std::set<std::string> kept;
+  for (const ManifestEntry& entry : entries_) {
+    if (entry.kind == ManifestEntry::Kind::kept) kept.insert(entry.name);
+  }
+  return kept;
+}
+
+std::multimap<std::string, std::string> Store::present_files() {
+  std::multimap<std::string, std::string> present;
+  for (std::string& name : names_.matching(folder_, "*.*"))
+    present.emplace(names_.key(name), std::move(name));
+  return present;
+}
+
+Store::Plan Store::plan() {
+  if (const Failure failure = load()) {
+    throw FatalError("The list of the kept files could not be read", shown_manifest() + ": " + *failure);
+  }
+  Plan plan;
+  plan.holds_anything = !entries_.empty();
+  const std::set<std::string> kept = kept_names();
+  plan.put_back = static_cast<int>(kept.size());
+  const std::multimap<std::string, std::string> present = present_files();
+  for (const auto& [key, name] : present) {
+    if (known_.count(key) != 0 && kept.count(name) == 0) ++plan.erase;
+  }
+  return plan;
+}
+
+void Store::remove_leftovers() {
+  for (const std::string& name : names_.matching(folder_, "*.*")) {
+    if (is_temporary_name(name)) files_.erase(folder_, name);
+  }
+  for (const std::string& name : names_.matching(store_, "*.*")) {
+    if (name != manifest_name) files_.erase(store_, name);
+  }
+  const std::set<std::string> kept = kept_names();
+  for (const std::string& name : names_.matching(kept_, "*.*")) {
+    if (kept.count(name) == 0) files_.erase(kept_, name);
+  }
+}
+
+void Store::tidy() {
+  if (load() || !entries_.empty()) return;
+  remove_leftovers();
+  drop_store();
+}
+
+void Store::drop_store() {
+  files_.erase(store_, manifest_name);
+  files_.remove_folder(kept_);
+  files_.remove_folder(store_);
+  store_made_ = false;
+}
+
+Store::Outcome Store::restore() {
+  Outcome outcome;
+  if (const Failure failure = load()) {
+    throw FatalError("The list of the kept files could not be read", shown_manifest() + ": " + *failure);
+  }
+  remove_leftovers();
+
+  // The names of one key go together: the kept files of every letter case,
+  // and the files of other letter cases that were not kept, which go.
+  std::vector<std::string> keys;
+  std::map<std::string, std::vector<std::string>> kept_by_key;
+  for (const ManifestEntry& entry : entries_) {
+    const std::string key = names_.key(entry.name);
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    if (entry.kind == ManifestEntry::Kind::kept) kept_by_key[key].push_back(entry.name);
+  }
+  const std::multimap<std::string, std::string> present = present_files();
+  std::set<std::string> done;
+  for (const std::string& key : keys) {
+    bool ok = true;
+    const std::vector<std::string>& kept = kept_by_key[key];
+    for (const std::string& name : kept) {
+      if (const Failure failure = files_.put_back(kept_, name, folder_)) {
+        outcome.failures.emplace_back(shown_name(name), *failure);
+        ok = false;
+      } else {
+        ++outcome.put_back;
+      }
+    }
+    for (auto [it, end] = present.equal_range(key); it != end; ++it) {
+      if (std::find(kept.begin(), kept.end(), it->second) != kept.end()) continue;
+      if (const Failure failure = files_.erase(folder_, it->second)) {
+        outcome.failures.emplace_back(shown_name(it->second), *failure);
+        ok = false;
+      } else {
+        ++outcome.erased;
+      }
+    }
+    if (ok) done.insert(key);
+  }
+  if (!done.empty()) {
+    std::vector<ManifestEntry> remaining;
+    for (const ManifestEntry& entry : entries_) {
+      if (done.count(names_.key(entry.name)) == 0) remaining.push_back(entry);
+    }
+    if (const Failure failure = commit(remaining)) {
+      outcome.failures.emplace_back(shown_manifest(), *failure);
+      return outcome;
+    }
+    // Only now, with the files back on disk and their names gone from the
+    // list, may the kept files go.
+    for (const ManifestEntry& entry : entries_) {
+      if (entry.kind == ManifestEntry::Kind::kept && done.count(names_.key(entry.name)) != 0) {
+        files_.erase(kept_, entry.name);
+      }
+    }
+    entries_ = std::move(remaining);
+    known_.clear();
+    for (const ManifestEntry& entry : entries_) known_.insert(names_.key(entry.name));
+  }
+  if (entries_.empty()) drop_store();
+  return outcome;
+}
+
+}  // namespace korvale

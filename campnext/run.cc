@@ -24,7 +24,10 @@ constexpr std::array<int, skin_folder_table.size()> campaign_skin_codes = [] {
 
 }  // namespace
 
-int run(Screen& screen, ByteReader& reader, Interpreter& interpreter, Clock& clock) {
+int run(System& system) {
+  Screen& screen = system.screen;
+  ByteReader& reader = system.files;
+  Interpreter& interpreter = system.interpreter;
   screen.clear();
   // The save folder too: the campaign save is read through it.
   const Folders folders = read_usable_folders(reader, interpreter.unsafe_characters(), SaveFolder::used);
@@ -42,7 +45,7 @@ int run(Screen& screen, ByteReader& reader, Interpreter& interpreter, Clock& clo
 
   CommandRunner runner(interpreter, [&] { screen.flush(); });
   for (const Command& line : clearing) runner.run(line);
-  SetPicker picker(clock);
+  SetPicker picker(system.clock);
   walk_skin_plan(
       reader, folders, campaign_skin_codes,
       [&](const SkinPlanRecord& record) -> std::optional<int> {

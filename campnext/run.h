@@ -7,6 +7,6 @@ namespace korvale::campnext {
 /// One run of campnext: clears the old files, installs the skins and shows
 /// the closing screen; returns the exit status (0, or 1 when a command failed).
 /// Fatal errors are thrown.
-int run(Screen& screen, ByteReader& reader, Interpreter& interpreter, Clock& clock);
+int run(System& system);
 
 }  // namespace korvale::campnext

@@ -122,7 +122,11 @@ std::optional<RunState> ask(Screen& screen, ByteReader& files, const Interpreter
 
 }  // namespace
 
-int run(Screen& screen, ByteReader& files, Interpreter& interpreter, Clock& clock) {
+int run(System& system) {
+  Screen& screen = system.screen;
+  ByteReader& files = system.files;
+  Interpreter& interpreter = system.interpreter;
+  Clock& clock = system.clock;
   // An unlisted date, or A at a question, starts again with every answer forgotten.
   std::optional<RunState> state = ask(screen, files, interpreter);
   while (!state) state = ask(screen, files, interpreter);

@@ -6,6 +6,6 @@ namespace korvale::daysetup {
 
 /// One run of daysetup, from the date prompt to the sign-off; returns the
 /// exit status (0, or 1 when a command failed). Fatal errors are thrown.
-int run(Screen& screen, ByteReader& files, Interpreter& interpreter, Clock& clock);
+int run(System& system);
 
 }  // namespace korvale::daysetup

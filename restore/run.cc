@@ -22,21 +22,16 @@ void show_failures(Screen& screen, const Store::Outcome& outcome) {
 
 }  // namespace
 
-int run(Screen& screen, ByteReader& files, Interpreter& interpreter, Clock& /*clock*/) {
-  const std::unique_ptr<NameLookup> names = make_system_name_lookup();
-  const std::unique_ptr<StoreFiles> store_files = make_system_store_files();
-  return run_on(screen, files, interpreter, *names, *store_files);
-}
-
-int run_on(Screen& screen, ByteReader& files, const Interpreter& interpreter, NameLookup& names,
-           StoreFiles& store_files) {
+int run(System& system) {
+  Screen& screen = system.screen;
+  NameLookup& names = system.folder.names;
   screen.clear();
-  const std::string simulator = read_usable_folders(files, interpreter.unsafe_characters(), SaveFolder::unused).simulator;
+  const std::string simulator = read_usable_folders(system.files, system.interpreter.unsafe_characters(), SaveFolder::unused).simulator;
   const FoundOperand folder = names.find(simulator);
   if (folder.kind != FoundOperand::Kind::folder) {
     throw FatalError("Path not found", "The simulator folder in ListOR.fil does not exist: " + simulator);
   }
-  Store store(names, store_files, folder.folder);
+  Store store(names, system.folder.store, folder.folder);
   const Store::Plan plan = store.plan();
 
   screen.banner(BannerForm::campnext);

@@ -10,6 +10,7 @@
 #include "memory_folders.h"
 #include "memory_interpreter.h"
 #include "program.h"
+#include "run_fixture.h"
 
 namespace korvale::restore {
 namespace {
@@ -20,12 +21,12 @@ using Files = std::map<std::string, MemoryFile>;
 
 // restore run from an add-on folder whose "ListOR.fil" names the simulator
 // folder "sim\" of folders in memory.
-class RestoreRun : public ::testing::Test {
+class RestoreRun : public testing::RunFixture {
  protected:
   RestoreRun() {
-    list_files.add_folder("sim\\");
-    list_files.add_folder(".\\");
-    testing::write_path_block(list_files, "sim\\", "sim\\SAVE\\", ".\\");
+    files_.add_folder("sim\\");
+    files_.add_folder(".\\");
+    testing::write_path_block(files_, "sim\\", "sim\\SAVE\\", ".\\");
     for (const char* folder : {"sim", "add", "add/Common"}) folders.add_folder(folder);
     folders.add_file("sim/FRNTLINE.DAT", "simulator's front line", 1001);
     folders.add_file("sim/MyModel.flt", "a player's flight model", 1002, 0444);
@@ -50,22 +51,16 @@ class RestoreRun : public ::testing::Test {
   int run(std::string_view keys) {
     terminal_ = testing::FakeTerminal();
     terminal_.type_keys(keys);
-    Screen screen(terminal_);
-    testing::MemoryInterpreter interpreter(folders);
-    return run_guarded(screen, [&] { return run_on(screen, list_files, interpreter, folders, folders); });
+    return RunFixture::run(restore::run);
   }
 
   const std::string& transcript() const { return terminal_.transcript(); }
   std::string last_screen() const { return terminal_.last_screen(); }
-  std::string testdata(const std::string& name) { return testdata(name, transcript()); }
-  std::string testdata(const std::string& name, const std::string& actual) {
-    return testing::fixture(KORVALE_TESTDATA, name, actual);
-  }
+  using RunFixture::testdata;
+  std::string testdata(const std::string& name) { return RunFixture::testdata(name, transcript()); }
 
-  testing::MemoryFiles list_files;
-  MemoryFolders folders;
+  MemoryFolders& folders = folders_;
   Files start;
-  testing::FakeTerminal terminal_;
 };
 
 TEST_F(RestoreRun, WithoutAStoreThereIsNothingToRestore) {
@@ -136,7 +131,7 @@ TEST_F(RestoreRun, AMissingSimulatorFolderOrADamagedListIsFatal) {
                         "Hit any key to return to system$\n"),
       std::string::npos)
       << transcript();
-  testing::write_path_block(list_files, "nowhere\\", "", ".\\");
+  testing::write_path_block(files_, "nowhere\\", "", ".\\");
   EXPECT_EQ(run("x"), exit_fatal);
   EXPECT_NE(
       transcript().find("Path not found$\nThe simulator folder in ListOR.fil does not exist: nowhere\\$\n"),

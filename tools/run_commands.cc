@@ -28,7 +28,7 @@
 
 #include "commands.h"
 #include "fatal.h"
-#include "interpreter.h"
+#include "run_commands.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const auto interpreter = korvale::make_system_interpreter([](std::string_view message) {
+  const auto interpreter = platform_interpreter([](std::string_view message) {
     std::cout << message << '\n';
     std::cout.flush();
   });

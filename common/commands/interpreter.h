@@ -27,10 +27,4 @@ class Interpreter {
 /// Shows a message of the built-in commands on the console.
 using Say = std::function<void(std::string_view message)>;
 
-/// The platform's interpreter. With COMSPEC set, that program is started for
-/// every line (POSIX: argv COMSPEC, "/C", line; Windows: the command tail
-/// "/C " + line) on the same console and waited for. Without COMSPEC, Windows
-/// starts "\COMMAND.COM" and POSIX carries out COPY and ERASE itself.
-std::unique_ptr<Interpreter> make_system_interpreter(Say say);
-
 }  // namespace korvale

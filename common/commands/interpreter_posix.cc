@@ -50,11 +50,11 @@ class SpawnAttributes {
 
 }  // namespace
 
-std::unique_ptr<Interpreter> make_system_interpreter(Say say) {
+std::unique_ptr<Interpreter> make_posix_interpreter(FolderNameCache& names, Say say) {
   if (const char* comspec = std::getenv("COMSPEC"); comspec != nullptr && *comspec != '\0') {
-    return std::make_unique<ShellInterpreter>(comspec, process_folder_names());
+    return std::make_unique<ShellInterpreter>(comspec, names);
   }
-  return std::make_unique<BuiltinInterpreter>(process_folder_names(), std::move(say));
+  return std::make_unique<BuiltinInterpreter>(names, std::move(say));
 }
 
 int ShellInterpreter::execute(const Command& command) {

@@ -2,6 +2,7 @@
 
 // The interpreters of the POSIX build.
 
+#include <memory>
 #include <string>
 
 #include "interpreter.h"
@@ -28,7 +29,7 @@ class ShellInterpreter : public Interpreter {
 /// would have: "\" or "/" as separator, names looked up regardless of letter
 /// case, "*" wildcards within the name and within the extension, drive
 /// letters mapped to Wine's drive folders, Windows-1252 names mapped to
-/// UTF-8. A file is replaced whole (see file_copy.h). A plain-name ERASE
+/// UTF-8. A file is replaced whole (see atomic_replace.h). A plain-name ERASE
 /// removes every letter-case twin of the name, as a wildcard does. A failure
 /// is shown through `say` and returns status 1; an ERASE that matches nothing
 /// says so and returns 0.
@@ -45,5 +46,9 @@ class BuiltinInterpreter : public Interpreter {
   FolderNameCache& names_;
   Say say_;
 };
+
+/// The POSIX interpreter: with COMSPEC set, a ShellInterpreter of that
+/// program; without it, the built-in COPY and ERASE.
+std::unique_ptr<Interpreter> make_posix_interpreter(FolderNameCache& names, Say say);
 
 }  // namespace korvale

@@ -73,10 +73,11 @@ TEST_F(InterpreterTest, ShellThatCannotStartIsFatal) {
 }
 
 TEST_F(InterpreterTest, SystemInterpreterIsComspecOrTheBuiltIn) {
+  FolderNameCache names;
   setenv("COMSPEC", recording_shell("exit 0").c_str(), 1);
   std::vector<std::string> said;
   const Say say = [&](std::string_view message) { said.emplace_back(message); };
-  EXPECT_EQ(make_system_interpreter(say)->execute(erase_command(in_scratch("none.dat"))), 0);
+  EXPECT_EQ(make_posix_interpreter(names, say)->execute(erase_command(in_scratch("none.dat"))), 0);
   EXPECT_EQ(read_file(log()), "2|/C|ERASE " + in_scratch("none.dat") + "\n");
   EXPECT_TRUE(said.empty());
 
@@ -87,7 +88,7 @@ TEST_F(InterpreterTest, SystemInterpreterIsComspecOrTheBuiltIn) {
       unsetenv("COMSPEC");
     }
     said.clear();
-    EXPECT_EQ(make_system_interpreter(say)->execute(erase_command(in_scratch("none.dat"))), 0);
+    EXPECT_EQ(make_posix_interpreter(names, say)->execute(erase_command(in_scratch("none.dat"))), 0);
     EXPECT_EQ(said, std::vector<std::string>{"File not found - " + in_scratch("none.dat")});
   }
   EXPECT_EQ(read_file(log()), "2|/C|ERASE " + in_scratch("none.dat") + "\n");

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "fatal_error.h"
-#include "interpreter.h"
+#include "interpreter_win32.h"
 #include "win32.h"
 
 namespace korvale {
@@ -86,9 +86,8 @@ class ComspecInterpreter : public Interpreter {
 
 }  // namespace
 
-std::unique_ptr<Interpreter> make_system_interpreter(Say say) {
+std::unique_ptr<Interpreter> make_win32_interpreter() {
   // Every line goes to the interpreter, which reports on the console itself.
-  (void)say;
   return std::make_unique<ComspecInterpreter>();
 }
 

@@ -26,9 +26,4 @@ class ByteReader {
   virtual bool folder_exists(const std::string& folder) = 0;
 };
 
-/// The files of this system. On POSIX names are looked up as the built-in
-/// COPY and ERASE look them up (separators, drive letters, letter case,
-/// Windows-1252 names), through the names the run keeps.
-std::unique_ptr<ByteReader> make_system_byte_reader();
-
 }  // namespace korvale

@@ -21,10 +21,6 @@ namespace {
 
 }  // namespace
 
-std::unique_ptr<ByteReader> make_system_byte_reader() {
-  return std::make_unique<PosixByteReader>(process_folder_names());
-}
-
 bool PosixByteReader::file_exists(const std::string& file) {
   const HostName host = names_.find(file);
   return host.exists && !host.name.empty() && names_.is_file(host.folder, host.name);

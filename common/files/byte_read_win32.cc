@@ -1,5 +1,6 @@
 #include <string>
 
+#include "system_files_win32.h"
 #include "byte_read.h"
 #include "fatal_error.h"
 #include "win32.h"
@@ -76,6 +77,6 @@ int Win32ByteReader::read_byte(const std::string& file, long position) {
 
 }  // namespace
 
-std::unique_ptr<ByteReader> make_system_byte_reader() { return std::make_unique<Win32ByteReader>(); }
+std::unique_ptr<ByteReader> make_win32_byte_reader() { return std::make_unique<Win32ByteReader>(); }
 
 }  // namespace korvale

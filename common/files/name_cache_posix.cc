@@ -254,9 +254,4 @@ std::optional<std::string> FolderNameCache::find_folder(std::string_view dos_nam
   return usable(folder_found.path);
 }
 
-FolderNameCache& process_folder_names() {
-  static FolderNameCache names;
-  return names;
-}
-
 }  // namespace korvale

@@ -97,7 +97,4 @@ class FolderNameCache {
   std::map<std::string, Resolved, std::less<>> resolved_;
 };
 
-/// The names this process's run keeps.
-FolderNameCache& process_folder_names();
-
 }  // namespace korvale

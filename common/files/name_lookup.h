@@ -51,6 +51,4 @@ class NameLookup {
   virtual std::string key(std::string_view name) const = 0;
 };
 
-std::unique_ptr<NameLookup> make_system_name_lookup();
-
 }  // namespace korvale

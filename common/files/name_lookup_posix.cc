@@ -6,7 +6,7 @@
 
 #include "dos_names.h"
 #include "name_cache_posix.h"
-#include "name_lookup.h"
+#include "system_files_posix.h"
 #include "text.h"
 
 namespace korvale {
@@ -60,8 +60,8 @@ class PosixNameLookup : public NameLookup {
 
 }  // namespace
 
-std::unique_ptr<NameLookup> make_system_name_lookup() {
-  return std::make_unique<PosixNameLookup>(process_folder_names());
+std::unique_ptr<NameLookup> make_posix_name_lookup(FolderNameCache& names) {
+  return std::make_unique<PosixNameLookup>(names);
 }
 
 }  // namespace korvale

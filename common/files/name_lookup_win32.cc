@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "system_files_win32.h"
 #include "name_lookup.h"
 #include "utf8_win32.h"
 
@@ -121,6 +122,6 @@ class Win32NameLookup : public NameLookup {
 
 }  // namespace
 
-std::unique_ptr<NameLookup> make_system_name_lookup() { return std::make_unique<Win32NameLookup>(); }
+std::unique_ptr<NameLookup> make_win32_name_lookup() { return std::make_unique<Win32NameLookup>(); }
 
 }  // namespace korvale

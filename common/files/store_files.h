@@ -68,6 +68,4 @@ class StoreFiles {
   virtual Failure remove_folder(const std::string& folder) = 0;
 };
 
-std::unique_ptr<StoreFiles> make_system_store_files();
-
 }  // namespace korvale

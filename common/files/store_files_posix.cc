@@ -10,7 +10,7 @@
 #include "descriptor_posix.h"
 #include "atomic_replace.h"
 #include "name_cache_posix.h"
-#include "store_files.h"
+#include "system_files_posix.h"
 
 namespace korvale {
 
@@ -163,8 +163,8 @@ class PosixStoreFiles : public StoreFiles {
 
 }  // namespace
 
-std::unique_ptr<StoreFiles> make_system_store_files() {
-  return std::make_unique<PosixStoreFiles>(process_folder_names());
+std::unique_ptr<StoreFiles> make_posix_store_files(FolderNameCache& names) {
+  return std::make_unique<PosixStoreFiles>(names);
 }
 
 }  // namespace korvale

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dos_names.h"
-#include "name_lookup.h"
+#include "system_files_posix.h"
 #include "file_size_limit.h"
 #include "scratch_folder.h"
 #include "store_files.h"
@@ -54,11 +54,12 @@ class PosixStoreTest : public ::testing::Test {
     return text;
   }
 
-  std::unique_ptr<NameLookup> names = make_system_name_lookup();
-  std::unique_ptr<StoreFiles> files = make_system_store_files();
-
- private:
   ScratchFolder scratch_;
+  FolderNameCache cache_;
+
+ protected:
+  std::unique_ptr<NameLookup> names = make_posix_name_lookup(cache_);
+  std::unique_ptr<StoreFiles> files = make_posix_store_files(cache_);
 };
 
 TEST_F(PosixStoreTest, KeysAreEqualExactlyWhenTheCommandsTakeNamesAsEqual) {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "system_files_win32.h"
 #include "store_files.h"
 #include "temporary_name.h"
 #include "utf8_win32.h"
@@ -227,6 +228,6 @@ class Win32StoreFiles : public StoreFiles {
 
 }  // namespace
 
-std::unique_ptr<StoreFiles> make_system_store_files() { return std::make_unique<Win32StoreFiles>(); }
+std::unique_ptr<StoreFiles> make_win32_store_files() { return std::make_unique<Win32StoreFiles>(); }
 
 }  // namespace korvale

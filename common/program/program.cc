@@ -5,29 +5,16 @@
 
 #include "console_window.h"
 #include "fatal.h"
-#include "keep.h"
-#include "name_lookup.h"
-#include "store_files.h"
-#include "terminal.h"
 
 namespace korvale {
 
 int run_program(const RunFlow& run) {
   // Before the interpreter puts other programs on the console.
   const bool window_closes = console_window_closes_at_exit();
-  const std::unique_ptr<Terminal> terminal = make_system_terminal();
-  Screen screen(*terminal);
-  const std::unique_ptr<ByteReader> files = make_system_byte_reader();
-  const std::unique_ptr<Interpreter> interpreter =
-      make_system_interpreter([&](std::string_view message) { screen.print_line(message); });
-  // Every line first keeps in the store of originals what it will change.
-  const std::unique_ptr<NameLookup> names = make_system_name_lookup();
-  const std::unique_ptr<StoreFiles> store_files = make_system_store_files();
-  KeepingInterpreter keeping(*interpreter, *names, *store_files);
-  const std::unique_ptr<Clock> clock = make_system_clock();
-  const int status =
-      run_in_window(screen, window_closes, [&] { return run(screen, *files, keeping, *clock); });
-  screen.flush();
+  const std::unique_ptr<SystemOwner> owner = make_process_system();
+  System& system = owner->system();
+  const int status = run_in_window(system.screen, window_closes, [&] { return run(system); });
+  system.screen.flush();
   return status;
 }
 

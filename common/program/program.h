@@ -4,23 +4,21 @@
 
 #include <functional>
 
-#include "byte_read.h"
-#include "clock.h"
 #include "commands.h"
 #include "console.h"
 #include "exit_status.h"
-#include "interpreter.h"
+#include "system.h"
 
 namespace korvale {
 
 /// A program's run: it talks through the screen, reads its data files
 /// through the byte reader, runs its commands through the interpreter, draws
-/// its random sets from the clock, and returns its exit status. Fatal errors
-/// are thrown.
-using RunFlow = std::function<int(Screen& screen, ByteReader& files, Interpreter& interpreter, Clock& clock)>;
+/// its random sets from the clock (all of them the System's), and returns its
+/// exit status. Fatal errors are thrown.
+using RunFlow = std::function<int(System& system)>;
 
-/// Runs a program on this process's console with the platform's byte read,
-/// interpreter and clock, and returns its exit status (fatal errors handled).
+/// Runs a program on this process's System and returns its exit status
+/// (fatal errors handled).
 int run_program(const RunFlow& run);
 
 /// Runs a program body with its fatal errors handled (run_guarded) and

@@ -1,7 +1,8 @@
 #pragma once
 
 // A whole run of a program driven in-process: scripted keys on a fake
-// terminal, files in memory, a recording interpreter and a fake clock.
+// terminal, files in memory, a recording interpreter, folders in memory for
+// the store of originals, and a fake clock, put together as a System.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "fatal.h"
 #include "fixture.h"
 #include "memory_files.h"
+#include "memory_folders.h"
 #include "program.h"
 #include "recording_interpreter.h"
 
@@ -34,7 +36,8 @@ class RunFixture : public ::testing::Test {
   }
 
   int run(const RunFlow& flow) {
-    return run_guarded(screen_, [&] { return flow(screen_, files_, interpreter_, clock_); });
+    System system{screen_, files_, interpreter_, {folders_, folders_}, clock_};
+    return run_guarded(screen_, [&] { return flow(system); });
   }
 
   void plan(int k, int type_code, int set_count) {
@@ -49,6 +52,7 @@ class RunFixture : public ::testing::Test {
   FakeTerminal terminal_;
   Screen screen_{terminal_};
   RecordingInterpreter interpreter_;
+  MemoryFolders folders_;
   FakeClock clock_;
 };
 

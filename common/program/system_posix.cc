@@ -1,0 +1,37 @@
+#include <memory>
+#include <string_view>
+
+#include "interpreter_posix.h"
+#include "keep.h"
+#include "system.h"
+#include "system_files_posix.h"
+#include "terminal.h"
+
+namespace korvale {
+
+namespace {
+
+class PosixSystem : public SystemOwner {
+ public:
+  System& system() override { return system_; }
+
+ private:
+  std::unique_ptr<Terminal> terminal_ = make_system_terminal();
+  Screen screen_{*terminal_};
+  FolderNameCache names_;
+  PosixByteReader files_{names_};
+  std::unique_ptr<Interpreter> interpreter_ =
+      make_posix_interpreter(names_, [this](std::string_view message) { screen_.print_line(message); });
+  std::unique_ptr<NameLookup> lookup_ = make_posix_name_lookup(names_);
+  std::unique_ptr<StoreFiles> store_files_ = make_posix_store_files(names_);
+  // Every line first keeps in the store of originals what it will change.
+  KeepingInterpreter keeping_{*interpreter_, *lookup_, *store_files_};
+  std::unique_ptr<Clock> clock_ = make_system_clock();
+  System system_{screen_, files_, keeping_, {*lookup_, *store_files_}, *clock_};
+};
+
+}  // namespace
+
+std::unique_ptr<SystemOwner> make_process_system() { return std::make_unique<PosixSystem>(); }
+
+}  // namespace korvale

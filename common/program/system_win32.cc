@@ -1,0 +1,34 @@
+#include <memory>
+
+#include "interpreter_win32.h"
+#include "keep.h"
+#include "system.h"
+#include "system_files_win32.h"
+#include "terminal.h"
+
+namespace korvale {
+
+namespace {
+
+class Win32System : public SystemOwner {
+ public:
+  System& system() override { return system_; }
+
+ private:
+  std::unique_ptr<Terminal> terminal_ = make_system_terminal();
+  Screen screen_{*terminal_};
+  std::unique_ptr<ByteReader> files_ = make_win32_byte_reader();
+  std::unique_ptr<Interpreter> interpreter_ = make_win32_interpreter();
+  std::unique_ptr<NameLookup> lookup_ = make_win32_name_lookup();
+  std::unique_ptr<StoreFiles> store_files_ = make_win32_store_files();
+  // Every line first keeps in the store of originals what it will change.
+  KeepingInterpreter keeping_{*interpreter_, *lookup_, *store_files_};
+  std::unique_ptr<Clock> clock_ = make_system_clock();
+  System system_{screen_, *files_, keeping_, {*lookup_, *store_files_}, *clock_};
+};
+
+}  // namespace
+
+std::unique_ptr<SystemOwner> make_process_system() { return std::make_unique<Win32System>(); }
+
+}  // namespace korvale

@@ -133,9 +133,10 @@ int BuiltinInterpreter::copy(const std::string& source, const std::string& desti
       if (!told_onto_itself) tell("File cannot be copied onto itself - " + source);
       told_onto_itself = true;
       status = 1;
-    } else if (const std::optional<std::string> failure = replace_file(
-                   file.path(), path, CopyMode::of_replaced, names_.is_absent(target->folder, name))) {
-      tell("Cannot copy " + file.shown + ": " + *failure);
+    } else if (const Status copied = replace_file(file.path(), path, CopyMode::of_replaced,
+                                                  names_.is_absent(target->folder, name));
+               !copied.ok()) {
+      tell("Cannot copy " + file.shown + ": " + copied.reason());
       status = 1;
     } else {
       names_.added(target->folder, name);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "status.h"
 #include "temporary_name.h"
 
 namespace korvale {
@@ -26,7 +27,7 @@ enum class CopyMode {
 /// file in `to`'s folder, renamed over `to` when whole. The copy has the
 /// source's bytes and modification time. Whatever stood at `to` is replaced,
 /// a link included: the link's target and the other names of a hard-linked
-/// file keep their bytes. Returns the reason of a failure, or std::nullopt;
+/// file keep their bytes. Returns the reason of a failure;
 /// a failure leaves `to` as it was and no temporary file.
 ///
 /// While a copy runs, SIGINT, SIGTERM, SIGHUP and SIGQUIT remove its
@@ -35,7 +36,7 @@ enum class CopyMode {
 ///
 /// `known_new` says that the caller knows nothing stands at `to` (the names
 /// the run keeps say so), so it is not looked at first.
-std::optional<std::string> replace_file(const std::string& from, const std::string& to, CopyMode mode,
+Status replace_file(const std::string& from, const std::string& to, CopyMode mode,
                                         bool known_new = false);
 
 // is_temporary_name() (temporary_name.h) tells the temporary files of

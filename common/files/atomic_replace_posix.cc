@@ -129,20 +129,20 @@ int copy_bytes(int from, int to, off_t size) {
 
 std::string reason_of(int error) { return std::strerror(error); }
 
-std::optional<std::string> replace_file(const std::string& from, const std::string& to, CopyMode mode,
+Status replace_file(const std::string& from, const std::string& to, CopyMode mode,
                                         bool known_new) {
   const Process& process = prepare_process();
   const mode_t mask = process.mask;
   const Descriptor source(open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!source.valid()) return reason_of(errno);
+  if (!source.valid()) return Status::failed(reason_of(errno));
   struct stat source_status {};
-  if (fstat(source.get(), &source_status) != 0) return reason_of(errno);
-  if (!S_ISREG(source_status.st_mode)) return "Not a regular file";
+  if (fstat(source.get(), &source_status) != 0) return Status::failed(reason_of(errno));
+  if (!S_ISREG(source_status.st_mode)) return Status::failed("Not a regular file");
 
   struct stat replaced {};
   const bool replacing = !known_new && lstat(to.c_str(), &replaced) == 0;
-  if (replacing && S_ISDIR(replaced.st_mode)) return reason_of(EISDIR);
-  if (replacing && !S_ISREG(replaced.st_mode) && !S_ISLNK(replaced.st_mode)) return "Not a regular file";
+  if (replacing && S_ISDIR(replaced.st_mode)) return Status::failed(reason_of(EISDIR));
+  if (replacing && !S_ISREG(replaced.st_mode) && !S_ISLNK(replaced.st_mode)) return Status::failed("Not a regular file");
   const bool of_replaced = mode == CopyMode::of_replaced && replacing && S_ISREG(replaced.st_mode);
   const mode_t bits = mode == CopyMode::of_source ? source_status.st_mode & 07777
                       : of_replaced               ? replaced.st_mode & 07777
@@ -151,7 +151,7 @@ std::optional<std::string> replace_file(const std::string& from, const std::stri
   int error = 0;
   {
     Descriptor copy(open_temporary(folder_of(to), process.pid, bits));
-    if (!copy.valid()) return reason_of(errno);
+    if (!copy.valid()) return Status::failed(reason_of(errno));
     error = copy_bytes(source.get(), copy.get(), source_status.st_size);
     // The umask took bits away from what the file must have.
     if (error == 0 && (bits & mask) != 0 && fchmod(copy.get(), bits) != 0) error = errno;
@@ -168,8 +168,8 @@ std::optional<std::string> replace_file(const std::string& from, const std::stri
     if (error != 0) unlink(temporary_path);
     temporary_active = 0;
   }
-  if (error != 0) return reason_of(error);
-  return std::nullopt;
+  if (error != 0) return Status::failed(reason_of(error));
+  return Status::done();
 }
 
 }  // namespace korvale

@@ -6,21 +6,19 @@
 // names are UTF-8 texts in the platform's form, as NameLookup gives them.
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "status.h"
+
 namespace korvale {
 
-/// The reason a step failed, a short text for the screen; std::nullopt when
-/// it succeeded.
-using Failure = std::optional<std::string>;
 
 struct TextFile {
   bool exists = false;
   std::string text;
   /// Set when the file exists but cannot be read.
-  Failure failure;
+  Status status = Status::done();
 };
 
 class StoreFiles {
@@ -32,40 +30,40 @@ class StoreFiles {
 
   /// Makes a folder whose parent exists, and flushes its entry; a folder that
   /// exists already is no failure.
-  virtual Failure make_folder(const std::string& folder) = 0;
+  virtual Status make_folder(const std::string& folder) = 0;
 
   virtual TextFile read_text(const std::string& folder, std::string_view name) = 0;
 
   /// Writes a new file in place of any file of that name; not flushed.
-  virtual Failure write_text(const std::string& folder, std::string_view name, std::string_view text) = 0;
+  virtual Status write_text(const std::string& folder, std::string_view name, std::string_view text) = 0;
 
   /// Copies a file into another folder under the same name, in place of any
   /// file of that name there: its bytes, modification time and permission
   /// bits (Windows: attributes). Not flushed. A copy that fails leaves no
   /// part of itself.
-  virtual Failure copy_into(const std::string& from_folder, std::string_view name,
+  virtual Status copy_into(const std::string& from_folder, std::string_view name,
                             const std::string& to_folder) = 0;
 
   /// Copies a file into another folder as copy_into() does, always through a
   /// new file under a temporary name beside the destination, renamed over
   /// whatever stands there: a reader sees the old file or the whole new one.
   /// One that fails leaves the destination as it was and no temporary file.
-  virtual Failure put_back(const std::string& from_folder, std::string_view name,
+  virtual Status put_back(const std::string& from_folder, std::string_view name,
                            const std::string& to_folder) = 0;
 
   /// What the store's file work wrote, copied or erased since the last flush
   /// (in the file system of the folder) reaches the disk.
-  virtual Failure flush(const std::string& folder) = 0;
+  virtual Status flush(const std::string& folder) = 0;
 
   /// Renames a file over another of the same folder and flushes the folder,
   /// so the rename lasts.
-  virtual Failure replace(const std::string& folder, std::string_view from, std::string_view to) = 0;
+  virtual Status replace(const std::string& folder, std::string_view from, std::string_view to) = 0;
 
   /// Erases a file; one that is not there is no failure.
-  virtual Failure erase(const std::string& folder, std::string_view name) = 0;
+  virtual Status erase(const std::string& folder, std::string_view name) = 0;
 
   /// Removes an empty folder; one that is not there is no failure.
-  virtual Failure remove_folder(const std::string& folder) = 0;
+  virtual Status remove_folder(const std::string& folder) = 0;
 };
 
 }  // namespace korvale

@@ -25,15 +25,15 @@ std::string parent_of(const std::string& path) {
 }
 
 /// Removes a file; one that is not there is no failure.
-Failure unlink_file(const std::string& path) {
-  if (unlink(path.c_str()) != 0 && errno != ENOENT) return reason(errno);
-  return std::nullopt;
+Status unlink_file(const std::string& path) {
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) return Status::failed(reason(errno));
+  return Status::done();
 }
 
-Failure sync_folder(const std::string& folder) {
+Status sync_folder(const std::string& folder) {
   const Descriptor handle(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!handle.valid() || fsync(handle.get()) != 0) return reason(errno);
-  return std::nullopt;
+  if (!handle.valid() || fsync(handle.get()) != 0) return Status::failed(reason(errno));
+  return Status::done();
 }
 
 // Every file it adds or removes is told to the names the run keeps, so the
@@ -46,7 +46,7 @@ class PosixStoreFiles : public StoreFiles {
     return korvale::joined(folder, name);
   }
 
-  Failure make_folder(const std::string& folder) override {
+  Status make_folder(const std::string& folder) override {
     if (mkdir(folder.c_str(), 0777) == 0) {
       // The parent's names are read again when next looked into.
       names_.forget(parent_of(folder));
@@ -54,8 +54,8 @@ class PosixStoreFiles : public StoreFiles {
     }
     const int error = errno;
     struct stat status {};
-    if (error == EEXIST && stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return std::nullopt;
-    return reason(error == EEXIST ? ENOTDIR : error);
+    if (error == EEXIST && stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return Status::done();
+    return Status::failed(reason(error == EEXIST ? ENOTDIR : error));
   }
 
   TextFile read_text(const std::string& folder, std::string_view name) override {
@@ -64,7 +64,7 @@ class PosixStoreFiles : public StoreFiles {
     if (!handle.valid()) {
       if (errno != ENOENT) {
         file.exists = true;
-        file.failure = reason(errno);
+        file.status = Status::failed(reason(errno));
       }
       return file;
     }
@@ -73,35 +73,35 @@ class PosixStoreFiles : public StoreFiles {
     for (;;) {
       const ssize_t count = read(handle.get(), buffer, sizeof buffer);
       if (count < 0 && errno == EINTR) continue;
-      if (count < 0) file.failure = reason(errno);
+      if (count < 0) file.status = Status::failed(reason(errno));
       if (count <= 0) return file;
       file.text.append(buffer, static_cast<std::size_t>(count));
     }
   }
 
-  Failure write_text(const std::string& folder, std::string_view name, std::string_view text) override {
+  Status write_text(const std::string& folder, std::string_view name, std::string_view text) override {
     const std::string path = joined(folder, name);
-    if (Failure failure = unlink_file(path)) return failure;
+    if (Status status = unlink_file(path); !status.ok()) return status;
     Descriptor handle(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
-    if (!handle.valid()) return reason(errno);
+    if (!handle.valid()) return Status::failed(reason(errno));
     int error = write_all(handle.get(), text.data(), text.size()) ? 0 : (errno != 0 ? errno : EIO);
     if (close(handle.release()) != 0 && error == 0) error = errno;
     if (error == 0) {
       names_.added(folder, std::string(name));
       written_.push_back(path);
-      return std::nullopt;
+      return Status::done();
     }
     unlink(path.c_str());
     names_.removed(folder, std::string(name));
-    return reason(error);
+    return Status::failed(reason(error));
   }
 
-  Failure copy_into(const std::string& from_folder, std::string_view name,
+  Status copy_into(const std::string& from_folder, std::string_view name,
                     const std::string& to_folder) override {
     return copy(from_folder, name, to_folder);
   }
 
-  Failure put_back(const std::string& from_folder, std::string_view name,
+  Status put_back(const std::string& from_folder, std::string_view name,
                    const std::string& to_folder) override {
     return copy(from_folder, name, to_folder);
   }
@@ -110,50 +110,50 @@ class PosixStoreFiles : public StoreFiles {
   /// at once (one call for them all, however many). Only texts written: each
   /// of them, which spares the disk the add-on's files that the lines before
   /// copied and that no keep needs on disk.
-  Failure flush(const std::string& folder) override {
+  Status flush(const std::string& folder) override {
     const std::vector<std::string> written = std::exchange(written_, {});
     if (std::exchange(files_changed_, false)) {
       const Descriptor handle(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-      if (!handle.valid() || syncfs(handle.get()) != 0) return reason(errno);
-      return std::nullopt;
+      if (!handle.valid() || syncfs(handle.get()) != 0) return Status::failed(reason(errno));
+      return Status::done();
     }
     for (const std::string& path : written) {
       const Descriptor handle(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-      if (!handle.valid() || fsync(handle.get()) != 0) return reason(errno);
+      if (!handle.valid() || fsync(handle.get()) != 0) return Status::failed(reason(errno));
     }
-    return std::nullopt;
+    return Status::done();
   }
 
-  Failure replace(const std::string& folder, std::string_view from, std::string_view to) override {
-    if (rename(joined(folder, from).c_str(), joined(folder, to).c_str()) != 0) return reason(errno);
+  Status replace(const std::string& folder, std::string_view from, std::string_view to) override {
+    if (rename(joined(folder, from).c_str(), joined(folder, to).c_str()) != 0) return Status::failed(reason(errno));
     names_.removed(folder, std::string(from));
     names_.added(folder, std::string(to));
     return sync_folder(folder);
   }
 
-  Failure erase(const std::string& folder, std::string_view name) override {
-    if (Failure failure = unlink_file(joined(folder, name))) return failure;
+  Status erase(const std::string& folder, std::string_view name) override {
+    if (Status status = unlink_file(joined(folder, name)); !status.ok()) return status;
     names_.removed(folder, std::string(name));
     files_changed_ = true;
-    return std::nullopt;
+    return Status::done();
   }
 
-  Failure remove_folder(const std::string& folder) override {
-    if (rmdir(folder.c_str()) != 0 && errno != ENOENT) return reason(errno);
+  Status remove_folder(const std::string& folder) override {
+    if (rmdir(folder.c_str()) != 0 && errno != ENOENT) return Status::failed(reason(errno));
     names_.forget(folder);
     names_.forget(parent_of(folder));
-    return std::nullopt;
+    return Status::done();
   }
 
  private:
   /// A whole copy with the source's bytes, modification time and permission
   /// bits, through a temporary file renamed over whatever stands there.
-  Failure copy(const std::string& from_folder, std::string_view name, const std::string& to_folder) {
+  Status copy(const std::string& from_folder, std::string_view name, const std::string& to_folder) {
     const std::string to = joined(to_folder, name);
-    if (Failure failure = replace_file(joined(from_folder, name), to, CopyMode::of_source)) return failure;
+    if (Status status = replace_file(joined(from_folder, name), to, CopyMode::of_source); !status.ok()) return status;
     names_.added(to_folder, std::string(name));
     files_changed_ = true;
-    return std::nullopt;
+    return Status::done();
   }
 
   FolderNameCache& names_;

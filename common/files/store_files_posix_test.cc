@@ -140,19 +140,19 @@ TEST_F(PosixStoreTest, AKeptFileHasTheBytesTimeAndModeOfTheOriginal) {
   write_file(eaw / "Readonly.flt", "bytes \0\x1a\xff of a model"s);
   set_mtime(eaw / "Readonly.flt", 1234567890, 123456789);
   fs::permissions(eaw / "Readonly.flt", fs::perms::owner_read | fs::perms::group_read);
-  ASSERT_EQ(files->make_folder(store), std::nullopt);
+  ASSERT_TRUE(files->make_folder(store).ok());
   // What a killed keep left, read-only, is replaced.
   write_file(store / "Readonly.flt", "half");
   fs::permissions(store / "Readonly.flt", fs::perms::owner_read);
 
-  ASSERT_EQ(files->copy_into(eaw, "Readonly.flt", store), std::nullopt);
+  ASSERT_TRUE(files->copy_into(eaw, "Readonly.flt", store).ok());
   EXPECT_EQ(read_file(store / "Readonly.flt"), read_file(eaw / "Readonly.flt"));
   const struct stat kept = status_of(store / "Readonly.flt");
   EXPECT_EQ(kept.st_mode & 07777, 0440u);
   EXPECT_EQ(kept.st_mtim.tv_sec, 1234567890);
   EXPECT_EQ(kept.st_mtim.tv_nsec, 123456789);
 
-  EXPECT_EQ(files->copy_into(eaw, "Missing.flt", store), "No such file or directory");
+  EXPECT_EQ(files->copy_into(eaw, "Missing.flt", store).reason(), "No such file or directory");
   EXPECT_EQ(entries(store), Names{"Readonly.flt"});
 }
 
@@ -174,7 +174,7 @@ TEST_F(PosixStoreTest, APutBackReplacesWhateverStandsThere) {
   fs::create_directories(eaw / "Folder.dat");
 
   for (const char* name : {"Readonly.flt", "Linked.dat", "Hard.dat", "Plain.dat"}) {
-    ASSERT_EQ(files->put_back(store, name, eaw), std::nullopt) << name;
+    ASSERT_TRUE(files->put_back(store, name, eaw).ok()) << name;
     EXPECT_EQ(read_file(eaw / name), std::string("kept ") + name);
     const struct stat back = status_of(eaw / name);
     EXPECT_TRUE(S_ISREG(back.st_mode)) << name;
@@ -186,8 +186,8 @@ TEST_F(PosixStoreTest, APutBackReplacesWhateverStandsThere) {
   EXPECT_EQ(read_file(root() / "outside.dat"), "outside");
   EXPECT_EQ(read_file(root() / "addon.dat"), "add-on's own");
 
-  EXPECT_NE(files->put_back(store, "Folder.dat", eaw), std::nullopt);
-  EXPECT_EQ(files->put_back(store, "Missing.dat", eaw), "No such file or directory");
+  EXPECT_FALSE(files->put_back(store, "Folder.dat", eaw).ok());
+  EXPECT_EQ(files->put_back(store, "Missing.dat", eaw).reason(), "No such file or directory");
   EXPECT_EQ(entries(eaw), (Names{"Folder.dat", "Hard.dat", "Linked.dat", "Plain.dat", "Readonly.flt"}))
       << "a temporary file is left";
 }
@@ -199,12 +199,12 @@ TEST_F(PosixStoreTest, ACopyOverTheSizeLimitFailsAndLeavesNothing) {
   write_file(store / "Big.dat", std::string(300000, 'k'));
   write_file(eaw / "Small.dat", "small");
   fs::create_directories(store / "sub");
-  Failure kept;
-  Failure put_back;
+  std::string kept;
+  std::string put_back;
   {
     const testing::FileSizeLimit limit(100000);
-    kept = files->copy_into(eaw, "Big.dat", store / "sub");
-    put_back = files->put_back(store, "Big.dat", eaw);
+    kept = files->copy_into(eaw, "Big.dat", store / "sub").reason();
+    put_back = files->put_back(store, "Big.dat", eaw).reason();
   }
   EXPECT_EQ(kept, "File too large");
   EXPECT_EQ(put_back, "File too large");
@@ -215,43 +215,43 @@ TEST_F(PosixStoreTest, ACopyOverTheSizeLimitFailsAndLeavesNothing) {
 
 TEST_F(PosixStoreTest, TheListIsWrittenAsANewFileAndRenamedOverTheOld) {
   const fs::path store = root() / "store";
-  ASSERT_EQ(files->make_folder(store), std::nullopt);
-  ASSERT_EQ(files->make_folder(store), std::nullopt);
+  ASSERT_TRUE(files->make_folder(store).ok());
+  ASSERT_TRUE(files->make_folder(store).ok());
   EXPECT_FALSE(files->read_text(store, "manifest.txt").exists);
   // Read now, the folder's names are kept for the run from here on.
   EXPECT_EQ(names->matching(store, "*.*"), Names{});
   EXPECT_EQ(names->matching(root(), "*.txt"), Names{});
-  ASSERT_EQ(files->write_text(store, "manifest.txt", "old list\n"), std::nullopt);
-  ASSERT_EQ(files->write_text(store, "manifest.new", "new list\n"), std::nullopt);
+  ASSERT_TRUE(files->write_text(store, "manifest.txt", "old list\n").ok());
+  ASSERT_TRUE(files->write_text(store, "manifest.new", "new list\n").ok());
   EXPECT_EQ(names->matching(store, "*.*"), (Names{"manifest.new", "manifest.txt"}));
-  ASSERT_EQ(files->flush(store), std::nullopt);
+  ASSERT_TRUE(files->flush(store).ok());
   const ino_t written = status_of(store / "manifest.new").st_ino;
-  ASSERT_EQ(files->replace(store, "manifest.new", "manifest.txt"), std::nullopt);
+  ASSERT_TRUE(files->replace(store, "manifest.new", "manifest.txt").ok());
   const TextFile list = files->read_text(store, "manifest.txt");
   EXPECT_TRUE(list.exists);
   EXPECT_EQ(list.text, "new list\n");
   EXPECT_EQ(status_of(store / "manifest.txt").st_ino, written);
   EXPECT_EQ(entries(store), Names{"manifest.txt"});
-  EXPECT_NE(files->replace(store, "manifest.new", "manifest.txt"), std::nullopt);
+  EXPECT_FALSE(files->replace(store, "manifest.new", "manifest.txt").ok());
   // The names the run keeps follow what the store's file work did.
   EXPECT_EQ(names->matching(store, "*.*"), Names{"manifest.txt"});
-  ASSERT_EQ(files->copy_into(store, "manifest.txt", root()), std::nullopt);
+  ASSERT_TRUE(files->copy_into(store, "manifest.txt", root()).ok());
   EXPECT_EQ(names->matching(root(), "*.txt"), Names{"manifest.txt"});
-  ASSERT_EQ(files->erase(store, "manifest.txt"), std::nullopt);
+  ASSERT_TRUE(files->erase(store, "manifest.txt").ok());
   EXPECT_EQ(names->matching(store, "*.*"), Names{});
 }
 
 TEST_F(PosixStoreTest, FoldersAndErasesSayWhatFailed) {
   const fs::path store = root() / "store";
   write_file(root() / "file", "a file");
-  EXPECT_EQ(files->make_folder(root() / "file"), "Not a directory");
-  EXPECT_EQ(files->make_folder(root() / "none" / "store"), "No such file or directory");
+  EXPECT_EQ(files->make_folder(root() / "file").reason(), "Not a directory");
+  EXPECT_EQ(files->make_folder(root() / "none" / "store").reason(), "No such file or directory");
   write_file(store / "kept.dat", "kept");
-  EXPECT_EQ(files->remove_folder(store), "Directory not empty");
-  EXPECT_EQ(files->erase(store, "kept.dat"), std::nullopt);
-  EXPECT_EQ(files->erase(store, "kept.dat"), std::nullopt);
-  EXPECT_EQ(files->remove_folder(store), std::nullopt);
-  EXPECT_EQ(files->remove_folder(store), std::nullopt);
+  EXPECT_EQ(files->remove_folder(store).reason(), "Directory not empty");
+  EXPECT_TRUE(files->erase(store, "kept.dat").ok());
+  EXPECT_TRUE(files->erase(store, "kept.dat").ok());
+  EXPECT_TRUE(files->remove_folder(store).ok());
+  EXPECT_TRUE(files->remove_folder(store).ok());
   EXPECT_FALSE(fs::exists(store));
 }
 
@@ -261,7 +261,7 @@ TEST_F(PosixStoreTest, AListThatCannotBeReadSaysWhy) {
   fs::permissions(root() / "manifest.txt", fs::perms::none);
   const TextFile list = files->read_text(root(), "manifest.txt");
   EXPECT_TRUE(list.exists);
-  EXPECT_EQ(list.failure, "Permission denied");
+  EXPECT_EQ(list.status.reason(), "Permission denied");
 }
 
 }  // namespace

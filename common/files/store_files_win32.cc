@@ -42,15 +42,15 @@ void set_attributes(const std::wstring& path, DWORD attributes) {
 }
 
 /// Deletes a file, read-only or not; one that is not there is no failure.
-Failure delete_file(const std::wstring& path) {
-  if (DeleteFileW(path.c_str())) return std::nullopt;
+Status delete_file(const std::wstring& path) {
+  if (DeleteFileW(path.c_str())) return Status::done();
   DWORD error = GetLastError();
-  if (is_missing(error)) return std::nullopt;
+  if (is_missing(error)) return Status::done();
   if (error == ERROR_ACCESS_DENIED && clear_read_only(path)) {
-    if (DeleteFileW(path.c_str())) return std::nullopt;
+    if (DeleteFileW(path.c_str())) return Status::done();
     error = GetLastError();
   }
-  return reason_of(error);
+  return Status::failed(reason_of(error));
 }
 
 bool write_all(HANDLE to, const char* bytes, std::size_t size) {
@@ -68,18 +68,18 @@ bool write_all(HANDLE to, const char* bytes, std::size_t size) {
 /// the disk: its bytes and times. `attributes` gets the source's attributes,
 /// for the caller to set once the copy has its name. A copy that fails is
 /// deleted.
-Failure copy_to_new(const std::wstring& from, const std::wstring& to, DWORD& attributes) {
+Status copy_to_new(const std::wstring& from, const std::wstring& to, DWORD& attributes) {
   const HANDLE source_handle =
       CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (source_handle == INVALID_HANDLE_VALUE) return reason_of(GetLastError());
+  if (source_handle == INVALID_HANDLE_VALUE) return Status::failed(reason_of(GetLastError()));
   const OwnedHandle source(source_handle);
   BY_HANDLE_FILE_INFORMATION information{};
-  if (!GetFileInformationByHandle(source.get(), &information)) return reason_of(GetLastError());
+  if (!GetFileInformationByHandle(source.get(), &information)) return Status::failed(reason_of(GetLastError()));
   attributes = information.dwFileAttributes;
   const HANDLE copy_handle = CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
-  if (copy_handle == INVALID_HANDLE_VALUE) return reason_of(GetLastError());
+  if (copy_handle == INVALID_HANDLE_VALUE) return Status::failed(reason_of(GetLastError()));
   DWORD error = 0;
   {
     const OwnedHandle copy(copy_handle);
@@ -101,9 +101,9 @@ Failure copy_to_new(const std::wstring& from, const std::wstring& to, DWORD& att
       error = GetLastError();
     }
   }
-  if (error == 0) return std::nullopt;
+  if (error == 0) return Status::done();
   DeleteFileW(to.c_str());
-  return reason_of(error);
+  return Status::failed(reason_of(error));
 }
 
 class Win32StoreFiles : public StoreFiles {
@@ -112,16 +112,16 @@ class Win32StoreFiles : public StoreFiles {
     return utf8_from_wide(path_of(folder, name));
   }
 
-  Failure make_folder(const std::string& folder) override {
+  Status make_folder(const std::string& folder) override {
     const std::wstring path = wide_from_utf8(folder);
-    if (CreateDirectoryW(path.c_str(), nullptr)) return std::nullopt;
+    if (CreateDirectoryW(path.c_str(), nullptr)) return Status::done();
     const DWORD error = GetLastError();
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (error == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return std::nullopt;
+      return Status::done();
     }
-    return reason_of(error);
+    return Status::failed(reason_of(error));
   }
 
   TextFile read_text(const std::string& folder, std::string_view name) override {
@@ -130,7 +130,7 @@ class Win32StoreFiles : public StoreFiles {
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
-      if (!is_missing(error)) file.failure = reason_of(error);
+      if (!is_missing(error)) file.status = Status::failed(reason_of(error));
       return file;
     }
     const OwnedHandle opened(handle);
@@ -139,7 +139,7 @@ class Win32StoreFiles : public StoreFiles {
     for (;;) {
       DWORD count = 0;
       if (!ReadFile(opened.get(), buffer, sizeof buffer, &count, nullptr)) {
-        file.failure = reason_of(GetLastError());
+        file.status = Status::failed(reason_of(GetLastError()));
         return file;
       }
       if (count == 0) return file;
@@ -147,40 +147,40 @@ class Win32StoreFiles : public StoreFiles {
     }
   }
 
-  Failure write_text(const std::string& folder, std::string_view name, std::string_view text) override {
+  Status write_text(const std::string& folder, std::string_view name, std::string_view text) override {
     const std::wstring path = path_of(folder, name);
-    if (Failure failure = delete_file(path)) return failure;
+    if (Status status = delete_file(path); !status.ok()) return status;
     const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return reason_of(GetLastError());
+    if (handle == INVALID_HANDLE_VALUE) return Status::failed(reason_of(GetLastError()));
     DWORD error = 0;
     {
       const OwnedHandle opened(handle);
       if (!write_all(opened.get(), text.data(), text.size())) error = GetLastError();
     }
-    if (error == 0) return std::nullopt;
+    if (error == 0) return Status::done();
     DeleteFileW(path.c_str());
-    return reason_of(error);
+    return Status::failed(reason_of(error));
   }
 
-  Failure copy_into(const std::string& from_folder, std::string_view name,
+  Status copy_into(const std::string& from_folder, std::string_view name,
                     const std::string& to_folder) override {
     const std::wstring to = path_of(to_folder, name);
     // What a killed run left under this name goes first; the copy is new.
-    if (Failure failure = delete_file(to)) return failure;
+    if (Status status = delete_file(to); !status.ok()) return status;
     DWORD attributes = 0;
-    if (Failure failure = copy_to_new(path_of(from_folder, name), to, attributes)) return failure;
+    if (Status status = copy_to_new(path_of(from_folder, name), to, attributes); !status.ok()) return status;
     set_attributes(to, attributes);
-    return std::nullopt;
+    return Status::done();
   }
 
-  Failure put_back(const std::string& from_folder, std::string_view name,
+  Status put_back(const std::string& from_folder, std::string_view name,
                    const std::string& to_folder) override {
     const std::wstring to = path_of(to_folder, name);
     const std::wstring temporary = joined_path(
         wide_from_utf8(to_folder), wide_from_utf8(temporary_name(GetCurrentProcessId(), ++count_)));
     DWORD attributes = 0;
-    if (Failure failure = copy_to_new(path_of(from_folder, name), temporary, attributes)) return failure;
+    if (Status status = copy_to_new(path_of(from_folder, name), temporary, attributes); !status.ok()) return status;
     constexpr DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
     if (!MoveFileExW(temporary.c_str(), to.c_str(), flags)) {
       DWORD error = GetLastError();
@@ -189,37 +189,37 @@ class Win32StoreFiles : public StoreFiles {
       if (error == ERROR_ACCESS_DENIED && clear_read_only(to)) {
         if (MoveFileExW(temporary.c_str(), to.c_str(), flags)) {
           set_attributes(to, attributes);
-          return std::nullopt;
+          return Status::done();
         }
         error = GetLastError();
         SetFileAttributesW(to.c_str(), standing);
       }
       DeleteFileW(temporary.c_str());
-      return reason_of(error);
+      return Status::failed(reason_of(error));
     }
     set_attributes(to, attributes);
-    return std::nullopt;
+    return Status::done();
   }
 
-  Failure flush(const std::string&) override { return std::nullopt; }
+  Status flush(const std::string&) override { return Status::done(); }
 
-  Failure replace(const std::string& folder, std::string_view from, std::string_view to) override {
+  Status replace(const std::string& folder, std::string_view from, std::string_view to) override {
     if (!MoveFileExW(path_of(folder, from).c_str(), path_of(folder, to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return reason_of(GetLastError());
+      return Status::failed(reason_of(GetLastError()));
     }
-    return std::nullopt;
+    return Status::done();
   }
 
-  Failure erase(const std::string& folder, std::string_view name) override {
+  Status erase(const std::string& folder, std::string_view name) override {
     return delete_file(path_of(folder, name));
   }
 
-  Failure remove_folder(const std::string& folder) override {
-    if (RemoveDirectoryW(wide_from_utf8(folder).c_str())) return std::nullopt;
+  Status remove_folder(const std::string& folder) override {
+    if (RemoveDirectoryW(wide_from_utf8(folder).c_str())) return Status::done();
     const DWORD error = GetLastError();
-    if (is_missing(error)) return std::nullopt;
-    return reason_of(error);
+    if (is_missing(error)) return Status::done();
+    return Status::failed(reason_of(error));
   }
 
  private:

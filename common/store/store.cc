@@ -53,25 +53,26 @@ Store::Store(NameLookup& names, StoreFiles& files, std::string folder)
       store_(files_.joined(folder_, store_folder_name)),
       kept_(files_.joined(store_, kept_folder_name)) {}
 
-Failure Store::load() {
-  if (loaded_) return std::nullopt;
+Status Store::load() {
+  if (loaded_) return Status::done();
   const TextFile list = files_.read_text(store_, manifest_name);
-  if (list.failure) return list.failure;
+  if (!list.status.ok()) return list.status;
   if (list.exists) {
     ParsedManifest parsed = parse_manifest(list.text);
     if (parsed.damaged_line != 0) {
-      return "line " + std::to_string(parsed.damaged_line) + " is neither a kept nor a brought name";
+      return Status::failed("line " + std::to_string(parsed.damaged_line) +
+                            " is neither a kept nor a brought name");
     }
     entries_ = std::move(parsed.entries);
     store_made_ = true;
   }
   for (const ManifestEntry& entry : entries_) known_.insert(names_.key(entry.name));
   loaded_ = true;
-  return std::nullopt;
+  return Status::done();
 }
 
 void Store::keep(std::span<const std::string> written, std::span<const std::string> erased) {
-  if (const Failure failure = load()) throw FatalError(cannot_keep, shown_manifest() + ": " + *failure);
+  if (const Status status = load(); !status.ok()) throw FatalError(cannot_keep, shown_manifest() + ": " + status.reason());
 
   std::vector<ManifestEntry> fresh;
   std::set<std::string> fresh_kept;
@@ -104,9 +105,9 @@ void Store::keep(std::span<const std::string> written, std::span<const std::stri
 
   if (!store_made_) {
     for (const std::string& folder : {store_, kept_}) {
-      if (const Failure failure = files_.make_folder(folder)) {
+      if (const Status status = files_.make_folder(folder); !status.ok()) {
         drop_store();
-        fail_to_keep(fresh.front().name, *failure);
+        fail_to_keep(fresh.front().name, status.reason());
       }
     }
     store_made_ = true;
@@ -114,34 +115,37 @@ void Store::keep(std::span<const std::string> written, std::span<const std::stri
   std::vector<std::string> copied;
   // A failed keep leaves the store as it was: a store made for it goes again.
   const auto undo = [&] {
-    for (const std::string& name : copied) files_.erase(kept_, name);
+    // A copy that cannot be erased stays; the list does not name it.
+    for (const std::string& name : copied) files_.erase(kept_, name).ignore_failure();
     if (entries_.empty()) drop_store();
   };
   for (const ManifestEntry& entry : fresh) {
     if (entry.kind != ManifestEntry::Kind::kept) continue;
-    if (const Failure failure = files_.copy_into(folder_, entry.name, kept_)) {
+    if (const Status status = files_.copy_into(folder_, entry.name, kept_); !status.ok()) {
       undo();
-      fail_to_keep(entry.name, *failure);
+      fail_to_keep(entry.name, status.reason());
     }
     copied.push_back(entry.name);
   }
   std::vector<ManifestEntry> entries = entries_;
   entries.insert(entries.end(), fresh.begin(), fresh.end());
-  if (const Failure failure = commit(entries)) {
+  if (const Status status = commit(entries); !status.ok()) {
     undo();
-    throw FatalError(cannot_keep, shown_manifest() + ": " + *failure);
+    throw FatalError(cannot_keep, shown_manifest() + ": " + status.reason());
   }
   entries_ = std::move(entries);
   for (const ManifestEntry& entry : fresh) known_.insert(names_.key(entry.name));
 }
 
-Failure Store::commit(std::span<const ManifestEntry> entries) {
-  Failure failure = files_.write_text(store_, new_manifest_name, manifest_text(entries));
+Status Store::commit(std::span<const ManifestEntry> entries) {
+  Status status = files_.write_text(store_, new_manifest_name, manifest_text(entries));
   // One flush for the kept files (or the files put back) and the new list.
-  if (!failure) failure = files_.flush(folder_);
-  if (!failure) failure = files_.replace(store_, new_manifest_name, manifest_name);
-  if (failure) files_.erase(store_, new_manifest_name);
-  return failure;
+  if (status.ok()) status = files_.flush(folder_);
+  if (status.ok()) status = files_.replace(store_, new_manifest_name, manifest_name);
+  // What cannot be erased of a new list is left to the next commit, which
+  // writes it anew.
+  if (!status.ok()) files_.erase(store_, new_manifest_name).ignore_failure();
+  return status;
 }
 
 std::set<std::string> Store::kept_names() const {
@@ -160,8 +164,8 @@ std::multimap<std::string, std::string> Store::present_files() {
 }
 
 Store::Plan Store::plan() {
-  if (const Failure failure = load()) {
-    throw FatalError("The list of the kept files could not be read", shown_manifest() + ": " + *failure);
+  if (const Status status = load(); !status.ok()) {
+    throw FatalError("The list of the kept files could not be read", shown_manifest() + ": " + status.reason());
   }
   Plan plan;
   plan.holds_anything = !entries_.empty();
@@ -176,34 +180,34 @@ Store::Plan Store::plan() {
 
 void Store::remove_leftovers() {
   for (const std::string& name : names_.matching(folder_, "*.*")) {
-    if (is_temporary_name(name)) files_.erase(folder_, name);
+    if (is_temporary_name(name)) files_.erase(folder_, name).ignore_failure();
   }
   for (const std::string& name : names_.matching(store_, "*.*")) {
-    if (name != manifest_name) files_.erase(store_, name);
+    if (name != manifest_name) files_.erase(store_, name).ignore_failure();
   }
   const std::set<std::string> kept = kept_names();
   for (const std::string& name : names_.matching(kept_, "*.*")) {
-    if (kept.count(name) == 0) files_.erase(kept_, name);
+    if (kept.count(name) == 0) files_.erase(kept_, name).ignore_failure();
   }
 }
 
 void Store::tidy() {
-  if (load() || !entries_.empty()) return;
+  if (!load().ok() || !entries_.empty()) return;
   remove_leftovers();
   drop_store();
 }
 
 void Store::drop_store() {
-  files_.erase(store_, manifest_name);
-  files_.remove_folder(kept_);
-  files_.remove_folder(store_);
+  files_.erase(store_, manifest_name).ignore_failure();
+  files_.remove_folder(kept_).ignore_failure();
+  files_.remove_folder(store_).ignore_failure();
   store_made_ = false;
 }
 
 Store::Outcome Store::restore() {
   Outcome outcome;
-  if (const Failure failure = load()) {
-    throw FatalError("The list of the kept files could not be read", shown_manifest() + ": " + *failure);
+  if (const Status status = load(); !status.ok()) {
+    throw FatalError("The list of the kept files could not be read", shown_manifest() + ": " + status.reason());
   }
   remove_leftovers();
 
@@ -222,8 +226,8 @@ Store::Outcome Store::restore() {
     bool ok = true;
     const std::vector<std::string>& kept = kept_by_key[key];
     for (const std::string& name : kept) {
-      if (const Failure failure = files_.put_back(kept_, name, folder_)) {
-        outcome.failures.emplace_back(shown_name(name), *failure);
+      if (const Status status = files_.put_back(kept_, name, folder_); !status.ok()) {
+        outcome.failures.emplace_back(shown_name(name), status.reason());
         ok = false;
       } else {
         ++outcome.put_back;
@@ -231,8 +235,8 @@ Store::Outcome Store::restore() {
     }
     for (auto [it, end] = present.equal_range(key); it != end; ++it) {
       if (std::find(kept.begin(), kept.end(), it->second) != kept.end()) continue;
-      if (const Failure failure = files_.erase(folder_, it->second)) {
-        outcome.failures.emplace_back(shown_name(it->second), *failure);
+      if (const Status status = files_.erase(folder_, it->second); !status.ok()) {
+        outcome.failures.emplace_back(shown_name(it->second), status.reason());
         ok = false;
       } else {
         ++outcome.erased;
@@ -245,15 +249,15 @@ Store::Outcome Store::restore() {
     for (const ManifestEntry& entry : entries_) {
       if (done.count(names_.key(entry.name)) == 0) remaining.push_back(entry);
     }
-    if (const Failure failure = commit(remaining)) {
-      outcome.failures.emplace_back(shown_manifest(), *failure);
+    if (const Status status = commit(remaining); !status.ok()) {
+      outcome.failures.emplace_back(shown_manifest(), status.reason());
       return outcome;
     }
     // Only now, with the files back on disk and their names gone from the
     // list, may the kept files go.
     for (const ManifestEntry& entry : entries_) {
       if (entry.kind == ManifestEntry::Kind::kept && done.count(names_.key(entry.name)) != 0) {
-        files_.erase(kept_, entry.name);
+        files_.erase(kept_, entry.name).ignore_failure();
       }
     }
     entries_ = std::move(remaining);

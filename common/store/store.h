@@ -82,7 +82,7 @@ class Store {
 
  private:
   /// The reason the list cannot be read, or std::nullopt once it is read.
-  Failure load();
+  Status load();
   void remove_leftovers();
   /// Removes the list and the store's folders, once the list names nothing.
   void drop_store();
@@ -91,7 +91,7 @@ class Store {
   std::multimap<std::string, std::string> present_files();
   /// Writes the list with `entries` as a new file, flushes it with what was
   /// written before, and renames it over the old list.
-  Failure commit(std::span<const ManifestEntry> entries);
+  Status commit(std::span<const ManifestEntry> entries);
 
   NameLookup& names_;
   StoreFiles& files_;

@@ -73,10 +73,10 @@ void MemoryFolders::step(const std::function<void()>& half_done) {
   if (steps_left_ > 0) --steps_left_;
 }
 
-Failure MemoryFolders::failure_for(const std::string& operation, const std::string& path) const {
+Status MemoryFolders::failure_for(const std::string& operation, const std::string& path) const {
   const auto failure = failures_.find({operation, last_of(path)});
-  if (failure == failures_.end()) return std::nullopt;
-  return failure->second;
+  if (failure == failures_.end()) return Status::done();
+  return Status::failed(failure->second);
 }
 
 FoundOperand MemoryFolders::find(std::string_view operand) {
@@ -127,20 +127,20 @@ std::string MemoryFolders::joined(const std::string& folder, std::string_view na
   return folder + "/" + std::string(name);
 }
 
-Failure MemoryFolders::make_folder(const std::string& folder) {
+Status MemoryFolders::make_folder(const std::string& folder) {
   log.push_back("make_folder " + folder);
-  if (Failure failure = failure_for("make_folder", folder)) return failure;
+  if (Status status = failure_for("make_folder", folder); !status.ok()) return status;
   step();
   folders_.insert(folder);
-  return std::nullopt;
+  return Status::done();
 }
 
 TextFile MemoryFolders::read_text(const std::string& folder, std::string_view name) {
   const std::string path = joined(folder, name);
   TextFile text;
-  if (Failure failure = failure_for("read_text", path)) {
+  if (Status status = failure_for("read_text", path); !status.ok()) {
     text.exists = true;
-    text.failure = failure;
+    text.status = status;
     return text;
   }
   if (const std::optional<MemoryFile> found = file(path)) {
@@ -150,87 +150,87 @@ TextFile MemoryFolders::read_text(const std::string& folder, std::string_view na
   return text;
 }
 
-Failure MemoryFolders::write(const std::string& operation, const std::string& path, MemoryFile file) {
-  if (Failure failure = failure_for(operation, path)) return failure;
-  if (!has_folder(path.substr(0, path.rfind('/')))) return "No such file or directory";
+Status MemoryFolders::write(const std::string& operation, const std::string& path, MemoryFile file) {
+  if (Status status = failure_for(operation, path); !status.ok()) return status;
+  if (!has_folder(path.substr(0, path.rfind('/')))) return Status::failed("No such file or directory");
   step([&] { entries_[path].now = half_of(file); });
   entries_[path].now = std::move(file);
-  return std::nullopt;
+  return Status::done();
 }
 
-Failure MemoryFolders::write_text(const std::string& folder, std::string_view name, std::string_view text) {
+Status MemoryFolders::write_text(const std::string& folder, std::string_view name, std::string_view text) {
   const std::string path = joined(folder, name);
   log.push_back("write_text " + path);
   return write("write_text", path, {std::string(text), 0, 0644});
 }
 
-Failure MemoryFolders::copy_into(const std::string& from_folder, std::string_view name,
+Status MemoryFolders::copy_into(const std::string& from_folder, std::string_view name,
                                  const std::string& to_folder) {
   const std::string from = joined(from_folder, name);
   log.push_back("copy_into " + from + " -> " + to_folder);
   const std::optional<MemoryFile> source = file(from);
-  if (!source) return "No such file or directory";
+  if (!source) return Status::failed("No such file or directory");
   return write("copy_into", joined(to_folder, name), *source);
 }
 
-Failure MemoryFolders::put_back(const std::string& from_folder, std::string_view name,
+Status MemoryFolders::put_back(const std::string& from_folder, std::string_view name,
                                 const std::string& to_folder) {
   const std::string from = joined(from_folder, name);
   const std::string to = joined(to_folder, name);
   log.push_back("put_back " + from + " -> " + to_folder);
-  if (Failure failure = failure_for("put_back", to)) return failure;
+  if (Status status = failure_for("put_back", to); !status.ok()) return status;
   const std::optional<MemoryFile> source = file(from);
-  if (!source) return "No such file or directory";
+  if (!source) return Status::failed("No such file or directory");
   const std::string temporary = joined(to_folder, temporary_name(1, ++temporary_count_));
   step([&] { entries_[temporary].now = half_of(*source); });
   // The rename lasts only once flushed, like the new bytes.
   entries_[to].now = *source;
-  return std::nullopt;
+  return Status::done();
 }
 
-Failure MemoryFolders::flush(const std::string& folder) {
+Status MemoryFolders::flush(const std::string& folder) {
   log.push_back("flush " + folder);
-  if (Failure failure = failure_for("flush", folder)) return failure;
+  if (Status status = failure_for("flush", folder); !status.ok()) return status;
   step();
   for (auto& [path, entry] : entries_) entry.durable = entry.now;
-  return std::nullopt;
+  return Status::done();
 }
 
-Failure MemoryFolders::replace(const std::string& folder, std::string_view from, std::string_view to) {
+Status MemoryFolders::replace(const std::string& folder, std::string_view from, std::string_view to) {
   const std::string source = joined(folder, from);
   const std::string target = joined(folder, to);
   log.push_back("replace " + source + " -> " + target);
-  if (Failure failure = failure_for("replace", target)) return failure;
+  if (Status status = failure_for("replace", target); !status.ok()) return status;
   Entry& moved = entries_[source];
-  if (!moved.now) return "No such file or directory";
+  if (!moved.now) return Status::failed("No such file or directory");
   step();
   Entry& replaced = entries_[target];
   replaced.now = moved.now;
   // The rename lasts; its bytes only as far as they were flushed.
   replaced.durable = moved.durable ? moved.durable : MemoryFile{};
   moved = {};
-  return std::nullopt;
+  return Status::done();
 }
 
-Failure MemoryFolders::erase(const std::string& folder, std::string_view name) {
+Status MemoryFolders::erase(const std::string& folder, std::string_view name) {
   const std::string path = joined(folder, name);
   log.push_back("erase " + path);
-  if (Failure failure = failure_for("erase", path)) return failure;
+  if (Status status = failure_for("erase", path); !status.ok()) return status;
   step();
   entries_[path] = {};
-  return std::nullopt;
+  return Status::done();
 }
 
-Failure MemoryFolders::remove_folder(const std::string& folder) {
+Status MemoryFolders::remove_folder(const std::string& folder) {
   log.push_back("remove_folder " + folder);
-  if (Failure failure = failure_for("remove_folder", folder)) return failure;
+  if (Status status = failure_for("remove_folder", folder); !status.ok()) return status;
   const bool holds_folder = std::any_of(folders_.begin(), folders_.end(), [&](const std::string& path) {
     return path.starts_with(folder + "/");
   });
-  if (!files_in(folder).empty() || holds_folder) return "Directory not empty";
+  if (!files_in(folder).empty() || holds_folder) return Status::failed("Directory not empty");
   step();
   folders_.erase(folder);
-  return std::nullopt;
+  return Status::done();
 }
 
 }  // namespace korvale::testing

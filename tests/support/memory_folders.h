@@ -75,17 +75,17 @@ class MemoryFolders : public NameLookup, public StoreFiles {
   std::string key(std::string_view name) const override;
 
   std::string joined(const std::string& folder, std::string_view name) const override;
-  Failure make_folder(const std::string& folder) override;
+  Status make_folder(const std::string& folder) override;
   TextFile read_text(const std::string& folder, std::string_view name) override;
-  Failure write_text(const std::string& folder, std::string_view name, std::string_view text) override;
-  Failure copy_into(const std::string& from_folder, std::string_view name,
+  Status write_text(const std::string& folder, std::string_view name, std::string_view text) override;
+  Status copy_into(const std::string& from_folder, std::string_view name,
                     const std::string& to_folder) override;
-  Failure put_back(const std::string& from_folder, std::string_view name,
+  Status put_back(const std::string& from_folder, std::string_view name,
                    const std::string& to_folder) override;
-  Failure flush(const std::string& folder) override;
-  Failure replace(const std::string& folder, std::string_view from, std::string_view to) override;
-  Failure erase(const std::string& folder, std::string_view name) override;
-  Failure remove_folder(const std::string& folder) override;
+  Status flush(const std::string& folder) override;
+  Status replace(const std::string& folder, std::string_view from, std::string_view to) override;
+  Status erase(const std::string& folder, std::string_view name) override;
+  Status remove_folder(const std::string& folder) override;
 
  private:
   struct Entry {
@@ -95,8 +95,8 @@ class MemoryFolders : public NameLookup, public StoreFiles {
   /// Counts a step; throws Killed when it is the one that dies, after
   /// `half_done` (what a write has got to by then).
   void step(const std::function<void()>& half_done = {});
-  Failure failure_for(const std::string& operation, const std::string& path) const;
-  Failure write(const std::string& operation, const std::string& path, MemoryFile file);
+  Status failure_for(const std::string& operation, const std::string& path) const;
+  Status write(const std::string& operation, const std::string& path, MemoryFile file);
 
   std::set<std::string> folders_;
   std::map<std::string, Entry> entries_;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -67,8 +68,13 @@ class BuiltinTest : public ::testing::Test {
   int run(const Command& command) {
     said.clear();
     FolderNameCache names;
-    BuiltinInterpreter builtin(names, [this](std::string_view message) { said.emplace_back(message); });
-    return builtin.execute(command);
+    return run(command, names);
+  }
+  int run(const Command& command, FolderNameCache& names) {
+    said.clear();
+    const std::unique_ptr<Interpreter> builtin =
+        make_posix_builtin(names, [this](std::string_view message) { said.emplace_back(message); });
+    return builtin->execute(command);
   }
 
   std::vector<std::string> said;

@@ -137,6 +137,25 @@ TEST_F(CopyTest, ReplacesAFileWhoseNameDiffersInCase) {
   }
 }
 
+// The commands tell the run's name cache of every file they add or remove, so
+// that the later lines and the keep see the folder as it now is without
+// reading it again.
+TEST_F(CopyTest, TheNameCacheHearsOfEveryFileTheLinesAddOrRemove) {
+  FolderNameCache names;
+  const std::string eaw = names.find_folder(dos("EAW\\x")).value();
+  ASSERT_TRUE(names.is_file(eaw, "Old.dat"));
+  EXPECT_EQ(run(erase_command(dos("EAW\\old.DAT")), names), 0);
+  EXPECT_TRUE(names.is_absent(eaw, "Old.dat"));
+  EXPECT_EQ(run(copy_command(dos("KOR\\Dnames.str"), dos("EAW")), names), 0);
+  EXPECT_TRUE(names.is_file(eaw, "Dnames.str"));
+  // A file gone since the folder was read counts as erased, and leaves the names.
+  fs::remove(root() / "EAW" / "Dnames.str");
+  EXPECT_EQ(run(erase_command(dos("EAW\\Dnames.str")), names), 0);
+  EXPECT_TRUE(said.empty());
+  EXPECT_TRUE(names.is_absent(eaw, "Dnames.str"));
+  EXPECT_TRUE(fs::is_empty(root() / "EAW"));
+}
+
 TEST_F(CopyTest, KeepsEveryByteAndTheModificationTime) {
   std::string bytes;
   for (int round = 0; round < 1000; ++round) {

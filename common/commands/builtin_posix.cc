@@ -21,8 +21,8 @@ class PosixFileWork : public FileWork {
  public:
   explicit PosixFileWork(FolderNameCache& names) : names_(names) {}
 
-  Status replace_whole(const std::string& from_folder, const std::string& from_name, const std::string& to_folder,
-                       const std::string& to_name) override {
+  Status replace_whole(const std::string& from_folder, const std::string& from_name,
+                       const std::string& to_folder, const std::string& to_name) override {
     const Status copied = replace_file(joined(from_folder, from_name), joined(to_folder, to_name),
                                        CopyMode::of_replaced, names_.is_absent(to_folder, to_name));
     if (copied.ok()) names_.added(to_folder, to_name);

@@ -16,7 +16,9 @@ using Kind = FoundOperand::Kind;
 
 /// The operand up to its last separator (or drive), which the files it
 /// stands for are shown after.
-std::string folder_part(const std::string& operand) { return operand.substr(0, last_component_start(operand)); }
+std::string folder_part(const std::string& operand) {
+  return operand.substr(0, last_component_start(operand));
+}
 
 /// A folder operand as the files in it are shown after.
 std::string with_separator(const std::string& operand) {
@@ -29,7 +31,8 @@ std::string shown(const std::string& shown_folder, const std::string& name) {
 }
 
 /// The files a COPY source stands for; none when it names no file.
-std::vector<FileCopy> source_files(const FoundOperand& source, const std::string& operand, NameLookup& names) {
+std::vector<FileCopy> source_files(const FoundOperand& source, const std::string& operand,
+                                   NameLookup& names) {
   std::vector<FileCopy> files;
   const auto add_matching = [&](std::string_view pattern, const std::string& shown_folder) {
     for (std::string& name : names.matching(source.folder, pattern)) {
@@ -78,9 +81,9 @@ LineEffects copy_effects(const Command& command, NameLookup& names) {
   effects.folder = destination.folder;
   effects.copies = std::move(files);
   // Copies from one folder into one folder land on themselves all or none.
-  const bool onto_itself = std::any_of(effects.copies.begin(), effects.copies.end(), [&](const FileCopy& file) {
-    return file.folder == destination.folder && file.landing == file.name;
-  });
+  const bool onto_itself = std::any_of(
+      effects.copies.begin(), effects.copies.end(),
+      [&](const FileCopy& file) { return file.folder == destination.folder && file.landing == file.name; });
   if (!into_folder && effects.copies.size() > 1) {
     effects.refusal = Refusal{"Cannot copy several files into one file - " + command.destination};
   } else if (onto_itself) {

@@ -25,10 +25,11 @@ using Lines = std::vector<std::string>;
 class LineEffectsTest : public ::testing::Test {
  protected:
   LineEffectsTest() {
-    for (const char* folder : {"sim", "sim/Sub.dat", "add", "add/Common", "add/Empty"}) folders.add_folder(folder);
-    for (const char* file : {"sim/FRNTLINE.DAT", "sim/MainB.pic", "sim/mainb.PIC", "sim/Old.dat",
-                             "sim/Sub.dat/inner.dat", "add/Frntli03.dat", "add/Common/A.dat", "add/Common/b.TXT",
-                             "add/Common/mainb.pic"}) {
+    for (const char* folder : {"sim", "sim/Sub.dat", "add", "add/Common", "add/Empty"})
+      folders.add_folder(folder);
+    for (const char* file :
+         {"sim/FRNTLINE.DAT", "sim/MainB.pic", "sim/mainb.PIC", "sim/Old.dat", "sim/Sub.dat/inner.dat",
+          "add/Frntli03.dat", "add/Common/A.dat", "add/Common/b.TXT", "add/Common/mainb.pic"}) {
       folders.add_file(file, std::string("bytes of ") + file, 1000, file[0] == 's' ? 0640 : 0600);
     }
   }
@@ -101,7 +102,8 @@ TEST_F(LineEffectsTest, WhatACopyReadsAndWhereEachFileLands) {
       {"several files into one: named all the same",
        copy_command("add\\Common\\*.*", "sim\\All.dat"),
        "sim",
-       {"add/Common/A.dat -> All.dat [add\\Common\\A.dat]", "add/Common/b.TXT -> All.dat [add\\Common\\b.TXT]",
+       {"add/Common/A.dat -> All.dat [add\\Common\\A.dat]",
+        "add/Common/b.TXT -> All.dat [add\\Common\\b.TXT]",
         "add/Common/mainb.pic -> All.dat [add\\Common\\mainb.pic]"},
        "Cannot copy several files into one file - sim\\All.dat"},
       {"a file onto itself",
@@ -114,8 +116,16 @@ TEST_F(LineEffectsTest, WhatACopyReadsAndWhereEachFileLands) {
        "sim",
        {"sim/MainB.pic -> MainB.pic [sim\\MainB.pic]", "sim/mainb.PIC -> mainb.PIC [sim\\mainb.PIC]"},
        "File cannot be copied onto itself - sim\\*.pic"},
-      {"no source folder", copy_command("nowhere\\x.dat", "sim"), std::nullopt, {}, "Path not found - nowhere\\x.dat"},
-      {"no source file", copy_command("add\\Nope.dat", "sim"), std::nullopt, {}, "File not found - add\\Nope.dat"},
+      {"no source folder",
+       copy_command("nowhere\\x.dat", "sim"),
+       std::nullopt,
+       {},
+       "Path not found - nowhere\\x.dat"},
+      {"no source file",
+       copy_command("add\\Nope.dat", "sim"),
+       std::nullopt,
+       {},
+       "File not found - add\\Nope.dat"},
       {"a pattern that matches nothing",
        copy_command("add\\Common\\*.zzz", "sim"),
        std::nullopt,
@@ -133,14 +143,27 @@ TEST_F(LineEffectsTest, WhatACopyReadsAndWhereEachFileLands) {
 
 TEST_F(LineEffectsTest, WhatAnEraseRemoves) {
   const Case cases[] = {
-      {"a pattern", erase_command("sim\\*.PIC"), "sim", {"MainB.pic [sim\\MainB.pic]", "mainb.PIC [sim\\mainb.PIC]"}},
+      {"a pattern",
+       erase_command("sim\\*.PIC"),
+       "sim",
+       {"MainB.pic [sim\\MainB.pic]", "mainb.PIC [sim\\mainb.PIC]"}},
       {"a plain name: every letter-case twin",
        erase_command("sim\\MAINB.PIC"),
        "sim",
        {"MainB.pic [sim\\MAINB.PIC]", "mainb.PIC [sim\\mainb.PIC]"}},
       {"a plain name of one file", erase_command("sim\\old.dat"), "sim", {"Old.dat [sim\\old.dat]"}},
-      {"nothing of that name", erase_command("sim\\Nope.dat"), "sim", {}, "File not found - sim\\Nope.dat", 0},
-      {"a pattern that matches nothing", erase_command("sim\\*.zzz"), "sim", {}, "File not found - sim\\*.zzz", 0},
+      {"nothing of that name",
+       erase_command("sim\\Nope.dat"),
+       "sim",
+       {},
+       "File not found - sim\\Nope.dat",
+       0},
+      {"a pattern that matches nothing",
+       erase_command("sim\\*.zzz"),
+       "sim",
+       {},
+       "File not found - sim\\*.zzz",
+       0},
       {"a folder: its files named, the folder refused",
        erase_command("sim\\Sub.dat"),
        "sim/Sub.dat",
@@ -170,8 +193,9 @@ TEST_F(LineEffectsTest, TheBuiltInCarriesThemOutAndGoesOnPastAFailedFile) {
   EXPECT_EQ(builtin.execute(erase_command("sim\\mainb.pic")), 1);
   folders.stop_failing();
   EXPECT_EQ(builtin.execute(erase_command("sim\\Nope.dat")), 0);
-  EXPECT_EQ(builtin.said, (Lines{"Cannot copy add\\Common\\b.TXT: No space left on device",
-                                 "Cannot erase sim\\mainb.pic: Permission denied", "File not found - sim\\Nope.dat"}));
+  EXPECT_EQ(builtin.said,
+            (Lines{"Cannot copy add\\Common\\b.TXT: No space left on device",
+                   "Cannot erase sim\\mainb.pic: Permission denied", "File not found - sim\\Nope.dat"}));
   EXPECT_EQ(folders.file("sim/A.dat"), folders.file("add/Common/A.dat"));
   EXPECT_FALSE(folders.file("sim/b.TXT"));
   EXPECT_TRUE(folders.file("sim/MainB.pic"));

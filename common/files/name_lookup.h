@@ -3,9 +3,8 @@
 // How the meaning of a command line (line_effects.h), the keep and restore
 // find names: what an operand of a command line names, and which files of a
 // folder a pattern or a name stands for, found the way this platform's
-// commands find them. Names and folders are UTF-8
-// texts in the platform's form (POSIX: host paths as found; Windows: the
-// system's paths).
+// commands find them. Names and folders are UTF-8 texts in the platform's
+// form (POSIX: host paths as found; Windows: the system's paths).
 
 #include <memory>
 #include <span>

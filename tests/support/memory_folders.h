@@ -58,8 +58,8 @@ class MemoryFolders : public NameLookup, public StoreFiles, public FileWork {
 
   /// The step `operation` ("copy_into", "put_back", "erase", "write_text",
   /// "flush", "replace", "make_folder"; of a line: "replace_whole",
-  /// "erase_file") fails with `reason` for a file (or
-  /// folder) of that last name, in any folder.
+  /// "erase_file") fails with `reason` for a file (or folder) of that last
+  /// name, in any folder.
   void fail(const std::string& operation, const std::string& name, const std::string& reason);
   void stop_failing() { failures_.clear(); }
   /// Steps that change something run `steps` times; the next one dies

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -67,8 +68,13 @@ class BuiltinTest : public ::testing::Test {
   int run(const Command& command) {
     said.clear();
     FolderNameCache names;
-    BuiltinInterpreter builtin(names, [this](std::string_view message) { said.emplace_back(message); });
-    return builtin.execute(command);
+    return run(command, names);
+  }
+  int run(const Command& command, FolderNameCache& names) {
+    said.clear();
+    const std::unique_ptr<Interpreter> builtin =
+        make_posix_builtin(names, [this](std::string_view message) { said.emplace_back(message); });
+    return builtin->execute(command);
   }
 
   std::vector<std::string> said;
@@ -129,6 +135,25 @@ TEST_F(CopyTest, ReplacesAFileWhoseNameDiffersInCase) {
     EXPECT_EQ(read_file(root() / "EAW" / "FRNTLINE.DAT"), "new bytes");
     EXPECT_EQ(fs::status(root() / "EAW" / "FRNTLINE.DAT").permissions(), fs::perms(0640));
   }
+}
+
+// The commands tell the run's name cache of every file they add or remove, so
+// that the later lines and the keep see the folder as it now is without
+// reading it again.
+TEST_F(CopyTest, TheNameCacheHearsOfEveryFileTheLinesAddOrRemove) {
+  FolderNameCache names;
+  const std::string eaw = names.find_folder(dos("EAW\\x")).value();
+  ASSERT_TRUE(names.is_file(eaw, "Old.dat"));
+  EXPECT_EQ(run(erase_command(dos("EAW\\old.DAT")), names), 0);
+  EXPECT_TRUE(names.is_absent(eaw, "Old.dat"));
+  EXPECT_EQ(run(copy_command(dos("KOR\\Dnames.str"), dos("EAW")), names), 0);
+  EXPECT_TRUE(names.is_file(eaw, "Dnames.str"));
+  // A file gone since the folder was read counts as erased, and leaves the names.
+  fs::remove(root() / "EAW" / "Dnames.str");
+  EXPECT_EQ(run(erase_command(dos("EAW\\Dnames.str")), names), 0);
+  EXPECT_TRUE(said.empty());
+  EXPECT_TRUE(names.is_absent(eaw, "Dnames.str"));
+  EXPECT_TRUE(fs::is_empty(root() / "EAW"));
 }
 
 TEST_F(CopyTest, KeepsEveryByteAndTheModificationTime) {

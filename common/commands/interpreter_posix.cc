@@ -54,7 +54,7 @@ std::unique_ptr<Interpreter> make_posix_interpreter(FolderNameCache& names, Say 
   if (const char* comspec = std::getenv("COMSPEC"); comspec != nullptr && *comspec != '\0') {
     return std::make_unique<ShellInterpreter>(comspec, names);
   }
-  return std::make_unique<BuiltinInterpreter>(names, std::move(say));
+  return make_posix_builtin(names, std::move(say));
 }
 
 int ShellInterpreter::execute(const Command& command) {

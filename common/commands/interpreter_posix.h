@@ -25,27 +25,15 @@ class ShellInterpreter : public Interpreter {
   FolderNameCache& names_;
 };
 
-/// COPY and ERASE carried out in-process, with the effects an interpreter
-/// would have: "\" or "/" as separator, names looked up regardless of letter
-/// case, "*" wildcards within the name and within the extension, drive
-/// letters mapped to Wine's drive folders, Windows-1252 names mapped to
-/// UTF-8. A file is replaced whole (see atomic_replace.h). A plain-name ERASE
-/// removes every letter-case twin of the name, as a wildcard does. A failure
-/// is shown through `say` and returns status 1; an ERASE that matches nothing
+/// COPY and ERASE carried out in-process (builtin.h), with the effects an
+/// interpreter would have: "\" or "/" as separator, names looked up
+/// regardless of letter case, "*" wildcards within the name and within the
+/// extension, drive letters mapped to Wine's drive folders, Windows-1252 names
+/// mapped to UTF-8. A file is replaced whole (see atomic_replace.h); the
+/// name cache hears of every file the commands add or remove. A failure is
+/// shown through `say` and returns status 1; an ERASE that matches nothing
 /// says so and returns 0.
-class BuiltinInterpreter : public Interpreter {
- public:
-  BuiltinInterpreter(FolderNameCache& names, Say say) : names_(names), say_(std::move(say)) {}
-  int execute(const Command& command) override;
-
- private:
-  int copy(const std::string& source, const std::string& destination);
-  int erase(const std::string& pattern);
-  void tell(std::string_view message) const;
-
-  FolderNameCache& names_;
-  Say say_;
-};
+std::unique_ptr<Interpreter> make_posix_builtin(FolderNameCache& names, Say say);
 
 /// The POSIX interpreter: with COMSPEC set, a ShellInterpreter of that
 /// program; without it, the built-in COPY and ERASE.

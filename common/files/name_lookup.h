@@ -1,10 +1,10 @@
 #pragma once
 
-// How the keep and restore find names: what an operand of a command line
-// names, and which files of a folder a pattern or a name stands for, found
-// the way this platform's commands find them. Names and folders are UTF-8
-// texts in the platform's form (POSIX: host paths as found; Windows: the
-// system's paths).
+// How the meaning of a command line (line_effects.h), the keep and restore
+// find names: what an operand of a command line names, and which files of a
+// folder a pattern or a name stands for, found the way this platform's
+// commands find them. Names and folders are UTF-8 texts in the platform's
+// form (POSIX: host paths as found; Windows: the system's paths).
 
 #include <memory>
 #include <span>
@@ -46,6 +46,13 @@ class NameLookup {
   /// opens for it. Empty where there is none.
   virtual std::vector<std::vector<std::string>> files_named(const std::string& folder,
                                                             std::span<const std::string> names) = 0;
+
+  /// The name a file copied into a folder under `name` is written to: on
+  /// POSIX the entry there (a file or not) whose name differs from it only in
+  /// letter case, the exact one first, when there is one, else `name`; on
+  /// Windows `name`, since the system writes over the entry of that name in
+  /// any letter case and keeps its spelling.
+  virtual std::string landing_name(const std::string& folder, const std::string& name) = 0;
 
   /// One text for all names that differ only in letter case.
   virtual std::string key(std::string_view name) const = 0;

@@ -1,6 +1,6 @@
-// The keep and restore find names on POSIX through the names the run keeps
-// for its folders (folder_names_posix.h), as the byte read and the built-in
-// COPY and ERASE do, so all of them see the same files.
+// The built-in COPY and ERASE, the keep and restore find names on POSIX
+// through the names the run keeps for its folders (name_cache_posix.h), as
+// the byte read does, so all of them see the same files.
 
 #include <memory>
 
@@ -50,6 +50,11 @@ class PosixNameLookup : public NameLookup {
       }
     }
     return found;
+  }
+
+  std::string landing_name(const std::string& folder, const std::string& name) override {
+    std::vector<std::string> twins = names_.twins(folder, name);
+    return twins.empty() ? name : std::move(twins.front());
   }
 
   std::string key(std::string_view name) const override { return folded(name); }

@@ -107,6 +107,8 @@ class Win32NameLookup : public NameLookup {
     return found;
   }
 
+  std::string landing_name(const std::string&, const std::string& name) override { return name; }
+
   std::string key(std::string_view name) const override {
     const std::wstring wide = wide_from_utf8(name);
     if (wide.empty()) return {};

@@ -1,62 +1,23 @@
 #include "keep.h"
 
+#include <algorithm>
+
+#include "line_effects.h"
+
 namespace korvale {
 
-namespace {
-
-using Kind = FoundOperand::Kind;
-
-/// The names of the files a COPY source stands for.
-std::vector<std::string> source_names(const FoundOperand& source, NameLookup& names) {
-  switch (source.kind) {
-    case Kind::pattern:
-      return names.matching(source.folder, source.name);
-    case Kind::folder:
-      return names.matching(source.folder, "*.*");
-    case Kind::name:
-      if (source.exists) return {source.name};
-      return {};
-    case Kind::missing:
-      break;
-  }
-  return {};
-}
-
-}  // namespace
-
 std::optional<LineNames> line_names(const Command& command, NameLookup& names) {
-  if (command.verb == Command::Verb::erase) {
-    const FoundOperand pattern = names.find(command.source);
-    switch (pattern.kind) {
-      case Kind::missing:
-        return std::nullopt;
-      case Kind::folder:
-        // An interpreter's ERASE of a folder erases the files in it.
-        return LineNames{pattern.folder, {}, names.matching(pattern.folder, "*.*")};
-      case Kind::pattern:
-      case Kind::name:
-        // A plain name too matches every file of that name in any letter
-        // case: some interpreters erase them all, as a folder on Windows
-        // shows them.
-        return LineNames{pattern.folder, {}, names.matching(pattern.folder, pattern.name)};
-    }
-    return std::nullopt;
+  const LineEffects effects = line_effects(command, names);
+  if (!effects.folder) return std::nullopt;
+  // A refused line is kept for all the same: another interpreter may carry
+  // out what the built-in commands refuse.
+  LineNames line{*effects.folder, {}, {}};
+  for (const FileCopy& file : effects.copies) {
+    if (std::find(line.written.begin(), line.written.end(), file.landing) == line.written.end())
+      line.written.push_back(file.landing);
   }
-
-  std::vector<std::string> sources = source_names(names.find(command.source), names);
-  if (sources.empty()) return std::nullopt;
-  const FoundOperand destination = names.find(command.destination);
-  switch (destination.kind) {
-    case Kind::missing:
-      return std::nullopt;
-    case Kind::folder:
-    case Kind::pattern:
-      // Into a folder (a pattern stands for its folder): each file under its own name.
-      return LineNames{destination.folder, std::move(sources), {}};
-    case Kind::name:
-      return LineNames{destination.folder, {destination.name}, {}};
-  }
-  return std::nullopt;
+  for (const ErasedFile& file : effects.erased) line.erased.push_back(file.name);
+  return line;
 }
 
 int KeepingInterpreter::execute(const Command& command) {

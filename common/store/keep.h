@@ -20,13 +20,14 @@
 namespace korvale {
 
 /// What a command line will overwrite or erase, in the folder of its
-/// destination (COPY) or of its pattern (ERASE).
+/// destination (COPY) or of its pattern (ERASE): the line's effects
+/// (line_effects.h), a refused line's included.
 struct LineNames {
   std::string folder;
   /// COPY: the names it writes, whether a file of that name is there or not
-  /// (into a folder: the names of the source's files).
+  /// (into a folder: the names of the source's files, as they land there).
   std::vector<std::string> written;
-  /// ERASE: the files it matches.
+  /// ERASE: the files it removes.
   std::vector<std::string> erased;
 };
 

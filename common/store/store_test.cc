@@ -164,8 +164,8 @@ TEST_F(KeepTest, EveryChangedOriginalIsKeptAndEveryNewNameNoted) {
     EXPECT_EQ(kept.at(name), file) << name << ": not the original bytes, time and mode";
     EXPECT_EQ(kept_names.count(name), 1u) << name;
   }
-  // The twin "mainb.PIC" was not erased by the plain-name ERASE, but an
-  // interpreter may take it: kept under its own name all the same.
+  // The plain-name ERASE of "MainB.pic" takes its twin "mainb.PIC" too:
+  // kept under its own name.
   EXPECT_EQ(kept.count("mainb.PIC"), 1u);
   EXPECT_EQ(kept.size(), kept_names.size()) << "the store holds files its list does not name";
   for (const auto& [name, file] : now) {
@@ -539,6 +539,11 @@ TEST_F(KeepTest, TheNamesALineTouches) {
       {"a folder as source", copy_command("add\\HURR\\1", "sim"), true, {"PHURR.TPC"}, {}},
       {"to a file", copy_command("add\\Frntli03.dat", "sim\\Frntline.dat"), true, {"FRNTLINE.DAT"}, {}},
       {"to a new file", copy_command("add\\Frntli03.dat", "sim\\Griddata.dat"), true, {"Griddata.dat"}, {}},
+      {"several files into one, as an interpreter that joins them writes it",
+       copy_command("add\\SP09\\4\\*.*", "sim\\Frntline.dat"),
+       true,
+       {"FRNTLINE.DAT"},
+       {}},
       {"no source file", copy_command("add\\Frntli99.dat", "sim\\Frntline.dat"), false, {}, {}},
       {"no source match", copy_command("add\\HURR\\1\\*.pic", "sim"), false, {}, {}},
       {"no destination folder", copy_command("add\\Frntli03.dat", "nowhere\\Frntline.dat"), false, {}, {}},

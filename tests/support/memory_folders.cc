@@ -121,7 +121,42 @@ std::vector<std::vector<std::string>> MemoryFolders::files_named(const std::stri
   return found;
 }
 
+std::string MemoryFolders::landing_name(const std::string& folder, const std::string& name) {
+  std::vector<std::string> twins;
+  for (const auto& [entry, file] : files_in(folder)) {
+    if (key(entry) == key(name)) twins.push_back(entry);
+  }
+  const std::string prefix = folder + "/";
+  for (const std::string& path : folders_) {
+    if (!path.starts_with(prefix)) continue;
+    const std::string entry = path.substr(prefix.size());
+    if (entry.find('/') == std::string::npos && key(entry) == key(name)) twins.push_back(entry);
+  }
+  if (twins.empty() || std::find(twins.begin(), twins.end(), name) != twins.end()) return name;
+  return *std::min_element(twins.begin(), twins.end());
+}
+
 std::string MemoryFolders::key(std::string_view name) const { return lower(name); }
+
+Status MemoryFolders::replace_whole(const std::string& from_folder, const std::string& from_name,
+                                    const std::string& to_folder, const std::string& to_name) {
+  const std::string to = joined(to_folder, to_name);
+  if (Status status = failure_for("replace_whole", to); !status.ok()) return status;
+  const std::optional<MemoryFile> source = file(joined(from_folder, from_name));
+  if (!source || !has_folder(to_folder)) return Status::failed("No such file or directory");
+  if (has_folder(to)) return Status::failed("Is a directory");
+  MemoryFile written = *source;
+  if (const std::optional<MemoryFile> replaced = file(to)) written.mode = replaced->mode;
+  write_line_file(to, written);
+  return Status::done();
+}
+
+Status MemoryFolders::erase_file(const std::string& folder, const std::string& name) {
+  const std::string path = joined(folder, name);
+  if (Status status = failure_for("erase_file", path); !status.ok()) return status;
+  erase_line_file(path);
+  return Status::done();
+}
 
 std::string MemoryFolders::joined(const std::string& folder, std::string_view name) const {
   return folder + "/" + std::string(name);

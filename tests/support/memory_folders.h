@@ -1,13 +1,16 @@
 #pragma once
 
 // Folders held in memory, for the tests of the keep and restore: the names a
-// command finds and the store's file work, with failures on demand, a kill
-// after a number of steps and the state a power cut would leave.
+// command finds, the store's file work and the built-in commands' file work,
+// with failures on demand, a kill after a number of steps and the state a
+// power cut would leave.
 //
 // Paths are "folder/name". The power cut takes the worst case for the store:
 // what the store writes (files, copies, renames of put_back) lasts only once
 // flushed; what erases a file, replace() (which flushes its folder) and the
-// lines of the add-on (write_line_file, erase_line_file) last at once.
+// lines of the add-on (write_line_file, erase_line_file, the file work of
+// the built-in commands) last at once. The lines' file work is no step of
+// the store: it is not logged, counted or killed.
 
 #include <functional>
 #include <map>
@@ -17,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "builtin.h"
 #include "name_lookup.h"
 #include "store_files.h"
 
@@ -38,7 +42,7 @@ inline std::ostream& operator<<(std::ostream& out, const MemoryFile& file) {
 /// Thrown by the step at which crash_after() lets the process die.
 struct Killed {};
 
-class MemoryFolders : public NameLookup, public StoreFiles {
+class MemoryFolders : public NameLookup, public StoreFiles, public FileWork {
  public:
   void add_folder(const std::string& path);
   void add_file(const std::string& path, std::string bytes, long mtime = 0, int mode = 0644);
@@ -53,8 +57,9 @@ class MemoryFolders : public NameLookup, public StoreFiles {
   void erase_line_file(const std::string& path);
 
   /// The step `operation` ("copy_into", "put_back", "erase", "write_text",
-  /// "flush", "replace", "make_folder") fails with `reason` for a file (or
-  /// folder) of that last name, in any folder.
+  /// "flush", "replace", "make_folder"; of a line: "replace_whole",
+  /// "erase_file") fails with `reason` for a file (or folder) of that last
+  /// name, in any folder.
   void fail(const std::string& operation, const std::string& name, const std::string& reason);
   void stop_failing() { failures_.clear(); }
   /// Steps that change something run `steps` times; the next one dies
@@ -72,7 +77,12 @@ class MemoryFolders : public NameLookup, public StoreFiles {
   std::vector<std::string> matching(const std::string& folder, std::string_view pattern) override;
   std::vector<std::vector<std::string>> files_named(const std::string& folder,
                                                     std::span<const std::string> names) override;
+  std::string landing_name(const std::string& folder, const std::string& name) override;
   std::string key(std::string_view name) const override;
+
+  Status replace_whole(const std::string& from_folder, const std::string& from_name,
+                       const std::string& to_folder, const std::string& to_name) override;
+  Status erase_file(const std::string& folder, const std::string& name) override;
 
   std::string joined(const std::string& folder, std::string_view name) const override;
   Status make_folder(const std::string& folder) override;

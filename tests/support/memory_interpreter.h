@@ -4,29 +4,30 @@
 #include <string>
 #include <vector>
 
+#include "builtin.h"
 #include "commands.h"
 #include "interpreter.h"
 #include "memory_folders.h"
 
 namespace korvale::testing {
 
-/// COPY and ERASE on MemoryFolders with the built-in commands' effects: a
-/// pattern matches in any letter case; a plain name takes the file of that
-/// exact name, else the first of another letter case; a copy writes over a
-/// file of the same name in another letter case and keeps the source's
-/// modification time and the replaced file's mode. Records every line, and
-/// calls `before_line` before it acts.
+/// The built-in COPY and ERASE (builtin.h) on MemoryFolders: the names found
+/// and the file work in memory. Records every line and what the commands
+/// said, and calls `before_line` before a line acts.
 class MemoryInterpreter : public Interpreter {
  public:
-  explicit MemoryInterpreter(MemoryFolders& folders) : folders_(folders) {}
+  explicit MemoryInterpreter(MemoryFolders& folders);
+  MemoryInterpreter(const MemoryInterpreter&) = delete;
+  MemoryInterpreter& operator=(const MemoryInterpreter&) = delete;
 
   int execute(const Command& command) override;
 
   std::vector<std::string> lines;
+  std::vector<std::string> said;
   std::function<void(const Command&)> before_line;
 
  private:
-  MemoryFolders& folders_;
+  BuiltinInterpreter builtin_;
 };
 
 }  // namespace korvale::testing

@@ -5,14 +5,17 @@
 
 namespace korvale {
 
-void BuiltinInterpreter::tell(std::string_view message) const {
+void BuiltinInterpreter::tell(std::string_view message) {
+  if (failure_reason_.empty()) failure_reason_ = printable(message);
   if (say_) say_(printable(message));
 }
 
 int BuiltinInterpreter::execute(const Command& command) {
+  failure_reason_.clear();
   const LineEffects effects = line_effects(command, names_);
   if (effects.refusal) {
     tell(effects.refusal->message);
+    if (effects.refusal->status == 0) failure_reason_.clear();
     return effects.refusal->status;
   }
   int status = 0;

@@ -36,13 +36,16 @@ class BuiltinInterpreter : public Interpreter {
   BuiltinInterpreter(NameLookup& names, FileWork& work, Say say)
       : names_(names), work_(work), say_(std::move(say)) {}
   int execute(const Command& command) override;
+  std::string failure_reason() const override { return failure_reason_; }
 
  private:
-  void tell(std::string_view message) const;
+  void tell(std::string_view message);
 
   NameLookup& names_;
   FileWork& work_;
   Say say_;
+  /// The first message of a failed line.
+  std::string failure_reason_;
 };
 
 }  // namespace korvale

@@ -43,7 +43,10 @@ void CommandRunner::run(const Command& command) {
   check_length(command);
   if (before_command_) before_command_();
   const int status = interpreter_.execute(command);
+  const std::string reason = status == 0 ? std::string() : interpreter_.failure_reason();
+  if (line_done_) line_done_(command, status, reason);
   if (status == 0) return;
+  failures_.push_back({command, reason});
   if (command.verb == Command::Verb::copy) {
     failed_copies_.push_back(command.line());
   } else {

@@ -44,6 +44,13 @@ std::string folder_operand(std::string_view folder);
 
 class Interpreter;
 
+/// A line that returned a non-zero status, and why, as the interpreter said
+/// it (empty when it said nothing).
+struct FailedLine {
+  Command command;
+  std::string reason;
+};
+
 /// Runs commands one after another and keeps the lines that failed.
 class CommandRunner {
  public:
@@ -59,6 +66,13 @@ class CommandRunner {
 
   void run(const Command& command);
 
+  /// Called after every line with its status and, when it failed, the reason.
+  using LineDone = std::function<void(const Command& command, int status, const std::string& reason)>;
+  void on_line_done(LineDone observer) { line_done_ = std::move(observer); }
+
+  /// Every line that failed, in the order they ran.
+  const std::vector<FailedLine>& failures() const { return failures_; }
+
   /// The lines of the COPY commands that returned a non-zero status.
   const std::vector<std::string>& failed_copies() const { return failed_copies_; }
   /// The lines of the ERASE commands that returned a non-zero status: files
@@ -69,6 +83,8 @@ class CommandRunner {
  private:
   Interpreter& interpreter_;
   std::function<void()> before_command_;
+  LineDone line_done_;
+  std::vector<FailedLine> failures_;
   std::vector<std::string> failed_copies_;
   std::vector<std::string> failed_erases_;
 };

@@ -83,5 +83,24 @@ TEST(CommandRunner, GoesOnAfterFailuresAndKeepsTheFailedCopies) {
   EXPECT_EQ(flushes, 3);
 }
 
+TEST(CommandRunner, TellsEveryLineAndKeepsTheReasonsOfTheFailedOnes) {
+  testing::RecordingInterpreter interpreter;
+  const Command copy_a = copy_command("A\\a", "S\\a");
+  const Command erase_b = erase_command("S\\b");
+  interpreter.failing = {erase_b.line()};
+  interpreter.failing_reason = "Access denied";
+  CommandRunner runner(interpreter);
+  std::vector<std::string> told;
+  runner.on_line_done([&](const Command& command, int status, const std::string& reason) {
+    told.push_back(command.line() + " " + std::to_string(status) + " " + reason);
+  });
+  runner.run(copy_a);
+  runner.run(erase_b);
+  EXPECT_EQ(told, (std::vector<std::string>{copy_a.line() + " 0 ", erase_b.line() + " 1 Access denied"}));
+  ASSERT_EQ(runner.failures().size(), 1u);
+  EXPECT_EQ(runner.failures()[0].command.line(), erase_b.line());
+  EXPECT_EQ(runner.failures()[0].reason, "Access denied");
+}
+
 }  // namespace
 }  // namespace korvale

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "commands.h"
@@ -22,6 +23,11 @@ class Interpreter {
   /// not, so that no folder text may hold them ("%" for cmd.exe, which
   /// expands %NAME% even inside double quotes).
   virtual std::string_view unsafe_characters() const { return {}; }
+
+  /// Why the last line it ran failed, as the interpreter said it (the
+  /// built-in's message; an outside interpreter's last line of output where
+  /// it is kept); empty when it said nothing or the line succeeded.
+  virtual std::string failure_reason() const { return {}; }
 };
 
 /// Shows a message of the built-in commands on the console.

@@ -181,18 +181,21 @@ TEST_F(LineEffectsTest, TheBuiltInCarriesThemOutAndGoesOnPastAFailedFile) {
   const std::map<std::string, MemoryFile> before = folders.files_in("sim");
   EXPECT_EQ(builtin.execute(copy_command("add\\Common\\*.*", "sim\\All.dat")), 1);
   EXPECT_EQ(builtin.execute(erase_command("sim\\Sub.dat")), 1);
+  EXPECT_EQ(builtin.failure_reason(), "Cannot erase sim\\Sub.dat: Is a directory");
   EXPECT_EQ(folders.files_in("sim"), before) << "a refused line changed something";
   EXPECT_EQ(folders.files_in("sim/Sub.dat").size(), 1u);
 
   builtin.said.clear();
   folders.fail("replace_whole", "b.TXT", "No space left on device");
   EXPECT_EQ(builtin.execute(copy_command("add\\Common\\*.*", "sim")), 1);
+  EXPECT_EQ(builtin.failure_reason(), "Cannot copy add\\Common\\b.TXT: No space left on device");
   // The copy over "MainB.pic" has the add-on's bytes and the replaced file's mode.
   EXPECT_EQ(folders.file("sim/MainB.pic"), (MemoryFile{"bytes of add/Common/mainb.pic", 1000, 0640}));
   folders.fail("erase_file", "MainB.pic", "Permission denied");
   EXPECT_EQ(builtin.execute(erase_command("sim\\mainb.pic")), 1);
   folders.stop_failing();
   EXPECT_EQ(builtin.execute(erase_command("sim\\Nope.dat")), 0);
+  EXPECT_EQ(builtin.failure_reason(), "") << "an ERASE that matches nothing is no failure";
   EXPECT_EQ(builtin.said,
             (Lines{"Cannot copy add\\Common\\b.TXT: No space left on device",
                    "Cannot erase sim\\mainb.pic: Permission denied", "File not found - sim\\Nope.dat"}));

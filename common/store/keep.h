@@ -44,6 +44,7 @@ class KeepingInterpreter : public Interpreter {
   /// running the line when something cannot be kept.
   int execute(const Command& command) override;
   std::string_view unsafe_characters() const override { return interpreter_.unsafe_characters(); }
+  std::string failure_reason() const override { return interpreter_.failure_reason(); }
 
  private:
   Interpreter& interpreter_;

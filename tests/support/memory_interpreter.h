@@ -21,6 +21,7 @@ class MemoryInterpreter : public Interpreter {
   MemoryInterpreter& operator=(const MemoryInterpreter&) = delete;
 
   int execute(const Command& command) override;
+  std::string failure_reason() const override { return builtin_.failure_reason(); }
 
   std::vector<std::string> lines;
   std::vector<std::string> said;

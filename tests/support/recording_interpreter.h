@@ -9,8 +9,9 @@
 namespace korvale::testing {
 
 /// Records every line it is given; the lines listed in `failing` return
-/// status 1, every other line 0. Optionally hands each command on to another
-/// interpreter as well (to change real folders) and returns its status.
+/// status 1 (with `failing_reason` as the reason), every other line 0.
+/// Optionally hands each command on to another interpreter as well (to
+/// change real folders) and returns its status.
 class RecordingInterpreter : public Interpreter {
  public:
   explicit RecordingInterpreter(Interpreter* then = nullptr) : then_(then) {}
@@ -18,15 +19,22 @@ class RecordingInterpreter : public Interpreter {
   int execute(const Command& command) override {
     lines.push_back(command.line());
     int status = then_ ? then_->execute(command) : 0;
-    if (failing.count(command.line()) != 0) status = 1;
+    reason_ = then_ && status != 0 ? then_->failure_reason() : std::string();
+    if (failing.count(command.line()) != 0) {
+      status = 1;
+      reason_ = failing_reason;
+    }
     return status;
   }
+  std::string failure_reason() const override { return reason_; }
 
   std::vector<std::string> lines;
   std::set<std::string> failing;
+  std::string failing_reason;
 
  private:
   Interpreter* then_;
+  std::string reason_;
 };
 
 }  // namespace korvale::testing

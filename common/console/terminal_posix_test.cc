@@ -4,6 +4,7 @@
 // child drew.
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -34,6 +35,7 @@
 namespace korvale {
 namespace {
 
+using ::testing::HasSubstr;
 using Clock = std::chrono::steady_clock;
 constexpr auto patience = std::chrono::seconds(5);
 
@@ -559,7 +561,7 @@ TEST(PosixTerminal, KeysTypedAheadShowAsTypedAtThePrompt) {
     EXPECT_TRUE(ended_normally(child.finish()));
     at_the_prompt = child.output();
   }
-  EXPECT_NE(at_the_prompt.find("10/05/40? 12/05/40\r\n The Frontline\r\n"), std::string::npos)
+  EXPECT_THAT(at_the_prompt, HasSubstr("10/05/40? 12/05/40\r\n The Frontline\r\n"))
       << describe(at_the_prompt);
   // In one burst while the program is busy, and at the hot-key wait.
   for (const char* when : {"busy", "hot key"}) {

@@ -1,5 +1,6 @@
 #include "manifest.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "store.h"
@@ -8,6 +9,7 @@
 namespace korvale {
 namespace {
 
+using ::testing::HasSubstr;
 using Kind = ManifestEntry::Kind;
 
 TEST(Manifest, EveryNameComesBackAsItWasWritten) {
@@ -22,8 +24,8 @@ TEST(Manifest, EveryNameComesBackAsItWasWritten) {
   EXPECT_EQ(parsed.damaged_line, 0);
   EXPECT_EQ(parsed.entries, entries);
   // One line per name, after the comment lines.
-  EXPECT_NE(text.find("\nkept Frntline.dat\nbrought PSP09.TPC\n"), std::string::npos);
-  EXPECT_NE(text.find("\nkept line\\nfeed\\rreturn\n"), std::string::npos);
+  EXPECT_THAT(text, HasSubstr("\nkept Frntline.dat\nbrought PSP09.TPC\n"));
+  EXPECT_THAT(text, HasSubstr("\nkept line\\nfeed\\rreturn\n"));
 }
 
 TEST(Manifest, AnEditorsLineEndsAndBlankLinesAreTaken) {

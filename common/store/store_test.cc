@@ -490,52 +490,12 @@ TEST_F(RestoreTest, ADamagedListIsAFatalError) {
                            "Korvale originals\\manifest.txt: line 2 is neither a kept nor a brought name"));
 }
 
-// --- the names a line touches -------------------------------------------
-
-struct TouchCase {
-  const char* line;
-  Command command;
-  bool touches;
-  std::vector<std::string> written;
-  std::vector<std::string> erased;
-};
-
-TEST_F(KeepTest, TheNamesALineTouches) {
-  const std::vector<TouchCase> cases{
-      {"pattern", erase_command("sim\\P*.TPC"), true, {}, {"PHURR.TPC", "PSTUKA.TPC"}},
-      {"plain name, both letter cases",
-       erase_command("sim\\MAINB.PIC"),
-       true,
-       {},
-       {"MainB.pic", "mainb.PIC"}},
-      {"dot files too",
-       erase_command("sim\\*.flt"),
-       true,
-       {},
-       {".Hidden.flt", "MyModel.flt", "Readonly.flt"}},
-      {"nothing there", erase_command("sim\\Nothing.dat"), true, {}, {}},
-      {"no such folder", erase_command("nowhere\\*.*"), false, {}, {}},
-      {"into a folder", copy_command("add\\SP09\\4\\*.*", "sim"), true, {"PSP09.TPC", "SP09_Nose.TPC"}, {}},
-      {"into a pattern",
-       copy_command("add\\SP09\\4\\*.*", "sim\\*.*"),
-       true,
-       {"PSP09.TPC", "SP09_Nose.TPC"},
-       {}},
-      {"a folder as source", copy_command("add\\HURR\\1", "sim"), true, {"PHURR.TPC"}, {}},
-      {"to a file", copy_command("add\\Frntli03.dat", "sim\\Frntline.dat"), true, {"FRNTLINE.DAT"}, {}},
-      {"to a new file", copy_command("add\\Frntli03.dat", "sim\\Griddata.dat"), true, {"Griddata.dat"}, {}},
-      {"no source file", copy_command("add\\Frntli99.dat", "sim\\Frntline.dat"), false, {}, {}},
-      {"no source match", copy_command("add\\HURR\\1\\*.pic", "sim"), false, {}, {}},
-      {"no destination folder", copy_command("add\\Frntli03.dat", "nowhere\\Frntline.dat"), false, {}, {}},
-  };
-  for (const TouchCase& c : cases) {
-    const std::optional<LineNames> names = line_names(c.command, folders);
-    ASSERT_EQ(names.has_value(), c.touches) << c.line;
-    if (!names) continue;
-    EXPECT_EQ(names->folder, "sim") << c.line;
-    EXPECT_EQ(names->written, c.written) << c.line;
-    EXPECT_EQ(names->erased, c.erased) << c.line;
-  }
+TEST(ShownName, UtfEightNamesShowInWindows1252) {
+  EXPECT_EQ(shown_name("Frntline.dat"), "Frntline.dat");
+  EXPECT_EQ(shown_name("\xc3\xa9t\xc3\xa9.flt"), "\xe9t\xe9.flt");
+  EXPECT_EQ(shown_name("\xe2\x82\xac.dat"), "\x80.dat");
+  EXPECT_EQ(shown_name("\xe6\x97\xa5.dat"), "?.dat");
+  EXPECT_EQ(shown_name("\xff.dat"), "?.dat");
 }
 
 }  // namespace

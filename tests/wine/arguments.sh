@@ -1,9 +1,10 @@
-#!/bin/bash
+#!/usr/bin/env bash
 # The arguments under Wine: the Windows programs answer --help, -h, /? and
 # --version as the native ones do (the same text, with Windows line ends),
 # refuse any other argument with status 2, and change nothing.
 #   arguments.sh WORK_FOLDER WINDOWS_BUILD NATIVE_BUILD
 set -euo pipefail
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 
 work=$1

@@ -15,7 +15,7 @@ bash "$wine_tests_dir/fixture.sh" "$work" EAW Korvale
 snapshot() { (cd "$work" && find EAW Korvale Save -printf '%p %s %T@\n' | LC_ALL=C sort); }
 before=$(snapshot)
 
-for program in daysetup campnext; do
+for program in daysetup campnext restore; do
   for arguments in --help -h /? --version --bogus "--help --version"; do
     wine_rc=0 native_rc=0
     # shellcheck disable=SC2086 # the arguments are split on purpose

@@ -29,30 +29,30 @@ CampaignFiles campaign_files(const Folders& folders) {
           folders.addon + "CareerXX.fil"};
 }
 
-int read_player_type(ByteReader& reader, const CampaignFiles& files) {
-  return reader.read_byte(files.simulator_save, save_base + player_type_field);
+int read_player_type(ByteReader& files, const CampaignFiles& campaign) {
+  return files.read_byte(campaign.simulator_save, save_base + player_type_field);
 }
 
-std::string read_career_template(ByteReader& reader, const CampaignFiles& files) {
+std::string read_career_template(ByteReader& files, const CampaignFiles& campaign) {
   std::string name;
   for (int i = 0; i < template_length; ++i) {
-    name += static_cast<char>(reader.read_byte(files.addon_list, template_offset + i + 1));
+    name += static_cast<char>(files.read_byte(campaign.addon_list, template_offset + i + 1));
   }
   return name;
 }
 
-PilotRecord read_pilot_record(ByteReader& reader, const CampaignFiles& files) {
+PilotRecord read_pilot_record(ByteReader& files, const CampaignFiles& campaign) {
   PilotRecord pilot;
-  const int k = reader.read_byte(files.campaign_file, entry_index_offset + 1);
+  const int k = files.read_byte(campaign.campaign_file, entry_index_offset + 1);
   const long entry = entry_offset(k);
-  pilot.rank = reader.read_byte(files.addon_save, save_base + pilot_rank_field);
-  pilot.side = reader.read_byte(files.campaign_file, side_offset + 1);
-  pilot.pilot_name = read_text(reader, files.addon_save, pilot_name_offset, pilot_name_length);
-  pilot.squadron = read_text(reader, files.campaign_file, squadron_offset, squadron_length);
-  pilot.aircraft = read_text(reader, files.campaign_file, entry + aircraft_in_entry, aircraft_length);
-  pilot.location = read_text(reader, files.campaign_file, entry + location_in_entry, location_length);
-  pilot.month = reader.read_byte(files.campaign_file, entry + month_in_entry + 1);
-  pilot.day = reader.read_byte(files.campaign_file, entry + day_in_entry + 1);
+  pilot.rank = files.read_byte(campaign.addon_save, save_base + pilot_rank_field);
+  pilot.side = files.read_byte(campaign.campaign_file, side_offset + 1);
+  pilot.pilot_name = read_text(files, campaign.addon_save, pilot_name_offset, pilot_name_length);
+  pilot.squadron = read_text(files, campaign.campaign_file, squadron_offset, squadron_length);
+  pilot.aircraft = read_text(files, campaign.campaign_file, entry + aircraft_in_entry, aircraft_length);
+  pilot.location = read_text(files, campaign.campaign_file, entry + location_in_entry, location_length);
+  pilot.month = files.read_byte(campaign.campaign_file, entry + month_in_entry + 1);
+  pilot.day = files.read_byte(campaign.campaign_file, entry + day_in_entry + 1);
   return pilot;
 }
 

@@ -49,10 +49,10 @@ struct CampaignFiles {
 CampaignFiles campaign_files(const Folders& folders);
 
 /// The type code of the aircraft the player flies.
-int read_player_type(ByteReader& reader, const CampaignFiles& files);
+int read_player_type(ByteReader& files, const CampaignFiles& campaign);
 
 /// Exactly eight characters, a 0 byte included where the file holds one.
-std::string read_career_template(ByteReader& reader, const CampaignFiles& files);
+std::string read_career_template(ByteReader& files, const CampaignFiles& campaign);
 
 struct PilotRecord {
   int side = 0;
@@ -66,7 +66,7 @@ struct PilotRecord {
 };
 
 /// The entry index is used as it stands: entry 0 overlaps the header.
-PilotRecord read_pilot_record(ByteReader& reader, const CampaignFiles& files);
+PilotRecord read_pilot_record(ByteReader& files, const CampaignFiles& campaign);
 
 /// The set the player's own type gets: 2 for "CareerGA" and "CareerFE", 3 for
 /// "CareerFF", 1 for every other name (compared byte for byte, case and all).

@@ -10,15 +10,15 @@ namespace {
 class CareerFields : public ::testing::Test {
  protected:
   CareerFields() {
-    reader_.add_folder("C:\\SAV\\");
-    reader_.add_folder("C:\\ADD\\");
+    files_.add_folder("C:\\SAV\\");
+    files_.add_folder("C:\\ADD\\");
   }
-  CampaignFiles files() const { return campaign_files({"C:\\SIM\\", "C:\\SAV\\", "C:\\ADD\\"}); }
+  CampaignFiles campaign() const { return campaign_files({"C:\\SIM\\", "C:\\SAV\\", "C:\\ADD\\"}); }
   void write_at(const std::string& file, std::size_t offset, std::string_view bytes) {
-    reader_.write_at(file, offset, bytes);
+    files_.write_at(file, offset, bytes);
   }
   const std::string campaign_file = "C:\\ADD\\CareerXX.fil";
-  testing::MemoryFiles reader_;
+  testing::MemoryFiles files_;
 };
 
 TEST_F(CareerFields, FileNamesAreBuiltFromTheFolders) {
@@ -32,8 +32,8 @@ TEST_F(CareerFields, FileNamesAreBuiltFromTheFolders) {
 TEST_F(CareerFields, PlayerTypeAndPilotRankLieDeepInTheSaves) {
   write_at("C:\\SAV\\CareerXX.sve", 149046, "\x10");
   write_at("C:\\ADD\\CareerXX.sve", 150599, "\x03");
-  EXPECT_EQ(read_player_type(reader_, files()), 16);
-  EXPECT_EQ(read_pilot_record(reader_, files()).rank, 3);
+  EXPECT_EQ(read_player_type(files_, campaign()), 16);
+  EXPECT_EQ(read_pilot_record(files_, campaign()).rank, 3);
 }
 
 TEST_F(CareerFields, PilotRecordOfEntryOne) {
@@ -43,7 +43,7 @@ TEST_F(CareerFields, PilotRecordOfEntryOne) {
   write_at(campaign_file, 96, "\x01");
   write_at(campaign_file, 131, "\x04\x0b");
   write_at(campaign_file, 144, std::string(32, 'L') + "Bf 109E-3\0x");  // the location fills its 32 bytes
-  const PilotRecord pilot = read_pilot_record(reader_, files());
+  const PilotRecord pilot = read_pilot_record(files_, campaign());
   EXPECT_EQ(pilot.side, 2);
   EXPECT_EQ(pilot.pilot_name, std::string(27, 'N'));
   EXPECT_EQ(pilot.squadron, "JG 26 Schlageter");
@@ -56,7 +56,7 @@ TEST_F(CareerFields, PilotRecordOfEntryOne) {
 TEST_F(CareerFields, EntryZeroOverlapsTheHeader) {
   write_at(campaign_file, 33, std::string(60, 'S'));  // offsets 33 to 92: month and day at 67, 68 are 'S'
   write_at(campaign_file, 93, "xyz");                 // location 80 to 95, then the entry index 0 ends it
-  const PilotRecord pilot = read_pilot_record(reader_, files());
+  const PilotRecord pilot = read_pilot_record(files_, campaign());
   EXPECT_EQ(pilot.month, 'S');
   EXPECT_EQ(pilot.day, 'S');
   EXPECT_EQ(pilot.location, std::string(13, 'S') + "xyz");
@@ -64,16 +64,16 @@ TEST_F(CareerFields, EntryZeroOverlapsTheHeader) {
 }
 
 TEST_F(CareerFields, MissingFilesReadAsZeros) {
-  const PilotRecord pilot = read_pilot_record(reader_, files());
-  EXPECT_EQ(read_player_type(reader_, files()), 0);
-  EXPECT_EQ(read_career_template(reader_, files()), std::string(8, '\0'));
+  const PilotRecord pilot = read_pilot_record(files_, campaign());
+  EXPECT_EQ(read_player_type(files_, campaign()), 0);
+  EXPECT_EQ(read_career_template(files_, campaign()), std::string(8, '\0'));
   EXPECT_EQ(pilot.side + pilot.rank + pilot.month + pilot.day, 0);
   EXPECT_EQ(pilot.pilot_name + pilot.squadron + pilot.location + pilot.aircraft, "");
 }
 
 TEST_F(CareerFields, CareerTemplateIsEightBytesZerosIncluded) {
   write_at("C:\\ADD\\LISTOR.fil", 16, std::string("CareerG\0Z", 9));
-  EXPECT_EQ(read_career_template(reader_, files()), std::string("CareerG\0", 8));
+  EXPECT_EQ(read_career_template(files_, campaign()), std::string("CareerG\0", 8));
 }
 
 TEST(OwnTypeSet, ByCareerTemplate) {

@@ -24,28 +24,28 @@ std::string display_date(int month, int day) {
 }
 
 void print_pilot_status(Screen& screen, const PilotRecord& pilot) {
-  auto label = [&](int colour, std::string_view text) {
+  auto label = [&](Colour colour, std::string_view text) {
     screen.set_colour(colour);
     screen.print(text);
-    screen.set_colour(light_grey);
+    screen.set_colour(Colour::light_grey);
   };
   screen.blank_lines(1);
-  label(cyan, " RANK & NAME : ");
+  label(Colour::cyan, " RANK & NAME : ");
   screen.print(rank_name(pilot.side, pilot.rank));
   screen.print(" ");
   screen.print_line(pilot.pilot_name);
   screen.blank_lines(1);
-  label(cyan, " SQUADRON :    ");
+  label(Colour::cyan, " SQUADRON :    ");
   screen.print(pilot.squadron);
   screen.print(" equipped with ");
   screen.print_line(pilot.aircraft);
   screen.blank_lines(1);
-  label(red, "      Current location : ");
+  label(Colour::red, "      Current location : ");
   screen.print_line(pilot.location);
-  label(red, "      Current date :     ");
+  label(Colour::red, "      Current date :     ");
   screen.print_line(display_date(pilot.month, pilot.day));
   screen.blank_lines(2);
-  screen.set_colour(light_grey);
+  screen.set_colour(Colour::light_grey);
 }
 
 }  // namespace korvale::campnext

@@ -15,6 +15,9 @@ namespace korvale::campnext {
 
 namespace {
 
+// The blank rows before the sign-off on the closing screen.
+constexpr int rows_before_sign_off = 1;
+
 /// Every type code that names a skin folder.
 constexpr std::array<int, skin_folder_table.size()> campaign_skin_codes = [] {
   std::array<int, skin_folder_table.size()> codes{};
@@ -26,55 +29,55 @@ constexpr std::array<int, skin_folder_table.size()> campaign_skin_codes = [] {
 
 int run(System& system) {
   Screen& screen = system.screen;
-  ByteReader& reader = system.files;
+  ByteReader& files = system.files;
   Interpreter& interpreter = system.interpreter;
   screen.clear();
   // The save folder too: the campaign save is read through it.
-  const Folders folders = read_usable_folders(reader, interpreter.unsafe_characters(), SaveFolder::used);
-  const CampaignFiles files = campaign_files(folders);
+  const Folders folders = read_usable_folders(files, interpreter.unsafe_characters(), SaveFolder::used);
+  const CampaignFiles campaign = campaign_files(folders);
   screen.clear();
 
-  const int player_type = read_player_type(reader, files);
+  const int player_type = read_player_type(files, campaign);
 
   const std::vector<Command> clearing{erase_command(folders.simulator + "P*.TPC"),
                                       erase_command(folders.simulator + "P*.3DZ")};
   std::vector<Command> every_shape = clearing;
   every_shape.push_back(skin_line_stand_in(folders));
   CommandRunner::check_lengths(every_shape);
-  check_skin_plan(reader, folders);
+  check_skin_plan(files, folders);
 
   CommandRunner runner(interpreter, [&] { screen.flush(); });
   for (const Command& line : clearing) runner.run(line);
   SetPicker picker(system.clock);
   walk_skin_plan(
-      reader, folders, campaign_skin_codes,
+      files, folders, campaign_skin_codes,
       [&](const SkinPlanRecord& record) -> std::optional<int> {
         // Read afresh for every record and never kept: every copy may
         // change files, so each record sees the list file as it stands when
         // the record is reached.
-        const std::string career_template = read_career_template(reader, files);
+        const std::string career_template = read_career_template(files, campaign);
         if (record.set_count == 0) return std::nullopt;
         if (record.type_code == player_type) return own_type_set_number(career_template);
         return picker.pick_set(record.set_count);
       },
       runner);
 
-  screen.banner(BannerForm::campnext);
+  screen.banner(BannerForm::title_only);
   screen.blank_lines(2);
-  screen.set_colour(green);
+  screen.set_colour(Colour::green);
   screen.print_line("  A new mission of the current campaign is now ready to be played");
   screen.blank_lines(1);
-  print_pilot_status(screen, read_pilot_record(reader, files));
-  screen.set_colour(green);
+  print_pilot_status(screen, read_pilot_record(files, campaign));
+  screen.set_colour(Colour::green);
   screen.print_line("  Close this window, run EAW, select the option 'LOAD CAMPAIGN'");
   screen.print_line("  and select the corresponding campaign.");
-  screen.set_colour(light_grey);
+  screen.set_colour(Colour::light_grey);
   screen.blank_lines(1);
   screen.print_line("  Warning : After completing the mission, DO NOT CLICK on 'Next Mission'");
   screen.print_line("            on the room screen BUT QUIT the room and EAW. ");
   screen.print_line("            Then, start this utility again. ");
   screen.blank_lines(2);
-  return finish(screen, runner, 1);
+  return finish(screen, runner, rows_before_sign_off);
 }
 
 }  // namespace korvale::campnext

@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "run_fixture.h"
@@ -7,6 +8,7 @@
 namespace korvale::campnext {
 namespace {
 
+using ::testing::HasSubstr;
 using testing::joined;
 
 // campnext runs from the add-on folder, whose "ListOR.fil" holds the path
@@ -94,7 +96,7 @@ TEST_F(CampnextRun, AllCampaignFilesMissing) {
   const std::string report =
       "{3} RANK & NAME : {7} $\n$\n{3} SQUADRON :    {7} equipped with $\n$\n"
       "{4}      Current location : $\n      Current date :     {7}0$\n";
-  EXPECT_NE(terminal_.last_screen().find(report), std::string::npos) << terminal_.last_screen();
+  EXPECT_THAT(terminal_.last_screen(), HasSubstr(report));
 }
 
 TEST_F(CampnextRun, TheCareerTemplateIsReadAfreshForEveryRecord) {

@@ -1,9 +1,10 @@
-# The packages for users, made by the target `package`: the programs named in
-# korvale_programs and the users' text, side by side in one archive.
+# The packages for users, made by the target `package`: every program made
+# by korvale_program (cmake/korvale_program.cmake) and the users' text, side
+# by side in one archive.
 #   preset windows:       build/windows/korvale-windows.zip
 #   preset linux-package: build/linux-package/korvale-linux-x86_64.tar.gz,
 #                         the programs linked statically
-set(korvale_programs daysetup campnext restore)
+get_property(korvale_programs GLOBAL PROPERTY KORVALE_PROGRAMS)
 
 option(KORVALE_LINUX_PACKAGE "Link the programs statically and give the Linux package a target" OFF)
 

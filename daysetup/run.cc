@@ -1,7 +1,7 @@
 #include "run.h"
 
-#include <optional>
 #include <string>
+#include <variant>
 
 #include "dates.h"
 #include "installation.h"
@@ -14,42 +14,53 @@ namespace korvale::daysetup {
 
 namespace {
 
-// What the user has answered so far. Every start and restart begins anew.
-struct RunState {
+// The blank rows below the banner on the screens after the first, and before
+// the sign-off on the closing screen.
+constexpr int rows_below_banner = 3;
+constexpr int rows_before_sign_off = 7;
+
+// What the user has answered. Every start and restart begins anew.
+struct Answers {
   Folders folders;
   std::string date_text;
   const Day* day = nullptr;
   Side side = Side::german;
   bool random_skins = false;
   bool gladiator_replacement = false;
-  bool quit = false;
 };
 
-void ask_date_and_side(Screen& screen, RunState& state) {
-  screen.banner(BannerForm::daysetup);
+/// A pass that ends in a restart: an unlisted date, or A at a question.
+struct Restart {};
+/// A pass that ends in Q: nothing is installed.
+struct Quit {};
+/// How a pass of the questions ends.
+using Pass = std::variant<Answers, Restart, Quit>;
+
+void ask_date_and_side(Screen& screen, Answers& answers) {
+  screen.banner(BannerForm::title_and_subtitle);
   screen.blank_lines(2);
   screen.print_line(" Enter the date in the format DD/MM/YY from 10/05/40 to 22/06/40");
   screen.blank_lines(1);
-  state.date_text = screen.line_input(" e.g type 10/05/40 for 10 May 1940 and press the Enter key ");
+  answers.date_text = screen.line_input(" e.g type 10/05/40 for 10 May 1940 and press the Enter key ");
   screen.blank_lines(2);
   screen.print_line("     Do you want to fight on the : ");
   screen.blank_lines(1);
   screen.hot_key_line({"     German <", key("G"), ">, French <", key("F"), "> or British/Belgian/Dutch <",
                        key("B"), "> side ?"});
   screen.blank_lines(1);
-  state.side = side_of_key(screen.hot_key_wait("FGB"));
+  answers.side = side_of_key(screen.hot_key_wait("FGB"));
 }
 
-char confirm(Screen& screen, const RunState& state) {
+char confirm(Screen& screen, const Answers& answers) {
   screen.blank_lines(1);
-  screen.set_colour(red);
+  screen.set_colour(Colour::red);
   screen.print(" The Frontline on ");
-  screen.print(state.day->display_date);
+  screen.print(answers.day->display_date);
   screen.print_line(" will be set up together with the main screen");
   screen.print(" for the ");
-  screen.print(side_row(state.side).phrase);
+  screen.print(side_row(answers.side).phrase);
   screen.print_line(" skins and map files");
-  screen.set_colour(light_grey);
+  screen.set_colour(Colour::light_grey);
   screen.blank_lines(3);
   screen.hot_key_line({" Quit <", key("Q"), ">, Abort <", key("A"), "> or continue <", key("C"), "> ? "});
   return screen.hot_key_wait("QAC");
@@ -57,8 +68,8 @@ char confirm(Screen& screen, const RunState& state) {
 
 /// The Dunkirk dialogue: 'Y' or 'N' for the Gladiator replacement, 'A' to abort.
 char ask_gladiator_replacement(Screen& screen) {
-  screen.banner(BannerForm::daysetup);
-  screen.blank_lines(3);
+  screen.banner(BannerForm::title_and_subtitle);
+  screen.blank_lines(rows_below_banner);
   screen.print_line(" The single missions will occur during the Dunkirk evacuation and ");
   screen.print_line(" several airbases will be available in England");
   screen.print_line(" You may replace belgian Gladiator 1 with british Spitfire mk1. ");
@@ -69,8 +80,8 @@ char ask_gladiator_replacement(Screen& screen) {
 }
 
 bool ask_random_skins(Screen& screen, Side side) {
-  screen.banner(BannerForm::daysetup);
-  screen.blank_lines(3);
+  screen.banner(BannerForm::title_and_subtitle);
+  screen.blank_lines(rows_below_banner);
   if (side == Side::german) {
     screen.print_line(" In the case where different skins are available for a ");
     screen.print_line(" french, british, belgian or dutch aircraft, do you want ");
@@ -94,30 +105,29 @@ void busy_pause() {
   for (int i = 1; i <= 90000; ++i) pause_count = i;
 }
 
-/// The answers of one pass, or std::nullopt when the pass ends in a restart.
-std::optional<RunState> ask(Screen& screen, ByteReader& files, const Interpreter& interpreter) {
-  RunState state;
+/// One pass of the questions.
+Pass ask(Screen& screen, ByteReader& files, const Interpreter& interpreter) {
+  Answers answers;
   screen.clear();
-  state.folders = read_usable_folders(files, interpreter.unsafe_characters(), SaveFolder::unused);
-  ask_date_and_side(screen, state);
-  state.day = find_day(state.date_text);
-  if (state.day == nullptr) return std::nullopt;
-  switch (confirm(screen, state)) {
+  answers.folders = read_usable_folders(files, interpreter.unsafe_characters(), SaveFolder::unused);
+  ask_date_and_side(screen, answers);
+  answers.day = find_day(answers.date_text);
+  if (answers.day == nullptr) return Restart{};
+  switch (confirm(screen, answers)) {
     case 'Q':
-      state.quit = true;
-      return state;
+      return Quit{};
     case 'A':
-      return std::nullopt;
+      return Restart{};
     default:
       break;
   }
-  if (in_dunkirk_window(state.date_text)) {
+  if (in_dunkirk_window(answers.date_text)) {
     const char answer = ask_gladiator_replacement(screen);
-    if (answer == 'A') return std::nullopt;
-    state.gladiator_replacement = answer == 'Y';
+    if (answer == 'A') return Restart{};
+    answers.gladiator_replacement = answer == 'Y';
   }
-  state.random_skins = ask_random_skins(screen, state.side);
-  return state;
+  answers.random_skins = ask_random_skins(screen, answers.side);
+  return answers;
 }
 
 }  // namespace
@@ -128,16 +138,17 @@ int run(System& system) {
   Interpreter& interpreter = system.interpreter;
   Clock& clock = system.clock;
   // An unlisted date, or A at a question, starts again with every answer forgotten.
-  std::optional<RunState> state = ask(screen, files, interpreter);
-  while (!state) state = ask(screen, files, interpreter);
-  if (state->quit) return exit_ok;  // nothing installed, the screen left as it is
+  Pass pass = ask(screen, files, interpreter);
+  while (std::holds_alternative<Restart>(pass)) pass = ask(screen, files, interpreter);
+  if (std::holds_alternative<Quit>(pass)) return exit_ok;  // nothing installed, the screen left as it is
+  const Answers& answers = std::get<Answers>(pass);
 
   screen.blank_lines(2);
   screen.print_line(" Please, wait a few seconds ... ");
   busy_pause();
 
-  const Installation installation{state->folders, state->side, std::string(state->day->day_code),
-                                  state->random_skins, state->gladiator_replacement};
+  const Installation installation{answers.folders, answers.side, std::string(answers.day->day_code),
+                                  answers.random_skins, answers.gladiator_replacement};
   CommandRunner::check_lengths(every_line_shape(installation));
   if (installation.random_skins) check_skin_plan(files, installation.folders);
   screen.clear();
@@ -145,13 +156,13 @@ int run(System& system) {
   SetPicker picker(clock);
   install(installation, files, runner, picker);
 
-  screen.banner(BannerForm::daysetup);
-  screen.blank_lines(3);
+  screen.banner(BannerForm::title_and_subtitle);
+  screen.blank_lines(rows_below_banner);
   screen.print(" Single missions on ");
-  screen.print(state->day->display_date);
+  screen.print(answers.day->display_date);
   screen.print_line(" can now be played");
   screen.blank_lines(2);
-  return finish(screen, runner, 7);
+  return finish(screen, runner, rows_before_sign_off);
 }
 
 }  // namespace korvale::daysetup

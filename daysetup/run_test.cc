@@ -12,7 +12,9 @@ namespace korvale::daysetup {
 namespace {
 
 using ::testing::EndsWith;
+using ::testing::HasSubstr;
 using testing::joined;
+using ::testing::Not;
 
 class DaysetupRun : public testing::RunFixture {
  protected:
@@ -114,7 +116,7 @@ TEST_F(DaysetupRun, QuitEndsAtOnceWithNothingInstalled) {
   terminal_.type_keys("Fq");
   EXPECT_EQ(run(), 0);
   EXPECT_TRUE(interpreter_.lines.empty());
-  EXPECT_EQ(terminal_.transcript().find("Check your six"), std::string::npos);
+  EXPECT_THAT(terminal_.transcript(), Not(HasSubstr("Check your six")));
   const std::string last_row = " Quit <{14}Q{7}>, Abort <{14}A{7}> or continue <{14}C{7}> ? $\n";
   EXPECT_THAT(terminal_.transcript(), EndsWith(last_row));
 }

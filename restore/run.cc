@@ -11,13 +11,18 @@ namespace korvale::restore {
 
 namespace {
 
+// The blank rows below the banner and before the sign-off, alike on every
+// screen.
+constexpr int rows_below_banner = 2;
+constexpr int rows_before_sign_off = 1;
+
 std::string file_count(int count) { return std::to_string(count) + (count == 1 ? " file" : " files"); }
 
 void show_failures(Screen& screen, const Store::Outcome& outcome) {
-  screen.set_colour(red);
+  screen.set_colour(Colour::red);
   screen.print_line(" Warning : these files could not be restored :");
   for (const auto& [name, reason] : outcome.failures) screen.print_line("  " + name + ": " + reason);
-  screen.set_colour(light_grey);
+  screen.set_colour(Colour::light_grey);
 }
 
 }  // namespace
@@ -26,7 +31,8 @@ int run(System& system) {
   Screen& screen = system.screen;
   NameLookup& names = system.folder.names;
   screen.clear();
-  const std::string simulator = read_usable_folders(system.files, system.interpreter.unsafe_characters(), SaveFolder::unused).simulator;
+  const std::string simulator =
+      read_usable_folders(system.files, system.interpreter.unsafe_characters(), SaveFolder::unused).simulator;
   const FoundOperand folder = names.find(simulator);
   if (folder.kind != FoundOperand::Kind::folder) {
     throw FatalError("Path not found", "The simulator folder in ListOR.fil does not exist: " + simulator);
@@ -34,13 +40,13 @@ int run(System& system) {
   Store store(names, system.folder.store, folder.folder);
   const Store::Plan plan = store.plan();
 
-  screen.banner(BannerForm::campnext);
-  screen.blank_lines(2);
+  screen.banner(BannerForm::title_only);
+  screen.blank_lines(rows_below_banner);
   if (!plan.holds_anything) {
     store.tidy();
     screen.print_line(" There is nothing to restore: this simulator folder holds no files");
     screen.print_line(" of the add-on's set-ups");
-    screen.sign_off(1);
+    screen.sign_off(rows_before_sign_off);
     return exit_ok;
   }
   screen.print_line(" Restore will put back " + std::to_string(plan.put_back) +
@@ -51,17 +57,17 @@ int run(System& system) {
   if (screen.hot_key_wait("YN") == 'N') {
     screen.blank_lines(1);
     screen.print_line(" Everything is left as it is.");
-    screen.sign_off(1);
+    screen.sign_off(rows_before_sign_off);
     return exit_ok;
   }
 
   const Store::Outcome outcome = store.restore();
-  screen.banner(BannerForm::campnext);
-  screen.blank_lines(2);
+  screen.banner(BannerForm::title_only);
+  screen.blank_lines(rows_below_banner);
   if (outcome.failures.empty()) {
     screen.print_line(" The simulator's own files are back: " + file_count(outcome.put_back) + " put back, " +
                       file_count(outcome.erased) + " erased.");
-    screen.sign_off(1);
+    screen.sign_off(rows_before_sign_off);
     return exit_ok;
   }
   screen.print_line(" " + file_count(outcome.put_back) + " put back, " + file_count(outcome.erased) +
@@ -70,7 +76,7 @@ int run(System& system) {
   show_failures(screen, outcome);
   screen.blank_lines(1);
   screen.print_line(" The store keeps what is left: run restore again to finish.");
-  screen.sign_off(1);
+  screen.sign_off(rows_before_sign_off);
   return exit_commands_failed;
 }
 

@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "fake_terminal.h"
@@ -15,6 +16,7 @@
 namespace korvale::restore {
 namespace {
 
+using ::testing::HasSubstr;
 using testing::MemoryFile;
 using testing::MemoryFolders;
 using Files = std::map<std::string, MemoryFile>;
@@ -93,7 +95,7 @@ TEST_F(RestoreRun, YPutsTheOwnFilesBackAndTheStoreGoes) {
   EXPECT_FALSE(folders.has_folder("sim/Korvale originals"));
   // The store has gone, so a second run finds nothing to restore.
   EXPECT_EQ(run(""), exit_ok);
-  EXPECT_NE(transcript().find(" There is nothing to restore"), std::string::npos);
+  EXPECT_THAT(transcript(), HasSubstr(" There is nothing to restore"));
 }
 
 TEST_F(RestoreRun, AFailedNameIsListedInRedAndASecondRunFinishes) {
@@ -105,10 +107,8 @@ TEST_F(RestoreRun, AFailedNameIsListedInRedAndASecondRunFinishes) {
   EXPECT_EQ(folders.file("sim/MyModel.flt"), start.at("MyModel.flt"));
   folders.stop_failing();
   EXPECT_EQ(run("Y"), exit_ok);
-  EXPECT_NE(
-      transcript().find(" Restore will put back 1 of the simulator's own files$\n and erase 1 file brought"),
-      std::string::npos)
-      << transcript();
+  EXPECT_THAT(transcript(),
+              HasSubstr(" Restore will put back 1 of the simulator's own files$\n and erase 1 file brought"));
   EXPECT_EQ(folders.files_in("sim"), start);
   EXPECT_FALSE(folders.has_folder("sim/Korvale originals"));
 }
@@ -117,7 +117,7 @@ TEST_F(RestoreRun, InputThatEndsAtTheQuestionChangesNothing) {
   set_up();
   const Files set_up_folder = folders.files_in("sim");
   EXPECT_EQ(run("x"), exit_fatal);
-  EXPECT_NE(transcript().find("Input ended, so the program stops here"), std::string::npos);
+  EXPECT_THAT(transcript(), HasSubstr("Input ended, so the program stops here"));
   EXPECT_EQ(folders.files_in("sim"), set_up_folder);
 }
 
@@ -125,18 +125,14 @@ TEST_F(RestoreRun, AMissingSimulatorFolderOrADamagedListIsFatal) {
   folders.add_folder("sim/Korvale originals");
   folders.add_file("sim/Korvale originals/manifest.txt", "kept FRNTLINE.DAT\nlost\n");
   EXPECT_EQ(run("x"), exit_fatal);
-  EXPECT_NE(
-      transcript().find("The list of the kept files could not be read$\n"
+  EXPECT_THAT(transcript(),
+              HasSubstr("The list of the kept files could not be read$\n"
                         "Korvale originals\\manifest.txt: line 2 is neither a kept nor a brought name$\n"
-                        "Hit any key to return to system$\n"),
-      std::string::npos)
-      << transcript();
+                        "Hit any key to return to system$\n"));
   testing::write_path_block(files_, "nowhere\\", "", ".\\");
   EXPECT_EQ(run("x"), exit_fatal);
-  EXPECT_NE(
-      transcript().find("Path not found$\nThe simulator folder in ListOR.fil does not exist: nowhere\\$\n"),
-      std::string::npos)
-      << transcript();
+  EXPECT_THAT(transcript(),
+              HasSubstr("Path not found$\nThe simulator folder in ListOR.fil does not exist: nowhere\\$\n"));
 }
 
 }  // namespace

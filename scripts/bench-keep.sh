@@ -41,7 +41,9 @@ while [ $# -gt 0 ]; do
 done
 cd "$(dirname "$0")/.."
 export LC_ALL=C
+# shellcheck source=need.sh
 . scripts/need.sh
+# shellcheck disable=SC2119 # no tool beyond what every build needs
 need_packages
 [[ $runs =~ ^[1-9][0-9]*$ && $own_files =~ ^[0-9]+$ ]] || { usage >&2; exit 2; }
 
@@ -108,7 +110,9 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 bench() {  # bench NAME KEYS FIRST_START LATER_START
   local name=$1 keys=$2 i
-  : >"$work/$name.first" : >"$work/$name.later" : >"$work/$name.none"
+  : >"$work/$name.first"
+  : >"$work/$name.later"
+  : >"$work/$name.none"
   for i in $(seq 1 "$runs"); do
     seconds "$build/$name/$name" "$keys" "$3" >>"$work/$name.first"
     seconds "$build/$name/$name" "$keys" "$4" >>"$work/$name.later"

@@ -26,6 +26,7 @@ runs=${1:-5}
   usage >&2
   exit 2
 }
+# shellcheck source=../tests/wine/setup.sh
 . tests/wine/setup.sh
 
 keys_typical='12/05/40\nF\nC\nD\n'
@@ -49,6 +50,7 @@ timed_run() {
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f\n", b - a }'
 }
 
+# shellcheck source=lib/median.sh
 . scripts/lib/median.sh
 
 # median_of KEYS PROGRAM...: the median of RUNS timed runs, after one run

@@ -44,6 +44,7 @@ while [ $# -gt 0 ]; do
 done
 cd "$(dirname "$0")/.."
 export LC_ALL=C
+# shellcheck source=need.sh
 . scripts/need.sh
 need_packages
 if [ -z "$runs" ]; then
@@ -52,6 +53,7 @@ if [ -z "$runs" ]; then
 fi
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "bench.sh: --runs needs a number of 1 or more" >&2; exit 2; }
 [ "$mode" != syscalls ] || need_packages strace
+# shellcheck source=lib/median.sh
 . scripts/lib/median.sh
 
 # The targets: a run costs at most this share of a process per line, the

@@ -22,7 +22,9 @@ case "${1:-}" in -h | --help) usage; exit 0 ;; esac
 program=${1:-daysetup}
 [[ $# -le 1 && " ${programs[*]} " == *" $program "* ]] || { usage >&2; exit 2; }
 cd "$(dirname "$0")/.."
+# shellcheck source=need.sh
 . scripts/need.sh
+# shellcheck disable=SC2119 # no tool beyond what every build needs
 need_packages
 
 cmake --preset default >/dev/null

@@ -26,7 +26,7 @@ EOF
 }
 
 sets=3 files_per_set=2 set_file_size=64 common_files=4 common_size=64
-simulator='..\EAW\' save='..\EAW\SAVE\' addon='.\' template=CareerGA player_type=16
+simulator="..\\EAW\\" save="..\\EAW\\SAVE\\" addon=".\\" template=CareerGA player_type=16
 while [ $# -gt 1 ]; do
   case "$1" in
     -h | --help) usage; exit 0 ;;
@@ -54,7 +54,7 @@ eaw=$root/EAW
 add=$root/KORVALE
 rm -rf "$eaw" "$add"
 mkdir -p "$eaw/SAVE" "$add/Common"
-# shellcheck source-path=SCRIPTDIR source=lib/layout.sh
+# shellcheck source=lib/layout.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib/layout.sh"
 
 # A file of exactly SIZE bytes that starts with a line telling what it is.

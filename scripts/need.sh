@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts: installs what building and testing need when it is
 # missing, from Debian's packages (as root, or through sudo).
 need_packages() {
@@ -14,6 +15,7 @@ need_packages() {
       wine) command -v wine >/dev/null || missing+=(wine wine64) ;;
       mingw) command -v x86_64-w64-mingw32-g++ >/dev/null || missing+=(g++-mingw-w64-x86-64) ;;
       strace) command -v strace >/dev/null || missing+=(strace) ;;
+      shellcheck) command -v shellcheck >/dev/null || missing+=(shellcheck) ;;
     esac
   done
   [ ${#missing[@]} -eq 0 ] && return 0

@@ -19,7 +19,9 @@ case "$*" in
   *) usage >&2; exit 2 ;;
 esac
 cd "$(dirname "$0")/.."
+# shellcheck source=need.sh
 . scripts/need.sh
+# shellcheck disable=SC2119 # no tool beyond what every build needs
 need_packages
 
 fail() {

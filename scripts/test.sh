@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the native build, the same build
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows build
-# under Wine.
+# Builds everything and runs every test: shellcheck over every script, the
+# native build, the same build under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the Windows build under Wine.
 set -euo pipefail
 usage() {
   cat <<'EOF'
 usage: scripts/test.sh
 
-Builds everything and runs every test: the native build, the same build under
-AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows build under
-Wine (scripts/test-wine.sh). Installs what it needs with apt-get when missing.
+Builds everything and runs every test: shellcheck over every script, the
+native build, the same build under AddressSanitizer and
+UndefinedBehaviorSanitizer, and the Windows build under Wine
+(scripts/test-wine.sh). Installs what it needs with apt-get when missing.
 EOF
 }
 case "$*" in
@@ -18,8 +19,14 @@ case "$*" in
   *) usage >&2; exit 2 ;;
 esac
 cd "$(dirname "$0")/.."
+# shellcheck source=need.sh
 . scripts/need.sh
-need_packages tmux wine mingw
+need_packages tmux wine mingw shellcheck
+
+echo "== shellcheck"
+scripts=(.ci/run scripts/*.sh scripts/lib/*.sh tests/e2e/*.sh tests/wine/*.sh)
+shellcheck "${scripts[@]}"
+echo "${#scripts[@]} scripts: no finding"
 
 for preset in default sanitize; do
   echo "== $preset build"

@@ -1,8 +1,8 @@
 #pragma once
 
 // Aircraft skin sets: the skin folder table, the skin plan of "RANDPLAN.fil",
-// the random choice of a set and the walk over the plan that both programs
-// make.
+// the random choice of a set and the walk over the plan that daysetup and
+// campnext make.
 
 #include <array>
 #include <functional>

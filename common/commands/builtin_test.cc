@@ -44,14 +44,8 @@ class BuiltinTest : public ::testing::Test {
   void TearDown() override { unsetenv("WINEPREFIX"); }
 
   const fs::path& root() const { return scratch_.path(); }
-  /// A name in the scratch folder as a command writes it: "\tmp\korvale-test-x\" + relative.
-  std::string dos(const std::string& relative) const {
-    std::string text = root().string() + "\\" + relative;
-    for (char& c : text) {
-      if (c == '/') c = '\\';
-    }
-    return text;
-  }
+  /// A name in the scratch folder as a command line writes it.
+  std::string dos(std::string_view relative) const { return scratch_.dos(relative); }
   /// An empty folder of the scratch folder, made afresh.
   fs::path fresh_folder(const std::string& relative) const {
     fs::remove_all(root() / relative);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "expect_fatal.h"
 #include "fatal_error.h"
 #include "recording_interpreter.h"
 
@@ -45,13 +46,9 @@ TEST(CommandRunner, LineOf124RunsAndOf125IsFatal) {
   const Command too_long = erase_command(std::string(119, 'a'));
   ASSERT_EQ(fits.line().size(), 124u);
   EXPECT_NO_THROW(CommandRunner::check_lengths(std::vector<Command>{fits}));
-  try {
-    CommandRunner::check_lengths(std::vector<Command>{fits, too_long});
-    FAIL() << "no fatal error";
-  } catch (const FatalError& error) {
-    EXPECT_STREQ(error.what(), "Illegal function call");
-    EXPECT_EQ(error.cause(), "The folders in ListOR.fil are too long for a command line");
-  }
+  const auto check_both = [&] { CommandRunner::check_lengths(std::vector<Command>{fits, too_long}); };
+  EXPECT_TRUE(testing::throws_fatal(check_both, "Illegal function call",
+                                    "The folders in ListOR.fil are too long for a command line"));
   testing::RecordingInterpreter interpreter;
   CommandRunner runner(interpreter);
   runner.run(fits);
@@ -67,20 +64,21 @@ TEST(CommandRunner, QuotesCountTowardsTheLimit) {
       FatalError);
 }
 
-TEST(CommandRunner, GoesOnAfterFailuresAndKeepsTheFailedCopies) {
+TEST(CommandRunner, GoesOnAfterFailuresAndKeepsTheFailedCopiesAndErases) {
   testing::RecordingInterpreter interpreter;
   const Command copy_a = copy_command("A\\a", "S\\a");
   const Command erase_b = erase_command("S\\b");
   const Command copy_c = copy_command("A\\c", "S\\c");
+  const Command erase_d = erase_command("S\\d");
   interpreter.failing = {copy_a.line(), erase_b.line()};
   int flushes = 0;
   CommandRunner runner(interpreter, [&] { ++flushes; });
-  runner.run(copy_a);
-  runner.run(erase_b);
-  runner.run(copy_c);
-  EXPECT_EQ(interpreter.lines, (std::vector<std::string>{copy_a.line(), erase_b.line(), copy_c.line()}));
+  for (const Command& line : {copy_a, erase_b, copy_c, erase_d}) runner.run(line);
+  EXPECT_EQ(interpreter.lines,
+            (std::vector<std::string>{copy_a.line(), erase_b.line(), copy_c.line(), erase_d.line()}));
   EXPECT_EQ(runner.failed_copies(), std::vector<std::string>{copy_a.line()});
-  EXPECT_EQ(flushes, 3);
+  EXPECT_EQ(runner.failed_erases(), std::vector<std::string>{erase_b.line()});
+  EXPECT_EQ(flushes, 4);
 }
 
 TEST(CommandRunner, TellsEveryLineAndKeepsTheReasonsOfTheFailedOnes) {

@@ -22,7 +22,7 @@ void Screen::clear() {
   column_ = 0;
 }
 
-void Screen::set_colour(int colour) { terminal_.set_colour(colour); }
+void Screen::set_colour(Colour colour) { terminal_.set_colour(colour); }
 
 void Screen::print(std::string_view text) {
   const std::string shown = printable(text);
@@ -56,30 +56,30 @@ void Screen::new_row() {
 void Screen::banner(BannerForm form) {
   clear();
   print_line();
-  set_colour(green);
+  set_colour(Colour::green);
   print_line(star_row);
   print(left_border);
-  set_colour(light_grey);
+  set_colour(Colour::light_grey);
   print(title);
-  set_colour(green);
-  if (form == BannerForm::daysetup) {
+  set_colour(Colour::green);
+  if (form == BannerForm::title_and_subtitle) {
     print_line("  *****");
     print(left_border);
-    set_colour(red);
+    set_colour(Colour::red);
     print(subtitle);
-    set_colour(green);
+    set_colour(Colour::green);
   }
   print_line("  ***** ");
   print_line(star_row);
-  set_colour(light_grey);
+  set_colour(Colour::light_grey);
 }
 
 void Screen::hot_key_line(std::initializer_list<HotKeyPiece> pieces) {
   for (const HotKeyPiece& piece : pieces) {
     if (piece.is_key) {
-      set_colour(yellow);
+      set_colour(Colour::yellow);
       print(ascii_upper(piece.text));
-      set_colour(light_grey);
+      set_colour(Colour::light_grey);
     } else {
       print(piece.text);
     }
@@ -110,7 +110,7 @@ std::string Screen::line_input(std::string_view prompt) {
 }
 
 void Screen::sign_off(int blank_lines_before) {
-  set_colour(light_grey);
+  set_colour(Colour::light_grey);
   blank_lines(blank_lines_before);
   print("  Check your six !");
   print("     _________________________");

@@ -1,6 +1,6 @@
 #pragma once
 
-// The console dialogue both programs share: an 80-column screen with the
+// The console dialogue the programs share: an 80-column screen with the
 // 16-colour text palette, the banner, hot-key lines and waits, line input and
 // the sign-off block. Screen keeps the row rules itself; a Terminal backend
 // (the real terminal, or a test double) only draws what it is told.
@@ -29,7 +29,9 @@ struct HotKeyPiece {
 /// A key letter of a hot-key line.
 constexpr HotKeyPiece key(const char* letter) { return {letter, true}; }
 
-enum class BannerForm { daysetup, campnext };
+/// The banner inside its stars: the title row with the red subtitle row
+/// "SINGLE MISSIONS SETUP" beneath it, or the title row alone.
+enum class BannerForm { title_and_subtitle, title_only };
 
 class Screen {
  public:
@@ -38,7 +40,7 @@ class Screen {
   explicit Screen(Terminal& terminal) : terminal_(terminal) {}
 
   void clear();
-  void set_colour(int colour);
+  void set_colour(Colour colour);
   /// Prints a text and leaves the cursor behind it. Control bytes in the text
   /// show as '?'.
   void print(std::string_view text);

@@ -58,11 +58,11 @@ TEST(ScreenRows, ControlBytesFromFilesAreShownAsStandIns) {
   EXPECT_EQ(terminal.transcript(), "Sq?[2J???\xe9$\n");
 }
 
-TEST(Banner, DaysetupForm) {
+TEST(Banner, TitleAndSubtitleFormClearsTheScreenFirst) {
   FakeTerminal terminal;
   Screen screen(terminal);
   screen.print("old");
-  screen.banner(BannerForm::daysetup);
+  screen.banner(BannerForm::title_and_subtitle);
   screen.print_line("after");
   const std::string star_row = "  " + stars(77) + " ";
   EXPECT_EQ(terminal.transcript(),
@@ -76,10 +76,10 @@ TEST(Banner, DaysetupForm) {
                 star_row + "$\n{7}after$\n");
 }
 
-TEST(Banner, CampnextFormHasOnlyTheTitleRowInside) {
+TEST(Banner, TitleOnlyFormHasOnlyTheTitleRowInside) {
   FakeTerminal terminal;
   Screen screen(terminal);
-  screen.banner(BannerForm::campnext);
+  screen.banner(BannerForm::title_only);
   const std::string star_row = "  " + stars(77) + " ";
   EXPECT_EQ(terminal.last_screen(),
             "$\n"
@@ -157,7 +157,7 @@ TEST(LineInput, EndOfInputThrows) {
 TEST(SignOff, OneRowAfterTheBlankLines) {
   FakeTerminal terminal;
   Screen screen(terminal);
-  screen.set_colour(red);
+  screen.set_colour(Colour::red);
   screen.print("x");
   screen.sign_off(2);
   EXPECT_EQ(terminal.transcript(),

@@ -24,7 +24,7 @@ void StreamTerminal::clear() {
   flush();
 }
 
-void StreamTerminal::set_colour(int) {}
+void StreamTerminal::set_colour(Colour) {}
 
 void StreamTerminal::write(std::string_view text) {
   if (text.empty()) return;

@@ -31,7 +31,7 @@ class StreamTerminal : public Terminal {
   /// Ends a row that was begun; there is no screen to blank.
   void clear() override;
   /// Nothing: a stream has no colours.
-  void set_colour(int colour) override;
+  void set_colour(Colour colour) override;
   void write(std::string_view text) override;
   void end_row() override;
   /// One byte of the stream is one key (see StreamInput).

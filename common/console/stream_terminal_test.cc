@@ -82,11 +82,11 @@ const std::vector<Case> cases = {
      "",
      [](Terminal& t, std::vector<std::string>&) {
        t.clear();
-       t.set_colour(yellow);
+       t.set_colour(Colour::yellow);
        t.write("Side");
        t.clear();
        t.clear();
-       t.set_colour(green);
+       t.set_colour(Colour::green);
        t.write("? ");
        t.end_row();
        t.clear();

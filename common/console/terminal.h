@@ -9,8 +9,9 @@
 
 namespace korvale {
 
-/// Colour numbers of the 16-colour text palette, always on black.
-enum Colour : int {
+/// The colours the programs draw in, by their number in the 16-colour text
+/// palette; always on black.
+enum class Colour : int {
   green = 2,
   cyan = 3,
   red = 4,
@@ -29,8 +30,8 @@ class Terminal {
   /// output is not a screen (a pipe, a file) no control sequence is written;
   /// a row that was begun is ended.
   virtual void clear() = 0;
-  /// Sets the text colour (a Colour number) on a black background.
-  virtual void set_colour(int colour) = 0;
+  /// Sets the text colour on a black background.
+  virtual void set_colour(Colour colour) = 0;
   /// Writes printable Windows-1252 text (no control bytes) at the cursor. The
   /// backend encodes it for the terminal (UTF-8 on POSIX).
   virtual void write(std::string_view text) = 0;

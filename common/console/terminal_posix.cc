@@ -169,15 +169,15 @@ std::optional<unsigned char> special_character(const termios& modes, int index) 
   return character;
 }
 
-const char* colour_sequence(int colour) {
+const char* colour_sequence(Colour colour) {
   switch (colour) {
-    case green:
+    case Colour::green:
       return "\x1b[0;32;40m";
-    case cyan:
+    case Colour::cyan:
       return "\x1b[0;36;40m";
-    case red:
+    case Colour::red:
       return "\x1b[0;31;40m";
-    case yellow:
+    case Colour::yellow:
       return "\x1b[0;1;33;40m";
     default:
       return "\x1b[0;37;40m";
@@ -261,13 +261,13 @@ class PosixTerminal final : public Terminal {
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
   void clear() override {
-    put(colour_sequence(light_grey));
+    put(colour_sequence(Colour::light_grey));
     put("\x1b[2J\x1b[H");
     row_begun_ = false;
     flush();
   }
 
-  void set_colour(int colour) override { put(colour_sequence(colour)); }
+  void set_colour(Colour colour) override { put(colour_sequence(colour)); }
 
   void write(std::string_view text) override {
     if (text.empty()) return;

@@ -4,6 +4,7 @@
 // child drew.
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -34,6 +35,7 @@
 namespace korvale {
 namespace {
 
+using ::testing::HasSubstr;
 using Clock = std::chrono::steady_clock;
 constexpr auto patience = std::chrono::seconds(5);
 
@@ -293,7 +295,9 @@ TEST(PosixTerminal, DrawsWithColoursAndUtf8) {
   PtyChild child([](Child& out) {
     auto terminal = make_system_terminal();
     terminal->clear();
-    for (int colour : {2, 3, 4, 7, 14, 9}) {
+    // A number the programs draw in no colour of shows light grey.
+    for (Colour colour :
+         {Colour::green, Colour::cyan, Colour::red, Colour::light_grey, Colour::yellow, Colour{9}}) {
       terminal->set_colour(colour);
       terminal->write("#");
     }
@@ -346,7 +350,7 @@ TEST(PosixTerminal, ReadsKeysRawAndWithoutEcho) {
   };
   PtyChild child([&keys](Child& out) {
     auto terminal = make_system_terminal();
-    terminal->set_colour(yellow);
+    terminal->set_colour(Colour::yellow);
     terminal->write("Keys");
     terminal->end_row();
     for (std::size_t i = 0; i < std::size(keys); ++i) out.report(terminal->read_key());
@@ -557,7 +561,7 @@ TEST(PosixTerminal, KeysTypedAheadShowAsTypedAtThePrompt) {
     EXPECT_TRUE(ended_normally(child.finish()));
     at_the_prompt = child.output();
   }
-  EXPECT_NE(at_the_prompt.find("10/05/40? 12/05/40\r\n The Frontline\r\n"), std::string::npos)
+  EXPECT_THAT(at_the_prompt, HasSubstr("10/05/40? 12/05/40\r\n The Frontline\r\n"))
       << describe(at_the_prompt);
   // In one burst while the program is busy, and at the hot-key wait.
   for (const char* when : {"busy", "hot key"}) {
@@ -611,7 +615,7 @@ TEST(PosixTerminal, ExitFlushesAndRestores) {
   PtyChild child([](Child&) {
     static Terminal* kept = nullptr;  // alive until exit(), as a program may leave it
     kept = make_system_terminal().release();
-    kept->set_colour(green);
+    kept->set_colour(Colour::green);
     kept->write("Bye");
     std::exit(0);
   });
@@ -637,7 +641,7 @@ TEST(PosixTerminal, ASignalDuringAWaitRestoresTheTerminal) {
     SCOPED_TRACE(interruption.name);
     PtyChild child([](Child& out) {
       auto terminal = make_system_terminal();
-      terminal->set_colour(red);
+      terminal->set_colour(Colour::red);
       terminal->write("Waiting");
       out.report(terminal->read_key());
     });
@@ -696,7 +700,7 @@ TEST(PosixTerminal, PipedInputGivesPlainText) {
   PtyChild child(
       [](Child& out) {
         auto terminal = make_system_terminal();
-        terminal->set_colour(yellow);
+        terminal->set_colour(Colour::yellow);
         terminal->write("Side");
         terminal->clear();
         terminal->clear();
@@ -704,7 +708,7 @@ TEST(PosixTerminal, PipedInputGivesPlainText) {
         out.report(terminal->read_key());
         out.report(terminal->read_line());
         out.report(terminal->read_line());
-        terminal->set_colour(green);
+        terminal->set_colour(Colour::green);
         terminal->write("Bye");
       },
       piped_input("F\n12/05/40\n"));

@@ -155,7 +155,9 @@ class Win32Terminal final : public Terminal {
     row_begun_ = false;
   }
 
-  void set_colour(int colour) override { SetConsoleTextAttribute(output_, static_cast<WORD>(colour & 0x0F)); }
+  void set_colour(Colour colour) override {
+    SetConsoleTextAttribute(output_, static_cast<WORD>(static_cast<int>(colour) & 0x0F));
+  }
 
   void write(std::string_view text) override {
     if (text.empty()) return;

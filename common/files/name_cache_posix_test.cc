@@ -18,15 +18,6 @@ namespace fs = std::filesystem;
 using testing::ScratchFolder;
 using testing::write_file;
 
-/// Backslashes for the slashes of a host path: the DOS way of writing it.
-std::string dos(const fs::path& path) {
-  std::string text = path.string();
-  for (char& c : text) {
-    if (c == '/') c = '\\';
-  }
-  return text;
-}
-
 class DosPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -36,6 +27,7 @@ class DosPathTest : public ::testing::Test {
   }
   void TearDown() override { unsetenv("WINEPREFIX"); }
   const fs::path& root() const { return scratch_.path(); }
+  std::string dos(std::string_view relative) const { return scratch_.dos(relative); }
 
   ScratchFolder scratch_;
   FolderNameCache names_;
@@ -47,12 +39,12 @@ TEST_F(DosPathTest, FindsEveryComponentRegardlessOfCaseAndSeparator) {
     fs::path expected;
   };
   const Case cases[] = {
-      {dos(root()) + "\\eaw\\Frntline.dat", root() / "EAW" / "FRNTLINE.DAT"},
+      {dos("eaw\\Frntline.dat"), root() / "EAW" / "FRNTLINE.DAT"},
       {root().string() + "/Eaw/sub/INNER.DAT", root() / "EAW" / "Sub" / "inner.dat"},
-      {dos(root()) + "\\EAW/Sub\\..\\.\\frntline.dat", root() / "EAW" / "Sub" / ".." / "." / "FRNTLINE.DAT"},
-      {dos(root()) + "\\EAW\\\\FRNTLINE.DAT", root() / "EAW" / "FRNTLINE.DAT"},
-      {dos(root()) + "\\EAW\\caf\xE9.dat", root() / "EAW" / "caf\xC3\xA9.dat"},  // Windows-1252 é
-      {dos(root()) + "\\EAW\\CAF\xC9.DAT", root() / "EAW" / "caf\xC3\xA9.dat"},  // and É
+      {dos("EAW/Sub\\..\\.\\frntline.dat"), root() / "EAW" / "Sub" / ".." / "." / "FRNTLINE.DAT"},
+      {dos("EAW\\\\FRNTLINE.DAT"), root() / "EAW" / "FRNTLINE.DAT"},
+      {dos("EAW\\caf\xE9.dat"), root() / "EAW" / "caf\xC3\xA9.dat"},  // Windows-1252 é
+      {dos("EAW\\CAF\xC9.DAT"), root() / "EAW" / "caf\xC3\xA9.dat"},  // and É
   };
   for (const Case& c : cases) {
     const HostName host = names_.find(c.name);
@@ -63,13 +55,13 @@ TEST_F(DosPathTest, FindsEveryComponentRegardlessOfCaseAndSeparator) {
 }
 
 TEST_F(DosPathTest, MissingEntriesAndFolders) {
-  const HostName missing_file = names_.find(dos(root()) + "\\eaw\\New.dat");
+  const HostName missing_file = names_.find(dos("eaw\\New.dat"));
   EXPECT_TRUE(missing_file.folder_found);
   EXPECT_FALSE(missing_file.exists);
   EXPECT_EQ(missing_file.path, (root() / "EAW" / "New.dat").string());
 
-  for (const std::string& name : {dos(root()) + "\\Nope\\FRNTLINE.DAT",
-                                  dos(root()) + "\\EAW\\FRNTLINE.DAT\\x", dos(root()) + "\\EAW\\Nope\\"}) {
+  for (const std::string& name :
+       {dos("Nope\\FRNTLINE.DAT"), dos("EAW\\FRNTLINE.DAT\\x"), dos("EAW\\Nope\\")}) {
     const HostName host = names_.find(name);
     EXPECT_FALSE(host.folder_found) << name;
     EXPECT_FALSE(host.exists) << name;
@@ -79,10 +71,8 @@ TEST_F(DosPathTest, MissingEntriesAndFolders) {
 
 TEST_F(DosPathTest, ExactNameWinsOverOneThatDiffersInCase) {
   write_file(root() / "EAW" / "frntline.dat", "lower");
-  EXPECT_EQ(names_.find(dos(root()) + "\\EAW\\frntline.dat").path,
-            (root() / "EAW" / "frntline.dat").string());
-  EXPECT_EQ(names_.find(dos(root()) + "\\EAW\\FRNTLINE.DAT").path,
-            (root() / "EAW" / "FRNTLINE.DAT").string());
+  EXPECT_EQ(names_.find(dos("EAW\\frntline.dat")).path, (root() / "EAW" / "frntline.dat").string());
+  EXPECT_EQ(names_.find(dos("EAW\\FRNTLINE.DAT")).path, (root() / "EAW" / "FRNTLINE.DAT").string());
 }
 
 TEST_F(DosPathTest, RelativeNamesStartInTheCurrentFolder) {
@@ -179,7 +169,7 @@ TEST_F(DosPathTest, NothingIsAbsentInAFolderThatCannotBeListed) {
   const std::string eaw = (root() / "EAW").string();
   fs::permissions(root() / "EAW", fs::perms::owner_write | fs::perms::owner_exec);
   EXPECT_FALSE(names_.is_absent(eaw, "Targets.dat"));
-  EXPECT_TRUE(names_.find(dos(root()) + "\\EAW\\FRNTLINE.DAT").exists) << "the exact name is still found";
+  EXPECT_TRUE(names_.find(dos("EAW\\FRNTLINE.DAT")).exists) << "the exact name is still found";
   fs::permissions(root() / "EAW", fs::perms::owner_all);
 }
 

@@ -8,7 +8,7 @@ namespace korvale {
 namespace {
 
 void start_row(Screen& screen) {
-  screen.set_colour(light_grey);
+  screen.set_colour(Colour::light_grey);
   if (screen.column() != 0) screen.print_line();
 }
 

@@ -14,7 +14,7 @@ TEST(Fatal, ShowsMessageAndCauseThenWaitsForAKey) {
   terminal.type_keys("xy");
   Screen screen(terminal);
   const int status = run_guarded(screen, [&]() -> int {
-    screen.set_colour(red);
+    screen.set_colour(Colour::red);
     screen.print("half a row");
     throw FatalError("Illegal function call", "The cause");
   });

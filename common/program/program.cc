@@ -29,7 +29,7 @@ int run_in_window(Screen& screen, bool window_closes_at_exit, const std::functio
     }
   });
   if (window_closes_at_exit && !fatal_error) {
-    screen.set_colour(light_grey);
+    screen.set_colour(Colour::light_grey);
     if (screen.column() != 0) screen.print_line();
     // The row is ended only after the key, so it does not scroll the
     // screen up while it is read.
@@ -46,10 +46,10 @@ namespace {
 
 void warn(Screen& screen, std::string_view warning, const std::vector<std::string>& lines) {
   if (lines.empty()) return;
-  screen.set_colour(red);
+  screen.set_colour(Colour::red);
   screen.print_line(warning);
   for (const std::string& line : lines) screen.print_line("  " + line);
-  screen.set_colour(light_grey);
+  screen.set_colour(Colour::light_grey);
 }
 
 }  // namespace

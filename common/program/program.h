@@ -1,6 +1,6 @@
 #pragma once
 
-// What both programs do alike at their start and end.
+// What the three programs do alike at their start and end.
 
 #include <functional>
 

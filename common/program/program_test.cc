@@ -28,14 +28,14 @@ TEST(RunInWindow, HoldsTheLastScreenOnceWhenTheWindowCloses) {
        "  Check your six !$\n", exit_ok, " Hit any key to close this window$\n"},
       {"copies failed",
        [](Screen& screen) {
-         screen.set_colour(red);
+         screen.set_colour(Colour::red);
          screen.print_line("  COPY A B");
          return exit_commands_failed;
        },
        "{4}  COPY A B$\n", exit_commands_failed, "{7} Hit any key to close this window$\n"},
       {"quit at a question",
        [](Screen& screen) {
-         screen.set_colour(yellow);
+         screen.set_colour(Colour::yellow);
          screen.print("Q");
          return exit_ok;
        },

@@ -1,13 +1,12 @@
 #include "manifest.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include "store.h"
-#include "temporary_name.h"
 
 namespace korvale {
 namespace {
 
+using ::testing::HasSubstr;
 using Kind = ManifestEntry::Kind;
 
 TEST(Manifest, EveryNameComesBackAsItWasWritten) {
@@ -22,8 +21,8 @@ TEST(Manifest, EveryNameComesBackAsItWasWritten) {
   EXPECT_EQ(parsed.damaged_line, 0);
   EXPECT_EQ(parsed.entries, entries);
   // One line per name, after the comment lines.
-  EXPECT_NE(text.find("\nkept Frntline.dat\nbrought PSP09.TPC\n"), std::string::npos);
-  EXPECT_NE(text.find("\nkept line\\nfeed\\rreturn\n"), std::string::npos);
+  EXPECT_THAT(text, HasSubstr("\nkept Frntline.dat\nbrought PSP09.TPC\n"));
+  EXPECT_THAT(text, HasSubstr("\nkept line\\nfeed\\rreturn\n"));
 }
 
 TEST(Manifest, AnEditorsLineEndsAndBlankLinesAreTaken) {
@@ -41,27 +40,6 @@ TEST(Manifest, ADamagedLineIsFound) {
       {"brought A\\x.dat\n", 1},       {"kept A.dat\\\n", 1},          {"kept A.dat\n moved B.dat\n", 2},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_manifest(c.text).damaged_line, c.line) << c.text;
-}
-
-TEST(TemporaryName, OnlyTheNamesACopyWritesMatch) {
-  EXPECT_EQ(temporary_name(4242, 7), ".korvale-4242-7.tmp");
-  EXPECT_TRUE(is_temporary_name(temporary_name(1, 0)));
-  for (const char* name : {".korvale-1-2.tmp", ".korvale-0012-99999999999.tmp"}) {
-    EXPECT_TRUE(is_temporary_name(name)) << name;
-  }
-  for (const char* name : {"korvale-1-2.tmp", ".korvale-1-2.TMP", ".korvale-1.tmp", ".korvale--2.tmp",
-                           ".korvale-1-.tmp", ".korvale-1-2-3.tmp", ".korvale-a-2.tmp",
-                           ".korvale-1-2.tmp.old", ".Korvale-1-2.tmp", "P.korvale-1-2.tmp"}) {
-    EXPECT_FALSE(is_temporary_name(name)) << name;
-  }
-}
-
-TEST(ShownName, UtfEightNamesShowInWindows1252) {
-  EXPECT_EQ(shown_name("Frntline.dat"), "Frntline.dat");
-  EXPECT_EQ(shown_name("\xc3\xa9t\xc3\xa9.flt"), "\xe9t\xe9.flt");
-  EXPECT_EQ(shown_name("\xe2\x82\xac.dat"), "\x80.dat");
-  EXPECT_EQ(shown_name("\xe6\x97\xa5.dat"), "?.dat");
-  EXPECT_EQ(shown_name("\xff.dat"), "?.dat");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ namespace korvale {
 namespace {
 
 constexpr std::string_view new_manifest_name = "manifest.new";
+constexpr const char* cannot_read_list = "The list of the kept files could not be read";
 
 /// The list as the screen names it, from the simulator folder.
 std::string shown_manifest() { return std::string(store_folder_name) + "\\" + std::string(manifest_name); }
@@ -66,14 +67,39 @@ Status Store::load() {
     entries_ = std::move(parsed.entries);
     store_made_ = true;
   }
-  for (const ManifestEntry& entry : entries_) known_.insert(names_.key(entry.name));
+  know(entries_);
   loaded_ = true;
   return Status::done();
 }
 
-void Store::keep(std::span<const std::string> written, std::span<const std::string> erased) {
-  if (const Status status = load(); !status.ok()) throw FatalError(cannot_keep, shown_manifest() + ": " + status.reason());
+void Store::load_or_throw(const char* message) {
+  if (const Status status = load(); !status.ok()) {
+    throw FatalError(message, shown_manifest() + ": " + status.reason());
+  }
+}
 
+void Store::know(std::span<const ManifestEntry> entries) {
+  for (const ManifestEntry& entry : entries) known_.insert(names_.key(entry.name));
+}
+
+void Store::keep(std::span<const std::string> written, std::span<const std::string> erased) {
+  load_or_throw(cannot_keep);
+  const std::vector<ManifestEntry> fresh = unknown_entries(written, erased);
+  if (fresh.empty()) return;
+  make_store(fresh.front().name);
+  const std::vector<std::string> copied = keep_originals(fresh);
+  std::vector<ManifestEntry> entries = entries_;
+  entries.insert(entries.end(), fresh.begin(), fresh.end());
+  if (const Status status = commit(entries); !status.ok()) {
+    undo_keep(copied);
+    throw FatalError(cannot_keep, shown_manifest() + ": " + status.reason());
+  }
+  entries_ = std::move(entries);
+  know(fresh);
+}
+
+std::vector<ManifestEntry> Store::unknown_entries(std::span<const std::string> written,
+                                                  std::span<const std::string> erased) {
   std::vector<ManifestEntry> fresh;
   std::set<std::string> fresh_kept;
   const auto keep_file = [&](const std::string& name) {
@@ -90,51 +116,48 @@ void Store::keep(std::span<const std::string> written, std::span<const std::stri
     const std::string key = names_.key(name);
     if (known_.count(key) == 0 && unknown_keys.insert(key).second) unknown.push_back(name);
   }
-  if (!unknown.empty()) {
-    const std::vector<std::vector<std::string>> present = names_.files_named(folder_, unknown);
-    std::set<std::string> fresh_keys;
-    for (const ManifestEntry& entry : fresh) fresh_keys.insert(names_.key(entry.name));
-    for (std::size_t i = 0; i < unknown.size(); ++i) {
-      for (const std::string& name : present[i]) keep_file(name);
-      if (present[i].empty() && fresh_keys.insert(names_.key(unknown[i])).second) {
-        fresh.push_back({ManifestEntry::Kind::brought, unknown[i]});
-      }
+  if (unknown.empty()) return fresh;
+  const std::vector<std::vector<std::string>> present = names_.files_named(folder_, unknown);
+  std::set<std::string> fresh_keys;
+  for (const ManifestEntry& entry : fresh) fresh_keys.insert(names_.key(entry.name));
+  for (std::size_t i = 0; i < unknown.size(); ++i) {
+    for (const std::string& name : present[i]) keep_file(name);
+    if (present[i].empty() && fresh_keys.insert(names_.key(unknown[i])).second) {
+      fresh.push_back({ManifestEntry::Kind::brought, unknown[i]});
     }
   }
-  if (fresh.empty()) return;
+  return fresh;
+}
 
-  if (!store_made_) {
-    for (const std::string& folder : {store_, kept_}) {
-      if (const Status status = files_.make_folder(folder); !status.ok()) {
-        drop_store();
-        fail_to_keep(fresh.front().name, status.reason());
-      }
+void Store::make_store(const std::string& first_name) {
+  if (store_made_) return;
+  for (const std::string& folder : {store_, kept_}) {
+    if (const Status status = files_.make_folder(folder); !status.ok()) {
+      drop_store();
+      fail_to_keep(first_name, status.reason());
     }
-    store_made_ = true;
   }
+  store_made_ = true;
+}
+
+std::vector<std::string> Store::keep_originals(std::span<const ManifestEntry> fresh) {
   std::vector<std::string> copied;
-  // A failed keep leaves the store as it was: a store made for it goes again.
-  const auto undo = [&] {
-    // A copy that cannot be erased stays; the list does not name it.
-    for (const std::string& name : copied) files_.erase(kept_, name).ignore_failure();
-    if (entries_.empty()) drop_store();
-  };
   for (const ManifestEntry& entry : fresh) {
     if (entry.kind != ManifestEntry::Kind::kept) continue;
     if (const Status status = files_.copy_into(folder_, entry.name, kept_); !status.ok()) {
-      undo();
+      undo_keep(copied);
       fail_to_keep(entry.name, status.reason());
     }
     copied.push_back(entry.name);
   }
-  std::vector<ManifestEntry> entries = entries_;
-  entries.insert(entries.end(), fresh.begin(), fresh.end());
-  if (const Status status = commit(entries); !status.ok()) {
-    undo();
-    throw FatalError(cannot_keep, shown_manifest() + ": " + status.reason());
-  }
-  entries_ = std::move(entries);
-  for (const ManifestEntry& entry : fresh) known_.insert(names_.key(entry.name));
+  return copied;
+}
+
+void Store::undo_keep(std::span<const std::string> copied) {
+  // A failed keep leaves the store as it was: a store made for it goes again.
+  // A copy that cannot be erased stays; the list does not name it.
+  for (const std::string& name : copied) files_.erase(kept_, name).ignore_failure();
+  if (entries_.empty()) drop_store();
 }
 
 Status Store::commit(std::span<const ManifestEntry> entries) {
@@ -164,9 +187,7 @@ std::multimap<std::string, std::string> Store::present_files() {
 }
 
 Store::Plan Store::plan() {
-  if (const Status status = load(); !status.ok()) {
-    throw FatalError("The list of the kept files could not be read", shown_manifest() + ": " + status.reason());
-  }
+  load_or_throw(cannot_read_list);
   Plan plan;
   plan.holds_anything = !entries_.empty();
   const std::set<std::string> kept = kept_names();
@@ -206,66 +227,73 @@ void Store::drop_store() {
 
 Store::Outcome Store::restore() {
   Outcome outcome;
-  if (const Status status = load(); !status.ok()) {
-    throw FatalError("The list of the kept files could not be read", shown_manifest() + ": " + status.reason());
-  }
+  load_or_throw(cannot_read_list);
   remove_leftovers();
-
-  // The names of one key go together: the kept files of every letter case,
-  // and the files of other letter cases that were not kept, which go.
-  std::vector<std::string> keys;
-  std::map<std::string, std::vector<std::string>> kept_by_key;
-  for (const ManifestEntry& entry : entries_) {
-    const std::string key = names_.key(entry.name);
-    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
-    if (entry.kind == ManifestEntry::Kind::kept) kept_by_key[key].push_back(entry.name);
-  }
+  const std::vector<NameGroup> groups = name_groups();
   const std::multimap<std::string, std::string> present = present_files();
   std::set<std::string> done;
-  for (const std::string& key : keys) {
-    bool ok = true;
-    const std::vector<std::string>& kept = kept_by_key[key];
-    for (const std::string& name : kept) {
-      if (const Status status = files_.put_back(kept_, name, folder_); !status.ok()) {
-        outcome.failures.emplace_back(shown_name(name), status.reason());
-        ok = false;
-      } else {
-        ++outcome.put_back;
-      }
-    }
-    for (auto [it, end] = present.equal_range(key); it != end; ++it) {
-      if (std::find(kept.begin(), kept.end(), it->second) != kept.end()) continue;
-      if (const Status status = files_.erase(folder_, it->second); !status.ok()) {
-        outcome.failures.emplace_back(shown_name(it->second), status.reason());
-        ok = false;
-      } else {
-        ++outcome.erased;
-      }
-    }
-    if (ok) done.insert(key);
+  for (const NameGroup& group : groups) {
+    if (restore_group(group, present, outcome)) done.insert(group.key);
   }
-  if (!done.empty()) {
-    std::vector<ManifestEntry> remaining;
-    for (const ManifestEntry& entry : entries_) {
-      if (done.count(names_.key(entry.name)) == 0) remaining.push_back(entry);
-    }
-    if (const Status status = commit(remaining); !status.ok()) {
-      outcome.failures.emplace_back(shown_manifest(), status.reason());
-      return outcome;
-    }
-    // Only now, with the files back on disk and their names gone from the
-    // list, may the kept files go.
-    for (const ManifestEntry& entry : entries_) {
-      if (entry.kind == ManifestEntry::Kind::kept && done.count(names_.key(entry.name)) != 0) {
-        files_.erase(kept_, entry.name).ignore_failure();
-      }
-    }
-    entries_ = std::move(remaining);
-    known_.clear();
-    for (const ManifestEntry& entry : entries_) known_.insert(names_.key(entry.name));
-  }
+  if (!done.empty() && !forget(done, outcome)) return outcome;
   if (entries_.empty()) drop_store();
   return outcome;
+}
+
+std::vector<Store::NameGroup> Store::name_groups() const {
+  std::vector<NameGroup> groups;
+  for (const ManifestEntry& entry : entries_) {
+    const std::string key = names_.key(entry.name);
+    auto group = std::find_if(groups.begin(), groups.end(), [&](const NameGroup& g) { return g.key == key; });
+    if (group == groups.end()) group = groups.insert(groups.end(), NameGroup{key, {}});
+    if (entry.kind == ManifestEntry::Kind::kept) group->kept.push_back(entry.name);
+  }
+  return groups;
+}
+
+bool Store::restore_group(const NameGroup& group, const std::multimap<std::string, std::string>& present,
+                          Outcome& outcome) {
+  bool ok = true;
+  for (const std::string& name : group.kept) {
+    if (const Status status = files_.put_back(kept_, name, folder_); !status.ok()) {
+      outcome.failures.emplace_back(shown_name(name), status.reason());
+      ok = false;
+    } else {
+      ++outcome.put_back;
+    }
+  }
+  for (auto [it, end] = present.equal_range(group.key); it != end; ++it) {
+    if (std::find(group.kept.begin(), group.kept.end(), it->second) != group.kept.end()) continue;
+    if (const Status status = files_.erase(folder_, it->second); !status.ok()) {
+      outcome.failures.emplace_back(shown_name(it->second), status.reason());
+      ok = false;
+    } else {
+      ++outcome.erased;
+    }
+  }
+  return ok;
+}
+
+bool Store::forget(const std::set<std::string>& done, Outcome& outcome) {
+  std::vector<ManifestEntry> remaining;
+  for (const ManifestEntry& entry : entries_) {
+    if (done.count(names_.key(entry.name)) == 0) remaining.push_back(entry);
+  }
+  if (const Status status = commit(remaining); !status.ok()) {
+    outcome.failures.emplace_back(shown_manifest(), status.reason());
+    return false;
+  }
+  // Only now, with the files back on disk and their names gone from the
+  // list, may the kept files go.
+  for (const ManifestEntry& entry : entries_) {
+    if (entry.kind == ManifestEntry::Kind::kept && done.count(names_.key(entry.name)) != 0) {
+      files_.erase(kept_, entry.name).ignore_failure();
+    }
+  }
+  entries_ = std::move(remaining);
+  known_.clear();
+  know(entries_);
+  return true;
 }
 
 }  // namespace korvale

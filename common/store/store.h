@@ -81,8 +81,49 @@ class Store {
   void tidy();
 
  private:
-  /// The reason the list cannot be read, or std::nullopt once it is read.
+  /// The names of one key (letter case ignored), which restore puts back or
+  /// erases together: the kept ones of every letter case.
+  struct NameGroup {
+    std::string key;
+    std::vector<std::string> kept;
+  };
+
+  /// Reads the list, once; a failed status says why it cannot be read.
   Status load();
+  /// load(), throwing FatalError (`message`, with the list and the reason)
+  /// when the list cannot be read.
+  void load_or_throw(const char* message);
+  /// Adds the keys of the names to the names the store knows.
+  void know(std::span<const ManifestEntry> entries);
+
+  // The steps of keep().
+  /// The entries for what the list does not know yet: the erased files and
+  /// the written names found in the folder as kept, the other written names
+  /// as brought.
+  std::vector<ManifestEntry> unknown_entries(std::span<const std::string> written,
+                                             std::span<const std::string> erased);
+  /// Makes the store's folders unless they are there; throws FatalError
+  /// (cannot_keep, naming `first_name`) when it cannot, leaving no store.
+  void make_store(const std::string& first_name);
+  /// Copies the files of the kept entries into the store and returns their
+  /// names; throws FatalError (cannot_keep) when one cannot be copied, the
+  /// keep undone.
+  std::vector<std::string> keep_originals(std::span<const ManifestEntry> fresh);
+  /// Erases the copies of a failed keep, and the store when its list names
+  /// nothing.
+  void undo_keep(std::span<const std::string> copied);
+
+  // The steps of restore().
+  /// The names of the list by key, in the order of the list.
+  std::vector<NameGroup> name_groups() const;
+  /// Puts the kept files of a group back and erases the files of its key
+  /// that were not kept; false when one of them failed.
+  bool restore_group(const NameGroup& group, const std::multimap<std::string, std::string>& present,
+                     Outcome& outcome);
+  /// Drops the names of the `done` keys from the list, then their kept files;
+  /// false (the failure noted) when the list cannot be written.
+  bool forget(const std::set<std::string>& done, Outcome& outcome);
+
   void remove_leftovers();
   /// Removes the list and the store's folders, once the list names nothing.
   void drop_store();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dos_names.h"
+#include "expect_fatal.h"
 #include "fatal_error.h"
 #include "keep.h"
 #include "manifest.h"
@@ -21,6 +22,7 @@ using testing::Killed;
 using testing::MemoryFile;
 using testing::MemoryFolders;
 using testing::MemoryInterpreter;
+using testing::throws_fatal;
 using Files = std::map<std::string, MemoryFile>;
 using Run = std::vector<Command>;
 
@@ -269,13 +271,8 @@ TEST_P(FailedKeepTest, StopsBeforeItsLineWithTheFolderUnchanged) {
   folders.fail(GetParam().operation, GetParam().name, "No space left on device");
 
   KeepingInterpreter keeping(interpreter, folders, folders);
-  try {
-    keeping.execute(erase_command("sim\\*.flt"));
-    ADD_FAILURE() << "no fatal error";
-  } catch (const FatalError& error) {
-    EXPECT_STREQ(error.what(), "The simulator's own files could not be kept");
-    EXPECT_EQ(error.cause(), GetParam().cause);
-  }
+  EXPECT_TRUE(throws_fatal([&] { keeping.execute(erase_command("sim\\*.flt")); },
+                           "The simulator's own files could not be kept", GetParam().cause));
   EXPECT_EQ(interpreter.lines, std::vector<std::string>{}) << "the line ran";
   EXPECT_EQ(folders.files_in("sim"), before);
   EXPECT_EQ(folders.file(store_path + "/manifest.txt"), list_before);
@@ -296,12 +293,9 @@ TEST_F(KeepTest, AFirstKeepThatCannotMakeTheStoreStopsBeforeItsLine) {
   folders.fail("make_folder", "Korvale originals", "Read-only file system");
   MemoryInterpreter interpreter(folders);
   KeepingInterpreter keeping(interpreter, folders, folders);
-  try {
-    keeping.execute(erase_command("sim\\P*.TPC"));
-    ADD_FAILURE() << "no fatal error";
-  } catch (const FatalError& error) {
-    EXPECT_EQ(error.cause(), "PHURR.TPC: Read-only file system");
-  }
+  EXPECT_TRUE(throws_fatal([&] { keeping.execute(erase_command("sim\\P*.TPC")); },
+                           "The simulator's own files could not be kept",
+                           "PHURR.TPC: Read-only file system"));
   EXPECT_EQ(interpreter.lines, std::vector<std::string>{});
   EXPECT_EQ(folders.files_in("sim"), start);
   EXPECT_FALSE(folders.has_folder(store_path));
@@ -322,13 +316,9 @@ TEST_F(KeepTest, ADamagedListStopsTheKeep) {
   folders.add_file(store_path + "/manifest.txt", "# heading\nkept FRNTLINE.DAT\nkept\n");
   MemoryInterpreter interpreter(folders);
   KeepingInterpreter keeping(interpreter, folders, folders);
-  try {
-    keeping.execute(erase_command("sim\\*.flt"));
-    ADD_FAILURE() << "no fatal error";
-  } catch (const FatalError& error) {
-    EXPECT_STREQ(error.what(), "The simulator's own files could not be kept");
-    EXPECT_EQ(error.cause(), "Korvale originals\\manifest.txt: line 3 is neither a kept nor a brought name");
-  }
+  EXPECT_TRUE(throws_fatal([&] { keeping.execute(erase_command("sim\\*.flt")); },
+                           "The simulator's own files could not be kept",
+                           "Korvale originals\\manifest.txt: line 3 is neither a kept nor a brought name"));
   EXPECT_EQ(interpreter.lines, std::vector<std::string>{});
 }
 
@@ -496,66 +486,16 @@ TEST_F(RestoreTest, ADamagedListIsAFatalError) {
   folders.add_folder(store_path);
   folders.add_file(store_path + "/manifest.txt", "kept A.dat\nmoved B.dat\n");
   Store store(folders, folders, "sim");
-  try {
-    store.plan();
-    ADD_FAILURE() << "no fatal error";
-  } catch (const FatalError& error) {
-    EXPECT_STREQ(error.what(), "The list of the kept files could not be read");
-    EXPECT_EQ(error.cause(), "Korvale originals\\manifest.txt: line 2 is neither a kept nor a brought name");
-  }
+  EXPECT_TRUE(throws_fatal([&] { store.plan(); }, "The list of the kept files could not be read",
+                           "Korvale originals\\manifest.txt: line 2 is neither a kept nor a brought name"));
 }
 
-// --- the names a line touches -------------------------------------------
-
-struct TouchCase {
-  const char* line;
-  Command command;
-  bool touches;
-  std::vector<std::string> written;
-  std::vector<std::string> erased;
-};
-
-TEST_F(KeepTest, TheNamesALineTouches) {
-  const std::vector<TouchCase> cases{
-      {"pattern", erase_command("sim\\P*.TPC"), true, {}, {"PHURR.TPC", "PSTUKA.TPC"}},
-      {"plain name, both letter cases",
-       erase_command("sim\\MAINB.PIC"),
-       true,
-       {},
-       {"MainB.pic", "mainb.PIC"}},
-      {"dot files too",
-       erase_command("sim\\*.flt"),
-       true,
-       {},
-       {".Hidden.flt", "MyModel.flt", "Readonly.flt"}},
-      {"nothing there", erase_command("sim\\Nothing.dat"), true, {}, {}},
-      {"no such folder", erase_command("nowhere\\*.*"), false, {}, {}},
-      {"into a folder", copy_command("add\\SP09\\4\\*.*", "sim"), true, {"PSP09.TPC", "SP09_Nose.TPC"}, {}},
-      {"into a pattern",
-       copy_command("add\\SP09\\4\\*.*", "sim\\*.*"),
-       true,
-       {"PSP09.TPC", "SP09_Nose.TPC"},
-       {}},
-      {"a folder as source", copy_command("add\\HURR\\1", "sim"), true, {"PHURR.TPC"}, {}},
-      {"to a file", copy_command("add\\Frntli03.dat", "sim\\Frntline.dat"), true, {"FRNTLINE.DAT"}, {}},
-      {"to a new file", copy_command("add\\Frntli03.dat", "sim\\Griddata.dat"), true, {"Griddata.dat"}, {}},
-      {"several files into one, as an interpreter that joins them writes it",
-       copy_command("add\\SP09\\4\\*.*", "sim\\Frntline.dat"),
-       true,
-       {"FRNTLINE.DAT"},
-       {}},
-      {"no source file", copy_command("add\\Frntli99.dat", "sim\\Frntline.dat"), false, {}, {}},
-      {"no source match", copy_command("add\\HURR\\1\\*.pic", "sim"), false, {}, {}},
-      {"no destination folder", copy_command("add\\Frntli03.dat", "nowhere\\Frntline.dat"), false, {}, {}},
-  };
-  for (const TouchCase& c : cases) {
-    const std::optional<LineNames> names = line_names(c.command, folders);
-    ASSERT_EQ(names.has_value(), c.touches) << c.line;
-    if (!names) continue;
-    EXPECT_EQ(names->folder, "sim") << c.line;
-    EXPECT_EQ(names->written, c.written) << c.line;
-    EXPECT_EQ(names->erased, c.erased) << c.line;
-  }
+TEST(ShownName, UtfEightNamesShowInWindows1252) {
+  EXPECT_EQ(shown_name("Frntline.dat"), "Frntline.dat");
+  EXPECT_EQ(shown_name("\xc3\xa9t\xc3\xa9.flt"), "\xe9t\xe9.flt");
+  EXPECT_EQ(shown_name("\xe2\x82\xac.dat"), "\x80.dat");
+  EXPECT_EQ(shown_name("\xe6\x97\xa5.dat"), "?.dat");
+  EXPECT_EQ(shown_name("\xff.dat"), "?.dat");
 }
 
 }  // namespace

@@ -1,27 +1,42 @@
 #!/usr/bin/env bash
 # The arguments a program answers without running: --help, -h and /? print the
 # usage, --version the name and version, anything else the usage on standard
-# error with status 2. No answer reads ListOR.fil, draws on the terminal or
-# changes a file of a laid-out installation.
+# error with status 2. No answer reads ListOR.fil, reads its input (a "Y"
+# waits there, restore's answer to put everything back), draws on the
+# terminal or changes a file of a laid-out installation whose simulator
+# folder holds a store of originals.
 #   arguments.sh PROGRAM VERSION
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
+# shellcheck source=keep_lib.sh
+. "$(dirname "$0")/keep_lib.sh"
 program=$1 version=$2
 name=$(basename "$program")
 lay_out
-add=$scratch/KORVALE
+eaw=$scratch/EAW add=$scratch/KORVALE
 
-# Every entry of the installation with its size, time, mode and checksum.
-snapshot() {
-  (cd "$scratch" && find EAW KORVALE -printf '%p %s %T@ %m\n' | LC_ALL=C sort &&
-    find EAW KORVALE -type f -exec md5sum {} + | LC_ALL=C sort)
-}
-before=$(snapshot)
+# A store as a set-up leaves it: a kept original unlike the file that stands
+# in the folder now, and a brought file.
+store=$(store_of "$eaw")
+mkdir -p "$store/files"
+echo "the simulator's own front line" >"$store/files/FRNTLINE.DAT"
+printf '# Korvale originals\nkept FRNTLINE.DAT\nbrought TargDunk.dat\n' >"$store/manifest.txt"
+state_of "$eaw" >"$scratch/eaw-before"
+state_of "$add" >"$scratch/add-before"
+cp -a "$eaw" "$scratch/eaw-copy"
 
-# run ARGUMENT...: runs the program from the add-on folder with no input and
-# leaves its output in $scratch/out and $scratch/err, its status in $status.
+# What the program's usage says it changes.
+case $name in
+  restore) changes="It changes no other file." ;;
+  *) changes="In the EAW folder it erases P*.TPC" ;;
+esac
+
+# run ARGUMENT...: runs the program from the add-on folder with "Y" on its
+# input and leaves its output in $scratch/out and $scratch/err, its status in
+# $status.
 run() {
   status=0
-  (cd "$add" && env -u COMSPEC timeout 10 "$program" "$@" </dev/null >"$scratch/out" 2>"$scratch/err") || status=$?
+  (cd "$add" && env -u COMSPEC timeout 10 "$program" "$@" <<<Y >"$scratch/out" 2>"$scratch/err") || status=$?
 }
 
 for argument in --help -h /?; do
@@ -29,7 +44,7 @@ for argument in --help -h /?; do
   [ $status = 0 ] || fail "$argument: exit status $status"
   [ ! -s "$scratch/err" ] || fail "$argument: on standard error: $(cat "$scratch/err")"
   [ "$(head -n 1 "$scratch/out")" = "Usage: $name [--help | --version]" ] || fail "$argument: $(head -n 1 "$scratch/out")"
-  for text in ListOR.fil "In the EAW folder it erases P*.TPC" "Exit status:" "Korvale originals" README.md; do
+  for text in ListOR.fil "$changes" "Exit status:" "Korvale originals" README.md; do
     grep -qF -- "$text" "$scratch/out" || fail "$argument: the usage does not say \"$text\""
   done
   ! grep -q '.\{81\}' "$scratch/out" || fail "$argument: a row of the usage is wider than 80 columns"
@@ -60,8 +75,9 @@ screen_text | grep -qx 'the line before' || fail "the screen was cleared"
 screen_text | grep -qx "Usage: $name \[--help | --version\]" || fail "no usage on the terminal"
 ! screen_with_colours | grep -q $'\e\\[' || fail "the usage was drawn with colours"
 
-[ "$(snapshot)" = "$before" ] || {
-  diff <(echo "$before") <(snapshot) >&2 || true
-  fail "the installation changed"
-}
+# The simulator folder and its store, byte for byte, with their times and
+# permission bits; the add-on folder with its ListOR.fil.
+diff -r "$scratch/eaw-copy" "$eaw" >&2 || fail "a file of the simulator folder or its store changed"
+diff -u "$scratch/eaw-before" <(state_of "$eaw") || fail "the simulator folder or its store changed"
+diff -u "$scratch/add-before" <(state_of "$add") || fail "the add-on folder changed"
 echo "$name arguments: ok"

@@ -2,6 +2,7 @@
 # A campnext run on a real terminal, from the add-on folder, whose ListOR.fil
 # is also the LISTOR.fil that names the career template. The player flies the
 # 109E (type 16) in the template CareerGA, so the 109E gets set 2 every time.
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 program=$1
 lay_out --player-type 16 --template CareerGA
@@ -12,7 +13,8 @@ wait_for "Orvandel"
 [ "$(exit_status)" = 0 ] || fail "exit status $(cat "$scratch/status")"
 expect_screen campnext-run.screen
 
-[ ! -e "$eaw/PTEST.TPC" ] && [ ! -e "$eaw/Ptest.3DZ" ] || fail "the stale P*.TPC and P*.3DZ files are still there"
+[ ! -e "$eaw/PTEST.TPC" ] || fail "the stale PTEST.TPC is still there"
+[ ! -e "$eaw/Ptest.3DZ" ] || fail "the stale Ptest.3DZ is still there"
 for stale in Hngr01.mpc Vcg_01.dat mission1.flt Outsid01.mpc MainF.pic FRNTLINE.DAT; do
   [ -e "$eaw/$stale" ] || fail "campnext erased $stale, which is not its to erase"
 done

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A front-line file missing from the add-on: the copy fails, the rest is
 # installed, the closing screen names the line, and the status is 1.
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 program=$1
 lay_out

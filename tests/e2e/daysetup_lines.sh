@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The exact lines of the typical run, as an interpreter named by COMSPEC gets
 # them, with a simulator folder whose name holds a blank.
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 program=$1
-lay_out --simulator 'C:\Program Files\EAW\' --addon 'C:\EAW\KORVALE\'
+lay_out --simulator "C:\\Program Files\\EAW\\" --addon "C:\\EAW\\KORVALE\\"
 # The folders must exist: drive C: of a Wine prefix of the scratch folder.
 export WINEPREFIX=$scratch/wine
 mkdir -p "$WINEPREFIX/dosdevices" "$scratch/c/Program Files/EAW" "$scratch/c/EAW/KORVALE"

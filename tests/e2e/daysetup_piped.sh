@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A Dunkirk run on the German side with keys from a pipe: the Gladiator
 # replacement and random skins. No escape sequence reaches the output.
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 program=$1
 lay_out
@@ -18,7 +19,9 @@ same_file "$add/Common/TarnDunk.str" "$eaw/Tarnames.str"
 same_file "$add/Common/MainG.pic" "$eaw/Main2.pic"
 same_file "$add/SP09/4/PSP09.TPC" "$eaw/PSP09.TPC"
 [ -z "$(find "$eaw" -maxdepth 1 -iname '*dunk.*')" ] || fail "a Dunkirk file is left"
-[ ! -e "$eaw/MainF.pic" ] && [ ! -e "$eaw/MainB.pic" ] || fail "another side's picture is left"
+for picture in MainF.pic MainB.pic; do
+  [ ! -e "$eaw/$picture" ] || fail "another side's picture $picture is left"
+done
 # The German list randomises the allied types; the German flyable ones keep
 # set 1 (SP09 has the Gladiator's set, above).
 for f in "${type_folders[@]}"; do

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The typical run on a real terminal: 12/05/40, French side, continue,
 # default skins; then the simulator folder holds exactly what the lines imply.
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 program=$1
 lay_out

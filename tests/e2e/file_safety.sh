@@ -3,10 +3,11 @@
 # the middle of a copy, destinations that are links, a locked file that cannot
 # be erased, a simulator folder that does not exist, and a signal in the middle
 # of a large copy. No file is left half-written and every failure is said.
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 program=$1
 keys='12/05/40\nF\nC\nD\n'
-run_daysetup() { printf "$keys" | (cd "$scratch/KORVALE" && env -u COMSPEC "$program" >"$scratch/out" 2>&1); }
+run_daysetup() { printf '%b' "$keys" | (cd "$scratch/KORVALE" && env -u COMSPEC "$program" >"$scratch/out" 2>&1); }
 no_temporary_files() {
   local left
   left=$(find "$scratch" -name '.korvale-*.tmp')
@@ -57,12 +58,12 @@ else
 fi
 
 # A simulator folder that does not exist: nothing at all is done.
-lay_out --simulator '..\NOSIM\'
+lay_out --simulator "..\\NOSIM\\"
 listing=$(find "$scratch" | sort)
 status=0
 printf ' ' | (cd "$scratch/KORVALE" && env -u COMSPEC "$program" >"$scratch/out" 2>&1) || status=$?
 [ $status = 2 ] || fail "missing folder: exit status $status, not 2"
-grep -qxF 'The simulator folder in ListOR.fil does not exist: ..\NOSIM\' "$scratch/out" ||
+grep -qxF "The simulator folder in ListOR.fil does not exist: ..\\NOSIM\\" "$scratch/out" ||
   fail "missing folder: no message"
 [ "$(find "$scratch" | sort)" = "$listing" ] || fail "missing folder: something changed"
 
@@ -74,7 +75,7 @@ for delay in 0.05 0.15 0.3; do
   lay_out
   ln "$scratch"/big/Big*.dat "$scratch/KORVALE/Common/"
   printf 'old' >"$scratch/EAW/Big3.dat"
-  printf "$keys" >"$scratch/keys"
+  printf '%b' "$keys" >"$scratch/keys"
   # exec: the job's process is the program itself, and only it gets the signal.
   (cd "$scratch/KORVALE" && exec env -u COMSPEC "$program" <"$scratch/keys" >"$scratch/out" 2>&1) &
   pid=$!

@@ -5,7 +5,9 @@
 # start and removes what the killed run left. The moments are spread over
 # the time a whole run takes, and the kills must have met the store in many
 # different states.
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
+# shellcheck source=keep_lib.sh
 . "$(dirname "$0")/keep_lib.sh"
 daysetup=$1 campnext=$2 restore=$3
 # Larger skin files, so a run lasts long enough to be met at many moments.
@@ -22,14 +24,14 @@ save() { rm -rf "$scratch/EAW.$1" && cp -a "$eaw" "$scratch/EAW.$1"; }
 
 run() {  # run PROGRAM KEYS
   local status=0
-  printf "$2" | (cd "$add" && env -u COMSPEC "$1" >"$scratch/out" 2>&1) || status=$?
+  printf '%b' "$2" | (cd "$add" && env -u COMSPEC "$1" >"$scratch/out" 2>&1) || status=$?
   [ "$status" = 0 ] || { cat "$scratch/out" >&2; fail "$(basename "$1") '$2': exit status $status"; }
 }
 
 # killed_at SECONDS PROGRAM KEYS: runs the program and kills it after SECONDS.
 # The subshell that reaps it reports the kill on its own standard error.
 killed_at() {
-  (printf "$3" | (cd "$add" && exec env -u COMSPEC timeout -s KILL "$1" "$2" >/dev/null 2>&1)) 2>/dev/null || true
+  (printf '%b' "$3" | (cd "$add" && exec env -u COMSPEC timeout -s KILL "$1" "$2" >/dev/null 2>&1)) 2>/dev/null || true
 }
 
 # The time one whole run takes, in seconds: the shortest of three, from the

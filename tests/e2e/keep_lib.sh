@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the end-to-end tests of the keep and restore (sourced after
 # lib.sh): a simulator folder of the simulator's own files, and its state.
 

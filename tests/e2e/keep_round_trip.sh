@@ -5,7 +5,9 @@
 # on names the store knows leave it as it is; then restore: N changes
 # nothing, Y brings the folder back to its start, name for name, byte for
 # byte, with its modification times and permission bits, and the store goes.
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
+# shellcheck source=keep_lib.sh
 . "$(dirname "$0")/keep_lib.sh"
 daysetup=$1 campnext=$2 restore=$3
 lay_out
@@ -15,7 +17,7 @@ state_of "$eaw" >"$scratch/start"
 
 run() {  # run PROGRAM KEYS: from the add-on folder, keys piped, without COMSPEC
   local status=0
-  printf "$2" | (cd "$add" && env -u COMSPEC "$1" >"$scratch/out") || status=$?
+  printf '%b' "$2" | (cd "$add" && env -u COMSPEC "$1" >"$scratch/out") || status=$?
   [ "$status" = 0 ] || { cat "$scratch/out" >&2; fail "$(basename "$1") '$2': exit status $status"; }
 }
 
@@ -27,7 +29,7 @@ grep -qx 'kept MyModel.flt' "$store/manifest.txt" || fail "the player's MyModel.
 expect_consistent_store "$eaw" "$scratch/start" "after the first run"
 run "$daysetup" '20/05/40\nG\nC\nR\n'
 run "$daysetup" '28/05/40\nB\nC\nY\nR\n'
-for i in 1 2 3; do run "$campnext" ''; done
+for _ in 1 2 3; do run "$campnext" ''; done
 run "$daysetup" '01/06/40\nF\nC\nN\nD\n'
 expect_consistent_store "$eaw" "$scratch/start" "after the runs"
 # Every file of the start that the runs changed or erased is kept.

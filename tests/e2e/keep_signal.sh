@@ -6,9 +6,11 @@
 # kept files. restore then brings back the
 # state before the runs. Both for the first keep of a first run (no list
 # yet) and for a keep of a later run.
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
+# shellcheck source=keep_lib.sh
 . "$(dirname "$0")/keep_lib.sh"
-daysetup=$1 campnext=$2 restore=$3
+daysetup=$1 restore=$3
 lay_out
 eaw=$scratch/EAW add=$scratch/KORVALE
 own_files "$eaw"
@@ -19,10 +21,10 @@ ulimit -c 0
 # signalled SIGNAL KEYS: runs daysetup and sends SIGNAL once a kept file shows.
 signalled() {
   local signal=$1 keys=$2 status=0 i
-  printf "$keys" | (cd "$add" && exec env -u COMSPEC "$daysetup" >"$scratch/out" 2>&1) &
+  printf '%b' "$keys" | (cd "$add" && exec env -u COMSPEC "$daysetup" >"$scratch/out" 2>&1) &
   local pid=$!
   for i in $(seq 1 2000); do
-    [ -z "$(ls -A "$store/files" 2>/dev/null | grep -v '^\.korvale-')" ] || break
+    [ -z "$(find "$store/files" -mindepth 1 -maxdepth 1 ! -name '.korvale-*' -print -quit 2>/dev/null)" ] || break
     sleep 0.005
   done
   kill "-$signal" "$pid" 2>/dev/null || true

@@ -4,16 +4,18 @@
 # stops with the fatal error before the line whose files could not be kept:
 # none of that line's files has changed, no line after it has run, and the
 # store is as it was. Once the limit is gone, restore brings back the start.
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
+# shellcheck source=keep_lib.sh
 . "$(dirname "$0")/keep_lib.sh"
-daysetup=$1 campnext=$2 restore=$3
+daysetup=$1 restore=$3
 lay_out
 eaw=$scratch/EAW add=$scratch/KORVALE
 own_files "$eaw"
 
 limited_run() {  # limited_run KEYS: daysetup with files limited to 1 MB
   local status=0
-  printf "$1" | (cd "$add" && ulimit -f 1024 && exec env -u COMSPEC "$daysetup" >"$scratch/out" 2>&1) || status=$?
+  printf '%b' "$1" | (cd "$add" && ulimit -f 1024 && exec env -u COMSPEC "$daysetup" >"$scratch/out" 2>&1) || status=$?
   [ "$status" = 2 ] || { cat "$scratch/out" >&2; fail "exit status $status, not 2"; }
   tail -n 3 "$scratch/out" | diff -u - <(printf '%s\n' "The simulator's own files could not be kept" "$2: File too large" \
     "Hit any key to return to system") || fail "the fatal error differs"
@@ -38,7 +40,7 @@ done
 store=$(store_of "$eaw")
 grep -qx 'kept PSTUKA.TPC' "$store/manifest.txt" || fail "the keeps of the lines before are not in the list"
 ! grep -q '\.flt$' "$store/manifest.txt" || fail "the failed line's names are in the list"
-[ -z "$(cd "$store/files" && ls | grep '\.flt$')" ] || fail "half a keep is left in the store"
+[ -z "$(find "$store/files" -mindepth 1 -maxdepth 1 -name '*.flt' -print -quit)" ] || fail "half a keep is left in the store"
 expect_consistent_store "$eaw" "$scratch/start" "after a later keep that failed"
 
 printf 'Y' | (cd "$add" && env -u COMSPEC "$restore" >"$scratch/out") || fail "restore: exit status $?"

@@ -1,9 +1,11 @@
+# shellcheck shell=bash
 # Shared by the end-to-end tests: a stand-in installation in a scratch folder
 # and a real terminal (tmux, 80 columns) to run a built program on.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
+# shellcheck source=../../scripts/lib/layout.sh
 . "$root/scripts/lib/layout.sh"
 scratch=$(mktemp -d)
 socket=korvale-e2e-$$
@@ -14,6 +16,8 @@ fail() {
   exit 1
 }
 
+# lay_out [OPTION...]: scripts/lay-out.sh in the scratch folder.
+# shellcheck disable=SC2120 # every option is optional
 lay_out() { bash "$root/scripts/lay-out.sh" "$@" "$scratch"; }
 
 # Starts PROGRAM on a fresh 80x50 terminal in the add-on folder, without
@@ -26,8 +30,8 @@ start_on_terminal() {
 
 # Waits until the screen shows TEXT (at most 10 seconds).
 wait_for() {
-  local text=$1 i
-  for i in $(seq 1 100); do
+  local text=$1
+  for _ in $(seq 1 100); do
     tmux -L "$socket" capture-pane -p -t run | grep -qF -- "$text" && return 0
     sleep 0.1
   done
@@ -39,8 +43,7 @@ type_keys() { tmux -L "$socket" send-keys -t run "$@"; }
 
 # Waits for the program to end and prints its exit status.
 exit_status() {
-  local i
-  for i in $(seq 1 100); do
+  for _ in $(seq 1 100); do
     [ -s "$scratch/status" ] && { cat "$scratch/status"; return 0; }
     sleep 0.1
   done

@@ -5,7 +5,9 @@
 # The rest is restored, the closing screen lists the failures, the status is
 # 1 and the store keeps exactly the failed names; once the cause is mended, a
 # second restore ends with the start state and no store.
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
+# shellcheck source=keep_lib.sh
 . "$(dirname "$0")/keep_lib.sh"
 daysetup=$1 campnext=$2 restore=$3
 lay_out
@@ -16,7 +18,7 @@ store=$(store_of "$eaw")
 
 run() {  # run PROGRAM KEYS WANTED_STATUS
   local status=0
-  printf "$2" | (cd "$add" && env -u COMSPEC "$1" >"$scratch/out" 2>&1) || status=$?
+  printf '%b' "$2" | (cd "$add" && env -u COMSPEC "$1" >"$scratch/out" 2>&1) || status=$?
   [ "$status" = "$3" ] || { cat "$scratch/out" >&2; fail "$(basename "$1") '$2': exit status $status, not $3"; }
 }
 run "$daysetup" '12/05/40\nF\nC\nD\n' 0

@@ -15,12 +15,12 @@ void FakeTerminal::clear() {
   transcript_ += "{clear}\n";
 }
 
-void FakeTerminal::set_colour(int colour) { colour_ = colour; }
+void FakeTerminal::set_colour(Colour colour) { colour_ = colour; }
 
 void FakeTerminal::write(std::string_view text) {
   if (text.empty()) return;
   if (colour_ != drawn_colour_) {
-    transcript_ += "{" + std::to_string(colour_) + "}";
+    transcript_ += "{" + std::to_string(static_cast<int>(colour_)) + "}";
     drawn_colour_ = colour_;
   }
   transcript_ += text;

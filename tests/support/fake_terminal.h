@@ -27,7 +27,7 @@ class FakeTerminal : public Terminal {
   void type_line(std::string line);
 
   void clear() override;
-  void set_colour(int colour) override;
+  void set_colour(Colour colour) override;
   void write(std::string_view text) override;
   void end_row() override;
   std::optional<std::string> read_key() override;
@@ -46,8 +46,8 @@ class FakeTerminal : public Terminal {
   };
   std::deque<Input> input_;
   std::string transcript_;
-  int colour_ = 7;
-  int drawn_colour_ = 7;
+  Colour colour_ = Colour::light_grey;
+  Colour drawn_colour_ = Colour::light_grey;
 };
 
 }  // namespace korvale::testing

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <vector>
@@ -26,6 +27,13 @@ ScratchFolder::~ScratchFolder() {
     fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
   }
   fs::remove_all(path_, ignored);
+}
+
+std::string ScratchFolder::dos(std::string_view relative) const {
+  std::string name = path_.string();
+  std::replace(name.begin(), name.end(), '/', '\\');
+  if (!relative.empty()) name += "\\" + std::string(relative);
+  return name;
 }
 
 CurrentFolder::CurrentFolder(const fs::path& folder) : previous_(fs::current_path()) {
@@ -55,19 +63,6 @@ std::string read_file(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + file.string());
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_path_block(const fs::path& folder, std::string_view simulator, std::string_view save,
-                      std::string_view addon) {
-  const fs::path list = folder / "ListOR.fil";
-  auto slot = [](std::string_view text) {
-    std::string bytes(text);
-    bytes.resize(64, '\0');
-    return bytes;
-  };
-  write_at(list, 3008, slot(simulator));
-  write_at(list, 3072, slot(save));
-  write_at(list, 3136, slot(addon));
 }
 
 }  // namespace korvale::testing

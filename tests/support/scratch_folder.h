@@ -18,6 +18,10 @@ class ScratchFolder {
   const std::filesystem::path& path() const { return path_; }
   /// The folder as a folder text, ending with "/".
   std::string text() const { return path_.string() + "/"; }
+  /// A name in the folder as a command line writes it: the folder with
+  /// backslashes for its slashes, then "\" and `relative` as it is given
+  /// ("EAW\P*.TPC"); the folder alone when `relative` is empty.
+  std::string dos(std::string_view relative = {}) const;
 
  private:
   std::filesystem::path path_;
@@ -40,9 +44,5 @@ void write_file(const std::filesystem::path& file, std::string_view bytes);
 /// Writes bytes into a file at a 0-based offset, growing it with 0 bytes as needed.
 void write_at(const std::filesystem::path& file, std::size_t offset, std::string_view bytes);
 std::string read_file(const std::filesystem::path& file);
-
-/// Writes a "ListOR.fil" in `folder` whose path block holds the three folder texts.
-void write_path_block(const std::filesystem::path& folder, std::string_view simulator, std::string_view save,
-                      std::string_view addon);
 
 }  // namespace korvale::testing

@@ -1,9 +1,10 @@
-#!/bin/bash
+#!/usr/bin/env bash
 # The arguments under Wine: the Windows programs answer --help, -h, /? and
 # --version as the native ones do (the same text, with Windows line ends),
 # refuse any other argument with status 2, and change nothing.
 #   arguments.sh WORK_FOLDER WINDOWS_BUILD NATIVE_BUILD
 set -euo pipefail
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 
 work=$1
@@ -14,7 +15,7 @@ bash "$wine_tests_dir/fixture.sh" "$work" EAW Korvale
 snapshot() { (cd "$work" && find EAW Korvale Save -printf '%p %s %T@\n' | LC_ALL=C sort); }
 before=$(snapshot)
 
-for program in daysetup campnext; do
+for program in daysetup campnext restore; do
   for arguments in --help -h /? --version --bogus "--help --version"; do
     wine_rc=0 native_rc=0
     # shellcheck disable=SC2086 # the arguments are split on purpose

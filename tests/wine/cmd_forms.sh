@@ -1,4 +1,4 @@
-#!/bin/bash
+#!/usr/bin/env bash
 # Every form of line the programs build, run once through Wine's cmd.exe (the
 # Windows interpreter start, run_commands.exe) and once through the built-in
 # COPY and ERASE (the native run_commands), on two identical trees:
@@ -7,6 +7,7 @@
 # stated below, each of which must really happen. Run once with folder names
 # that hold a blank (every operand quoted) and once without.
 set -euo pipefail
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 
 work=$1

@@ -1,4 +1,4 @@
-#!/bin/bash
+#!/usr/bin/env bash
 # Compares the folder the Windows build left under Wine with the folder the
 # native build left after the same run:
 #   compare.sh WINE_FOLDER NATIVE_FOLDER [EXPECTED...]
@@ -34,7 +34,7 @@ index() {
     if [[ -n ${files[$key]+set} ]]; then
       found+=("clash:$key")
     fi
-    files[$key]=$name
+    files["$key"]=$name
   done < <(cd "$dir" && find . -path './Korvale originals' -prune -o -type f -printf '%P\0')
 }
 

@@ -1,4 +1,4 @@
-#!/bin/bash
+#!/usr/bin/env bash
 # The closing window: a program that is the only process of its console (as
 # after a double click) holds its last screen with one more row, " Hit any
 # key to close this window", and one key; from a command window, or from a
@@ -6,6 +6,7 @@
 # is the only wait after it.
 #   console_window.sh WORK_FOLDER WINDOWS_BUILD HAND_OVER_EXE
 set -euo pipefail
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 
 work=$1
@@ -37,8 +38,7 @@ on_console() {
 }
 screen() { tmux -L "$socket" capture-pane -p; }
 screen_shows() {  # screen_shows TEXT: waits up to 120 s for TEXT on the screen
-  local i
-  for i in $(seq 1 240); do
+  for _ in $(seq 1 240); do
     screen | grep -qF -- "$1" && return 0
     sleep 0.5
   done

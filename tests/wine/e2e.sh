@@ -1,9 +1,10 @@
-#!/bin/bash
+#!/usr/bin/env bash
 # Whole runs of the Windows programs under Wine (Wine's cmd.exe as COMSPEC),
 # each compared with the run of the native build (no COMSPEC, so its
 # built-in COPY and ERASE act) on the same fixture:
 #   e2e.sh WORK_FOLDER WINDOWS_BUILD NATIVE_BUILD
 set -euo pipefail
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 
 work=$1
@@ -168,8 +169,7 @@ if command -v tmux >/dev/null; then
   tmux -L "$socket" new-session -d -x 80 -y 40 -c "$w/Korvale" \
     "env -u COMSPEC COPYCMD=/-Y wine '$daysetup_exe'; echo \"exit status \$?\"; sleep 600"
   screen_shows() {  # screen_shows TEXT: waits up to 60 s for TEXT on the screen
-    local i
-    for i in $(seq 1 120); do
+    for _ in $(seq 1 120); do
       tmux -L "$socket" capture-pane -p | grep -qF -- "$1" && return 0
       sleep 0.5
     done

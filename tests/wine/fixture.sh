@@ -1,4 +1,4 @@
-#!/bin/bash
+#!/usr/bin/env bash
 # Lays out one installation for the Wine tests:
 #   fixture.sh ROOT SIM_NAME ADDON_NAME
 # makes ROOT/SIM_NAME (the simulator folder, with the files a previous set-up
@@ -18,7 +18,7 @@ root=$1
 sim="$root/$2"
 save="$root/Save"
 addon="$root/$3"
-# shellcheck source-path=SCRIPTDIR source=lib.sh
+# shellcheck source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 data() {  # data FILE LABEL: a small file that names itself

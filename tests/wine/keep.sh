@@ -1,4 +1,4 @@
-#!/bin/bash
+#!/usr/bin/env bash
 # The keep and restore of the Windows build under Wine, with Wine's cmd.exe
 # running the lines: a simulator folder of the simulator's own files (every
 # erase pattern, the player's own flight models, names in other letter case,
@@ -9,7 +9,9 @@
 # attribute, and the store goes.
 #   keep.sh WORK_FOLDER WINDOWS_BUILD
 set -euo pipefail
+# shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
+# shellcheck source=../e2e/keep_lib.sh
 . "$wine_tests_dir/../e2e/keep_lib.sh"
 
 work=$1

@@ -1,12 +1,13 @@
+# shellcheck shell=bash
 # Shared by the Wine test scripts and their fixture (sourced). The Wine
 # helpers expect WINEPREFIX and WINEDEBUG to be set by scripts/test-wine.sh.
 
 wine_tests_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source-path=SCRIPTDIR source=../../scripts/lib/layout.sh
+# shellcheck source=../../scripts/lib/layout.sh
 . "$wine_tests_dir/../../scripts/lib/layout.sh"
 
 # The DOS form of an absolute host folder on Wine's drive Z:, with its final "\".
-dos_folder() { printf 'Z:%s\\' "${1//\//\\}"; }
+dos_folder() { printf "Z:%s\\\\" "${1//\//\\}"; }
 
 fail() {
   echo "FAIL: $*" >&2

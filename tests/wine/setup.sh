@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by scripts/test-wine.sh and scripts/bench-wine.sh (sourced from the
 # repository's top folder): builds what the Wine runs need and makes one
 # temporary Wine prefix for the whole run.

@@ -14,6 +14,7 @@
 #include "stream_terminal.h"
 #include "terminal.h"
 #include "text.h"
+#include "write_all_posix.h"
 
 namespace korvale {
 
@@ -28,8 +29,6 @@ constexpr int output_fd = 1;
 constexpr int sequence_wait_ms = 30;
 // An escape sequence longer than this is garbage; stop eating it.
 constexpr int longest_sequence = 32;
-// Output is written when this much has gathered, even without a flush.
-constexpr std::size_t output_limit = 16384;
 // A typed line takes no more characters than this; the texts asked for are
 // 8 characters long.
 constexpr std::size_t longest_line = 255;
@@ -70,26 +69,15 @@ bool wait_ready(int fd, short events, int timeout_ms) {
 bool would_block() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
 // Async-signal-safe. Output that cannot be written is dropped.
-void write_all(const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t count = ::write(output_fd, data, size);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      if (would_block() && wait_ready(output_fd, POLLOUT, -1)) continue;
-      return;
-    }
-    data += count;
-    size -= static_cast<std::size_t>(count);
-  }
-}
+void write_out(const char* data, std::size_t size) { write_all(output_fd, data, size); }
 
 // Async-signal-safe; does its work once.
 void restore_screen() {
   if (!restore_state.screen_active || getpid() != restore_state.owner) return;
   restore_state.screen_active = 0;
   static constexpr char reset[] = "\x1b[0m";
-  write_all(reset, sizeof(reset) - 1);
-  if (restore_state.row_begun) write_all("\n", 1);
+  write_out(reset, sizeof(reset) - 1);
+  if (restore_state.row_begun) write_out("\n", 1);
   tcsetattr(input_fd, TCSANOW, &restore_state.original);
 }
 
@@ -159,7 +147,7 @@ long read_stdin(char* buffer, std::size_t size) {
 
 void write_stdout(std::string_view bytes) {
   const std::string encoded = utf8_from_cp1252(bytes);
-  write_all(encoded.data(), encoded.size());
+  write_out(encoded.data(), encoded.size());
 }
 
 // The terminal's special character for `index`, when it has one.
@@ -326,7 +314,7 @@ class PosixTerminal final : public Terminal {
     // on the terminal must find the row they begin. At worst, a signal just
     // before the write ends an empty row.
     if (row_begun_) restore_state.row_begun = 1;
-    write_all(out_.data(), out_.size());
+    write_out(out_.data(), out_.size());
     out_.clear();
     restore_state.row_begun = row_begun_ ? 1 : 0;
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "descriptor_posix.h"
+#include "write_all_posix.h"
 #include "atomic_replace.h"
 
 namespace korvale {

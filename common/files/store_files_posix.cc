@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "descriptor_posix.h"
+#include "write_all_posix.h"
 #include "atomic_replace.h"
 #include "name_cache_posix.h"
 #include "system_files_posix.h"

@@ -17,34 +17,10 @@ constexpr std::string_view new_manifest_name = "manifest.new";
 std::string shown_manifest() { return std::string(store_folder_name) + "\\" + std::string(manifest_name); }
 
 [[noreturn]] void fail_to_keep(std::string_view name, const std::string& reason) {
-  throw FatalError(cannot_keep, shown_name(name) + ": " + reason);
+  throw FatalError(cannot_keep, cp1252_from_utf8(name) + ": " + reason);
 }
 
 }  // namespace
-
-std::string shown_name(std::string_view name) {
-  static const std::map<std::string, char, std::less<>> codes = [] {
-    std::map<std::string, char, std::less<>> table;
-    for (int code = 0x80; code <= 0xFF; ++code) {
-      table.emplace(utf8_from_cp1252(std::string(1, static_cast<char>(code))), static_cast<char>(code));
-    }
-    return table;
-  }();
-  std::string text;
-  for (std::size_t i = 0; i < name.size();) {
-    if (static_cast<unsigned char>(name[i]) < 0x80) {
-      text += name[i++];
-      continue;
-    }
-    std::size_t length = 1;
-    while (i + length < name.size() && (static_cast<unsigned char>(name[i + length]) & 0xC0) == 0x80)
-      ++length;
-    const auto code = codes.find(name.substr(i, length));
-    text += code != codes.end() ? code->second : '?';
-    i += length;
-  }
-  return text;
-}
 
 Store::Store(NameLookup& names, StoreFiles& files, std::string folder)
     : names_(names),
@@ -227,7 +203,7 @@ Store::Outcome Store::restore() {
     const std::vector<std::string>& kept = kept_by_key[key];
     for (const std::string& name : kept) {
       if (const Status status = files_.put_back(kept_, name, folder_); !status.ok()) {
-        outcome.failures.emplace_back(shown_name(name), status.reason());
+        outcome.failures.emplace_back(cp1252_from_utf8(name), status.reason());
         ok = false;
       } else {
         ++outcome.put_back;
@@ -236,7 +212,7 @@ Store::Outcome Store::restore() {
     for (auto [it, end] = present.equal_range(key); it != end; ++it) {
       if (std::find(kept.begin(), kept.end(), it->second) != kept.end()) continue;
       if (const Status status = files_.erase(folder_, it->second); !status.ok()) {
-        outcome.failures.emplace_back(shown_name(it->second), status.reason());
+        outcome.failures.emplace_back(cp1252_from_utf8(it->second), status.reason());
         ok = false;
       } else {
         ++outcome.erased;

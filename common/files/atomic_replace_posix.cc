@@ -12,6 +12,7 @@
 #include "descriptor_posix.h"
 #include "write_all_posix.h"
 #include "atomic_replace.h"
+#include "posix_calls.h"
 
 namespace korvale {
 
@@ -85,7 +86,7 @@ int open_temporary(const std::string& folder, unsigned long pid, mode_t bits) {
     }
     std::memcpy(temporary_path, path.c_str(), path.size() + 1);
     temporary_active = 1;
-    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, bits);
+    const int descriptor = posix_calls.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, bits);
     if (descriptor >= 0) return descriptor;
     const int error = errno;
     temporary_active = 0;
@@ -134,7 +135,7 @@ Status replace_file(const std::string& from, const std::string& to, CopyMode mod
                                         bool known_new) {
   const Process& process = prepare_process();
   const mode_t mask = process.mask;
-  const Descriptor source(open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  const Descriptor source(posix_calls.open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0));
   if (!source.valid()) return Status::failed(reason_of(errno));
   struct stat source_status {};
   if (fstat(source.get(), &source_status) != 0) return Status::failed(reason_of(errno));
@@ -165,8 +166,8 @@ Status replace_file(const std::string& from, const std::string& to, CopyMode mod
     const timespec times[2] = {{0, UTIME_OMIT}, source_status.st_mtim};
     if (error == 0 && futimens(copy.get(), times) != 0) error = errno;
     if (close(copy.release()) != 0 && error == 0) error = errno;
-    if (error == 0 && rename(temporary_path, to.c_str()) != 0) error = errno;
-    if (error != 0) unlink(temporary_path);
+    if (error == 0 && posix_calls.rename(temporary_path, to.c_str()) != 0) error = errno;
+    if (error != 0) posix_calls.unlink(temporary_path);
     temporary_active = 0;
   }
   if (error != 0) return Status::failed(reason_of(error));

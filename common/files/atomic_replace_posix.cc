@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "descriptor_posix.h"
+#include "exit_cleanup_posix.h"
 #include "write_all_posix.h"
 #include "atomic_replace.h"
 #include "posix_calls.h"
@@ -18,26 +19,15 @@ namespace korvale {
 
 namespace {
 
-// The temporary file being written, for the signal handlers: plain data, so
-// that a handler may read it.
+// The temporary file being written, for the clean-up on a signal: plain
+// data, so that a handler may read it.
 char temporary_path[PATH_MAX];
 volatile sig_atomic_t temporary_active = 0;
 
-constexpr int cleaned_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int cleaned_count = sizeof(cleaned_signals) / sizeof(cleaned_signals[0]);
-struct sigaction previous_actions[cleaned_count];
-
-extern "C" void on_signal_during_copy(int signal_number) {
-  const int saved_errno = errno;
+// Async-signal-safe: the system's own unlink, whatever the table holds.
+void remove_temporary(void*, int) {
   if (temporary_active) unlink(temporary_path);
   temporary_active = 0;
-  // What was in force before (the terminal's restore, or the default) now
-  // takes the signal; installed with SA_NODEFER, it is delivered at once.
-  for (int i = 0; i < cleaned_count; ++i) {
-    if (cleaned_signals[i] == signal_number) sigaction(signal_number, &previous_actions[i], nullptr);
-  }
-  raise(signal_number);
-  errno = saved_errno;
 }
 
 struct Process {
@@ -47,21 +37,12 @@ struct Process {
   gid_t group;
 };
 
-/// Once a process: the handlers that clean up, SIGXFSZ ignored, the umask,
-/// and who the process writes as.
+/// Once a process: the clean-up of a temporary file on a signal, SIGXFSZ
+/// ignored, the umask, and who the process writes as.
 const Process& prepare_process() {
+  static const CleanupStep removal(CleanupStage::files, remove_temporary);
   static const Process process = [] {
     signal(SIGXFSZ, SIG_IGN);
-    for (int i = 0; i < cleaned_count; ++i) {
-      if (sigaction(cleaned_signals[i], nullptr, &previous_actions[i]) != 0) continue;
-      // A signal the caller chose to ignore (nohup) stays ignored.
-      if (previous_actions[i].sa_handler == SIG_IGN) continue;
-      struct sigaction action {};
-      action.sa_handler = on_signal_during_copy;
-      sigemptyset(&action.sa_mask);
-      action.sa_flags = SA_NODEFER;
-      sigaction(cleaned_signals[i], &action, nullptr);
-    }
     const mode_t current = umask(0);
     umask(current);
     return Process{current, static_cast<unsigned long>(getpid()), geteuid(), getegid()};

@@ -72,7 +72,9 @@ Ended in_child(const std::function<void()>& body) {
   return ended;
 }
 
-bool ended_by(int status, int signal_number) { return WIFSIGNALED(status) && WTERMSIG(status) == signal_number; }
+bool ended_by(int status, int signal_number) {
+  return WIFSIGNALED(status) && WTERMSIG(status) == signal_number;
+}
 
 std::string said(const std::string& text, int signal_number) {
   return text + " " + (signal_number < 10 ? "0" : "") + std::to_string(signal_number) + "\n";

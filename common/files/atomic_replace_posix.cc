@@ -67,7 +67,8 @@ int open_temporary(const std::string& folder, unsigned long pid, mode_t bits) {
     }
     std::memcpy(temporary_path, path.c_str(), path.size() + 1);
     temporary_active = 1;
-    const int descriptor = posix_calls.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, bits);
+    const int descriptor =
+        posix_calls.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, bits);
     if (descriptor >= 0) return descriptor;
     const int error = errno;
     temporary_active = 0;

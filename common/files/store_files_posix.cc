@@ -62,7 +62,8 @@ class PosixStoreFiles : public StoreFiles {
 
   TextFile read_text(const std::string& folder, std::string_view name) override {
     TextFile file;
-    const Descriptor handle(posix_calls.open(joined(folder, name).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0));
+    const Descriptor handle(
+        posix_calls.open(joined(folder, name).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0));
     if (!handle.valid()) {
       if (errno != ENOENT) {
         file.exists = true;
@@ -84,7 +85,8 @@ class PosixStoreFiles : public StoreFiles {
   Status write_text(const std::string& folder, std::string_view name, std::string_view text) override {
     const std::string path = joined(folder, name);
     if (Status status = unlink_file(path); !status.ok()) return status;
-    Descriptor handle(posix_calls.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+    Descriptor handle(
+        posix_calls.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
     if (!handle.valid()) return Status::failed(reason(errno));
     int error = write_all(handle.get(), text.data(), text.size()) ? 0 : (errno != 0 ? errno : EIO);
     if (close(handle.release()) != 0 && error == 0) error = errno;
@@ -127,7 +129,8 @@ class PosixStoreFiles : public StoreFiles {
   }
 
   Status replace(const std::string& folder, std::string_view from, std::string_view to) override {
-    if (posix_calls.rename(joined(folder, from).c_str(), joined(folder, to).c_str()) != 0) return Status::failed(reason(errno));
+    if (posix_calls.rename(joined(folder, from).c_str(), joined(folder, to).c_str()) != 0)
+      return Status::failed(reason(errno));
     names_.removed(folder, std::string(from));
     names_.added(folder, std::string(to));
     return sync_folder(folder);

@@ -49,7 +49,8 @@ std::string shown(const char* path) {
   while (text.size() > 1 && text.back() == '/') text.pop_back();
   const std::size_t slash = text.rfind('/');
   const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-  if (is_temporary_name(std::string_view(text).substr(start))) text = text.substr(0, start) + ".korvale-*.tmp";
+  if (is_temporary_name(std::string_view(text).substr(start)))
+    text = text.substr(0, start) + ".korvale-*.tmp";
   return text;
 }
 
@@ -78,7 +79,9 @@ int recorded_syncfs(int descriptor) {
 int recorded_rename(const char* from, const char* to) {
   return fails("rename " + shown(from) + " -> " + shown(to)) ? -1 : system_calls.rename(from, to);
 }
-int recorded_unlink(const char* path) { return fails("unlink " + shown(path)) ? -1 : system_calls.unlink(path); }
+int recorded_unlink(const char* path) {
+  return fails("unlink " + shown(path)) ? -1 : system_calls.unlink(path);
+}
 int recorded_mkdir(const char* path, mode_t mode) {
   return fails("mkdir " + shown(path)) ? -1 : system_calls.mkdir(path, mode);
 }
@@ -132,7 +135,9 @@ class StoreDurabilityTest : public ::testing::Test {
   }
 
   static Command erase_models() { return erase_command("EAW\\*.flt"); }
-  static Command copy_new_name() { return copy_command("KORVALE\\Common\\TargDunk.dat", "EAW\\TargDunk.dat"); }
+  static Command copy_new_name() {
+    return copy_command("KORVALE\\Common\\TargDunk.dat", "EAW\\TargDunk.dat");
+  }
 
   /// Runs lines as a program does: the keep in front of the built-in
   /// commands, all on the names of one run.
@@ -248,7 +253,8 @@ struct FailedKeepFlush {
 
 void PrintTo(const FailedKeepFlush& test, std::ostream* out) { *out << test.name; }
 
-class FailedKeepFlushTest : public StoreDurabilityTest, public ::testing::WithParamInterface<FailedKeepFlush> {};
+class FailedKeepFlushTest : public StoreDurabilityTest,
+                            public ::testing::WithParamInterface<FailedKeepFlush> {};
 
 TEST_P(FailedKeepFlushTest, StopsTheRunBeforeTheLineAndLeavesTheStoreAsItWas) {
   run(GetParam().before);
@@ -266,9 +272,8 @@ TEST_P(FailedKeepFlushTest, StopsTheRunBeforeTheLineAndLeavesTheStoreAsItWas) {
   }
   EXPECT_NE(std::find(recorded_.log.begin(), recorded_.log.end(), GetParam().failing), recorded_.log.end())
       << "the call did not come";
-  EXPECT_EQ(std::count_if(recorded_.log.begin(), recorded_.log.end(),
-                          [](const std::string& call) { return call.starts_with("run "); }),
-            0)
+  EXPECT_TRUE(std::none_of(recorded_.log.begin(), recorded_.log.end(),
+                           [](const std::string& call) { return call.starts_with("run "); }))
       << "the line ran";
   EXPECT_EQ(files(), before);
 }

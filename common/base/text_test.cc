@@ -14,6 +14,14 @@ TEST(Text, Cp1252ToUtf8) {
   EXPECT_EQ(utf8_from_cp1252("plain"), "plain");
 }
 
+TEST(Text, Utf8ToCp1252) {
+  EXPECT_EQ(cp1252_from_utf8("Frntline.dat"), "Frntline.dat");
+  EXPECT_EQ(cp1252_from_utf8("\xc3\xa9t\xc3\xa9.flt"), "\xe9t\xe9.flt");
+  EXPECT_EQ(cp1252_from_utf8("\xe2\x82\xac.dat"), "\x80.dat");
+  EXPECT_EQ(cp1252_from_utf8("\xe6\x97\xa5.dat"), "?.dat");  // none in Windows-1252
+  EXPECT_EQ(cp1252_from_utf8("\xff.dat"), "?.dat");          // no UTF-8
+}
+
 TEST(Text, PrintableReplacesEveryControlByte) {
   std::string all;
   for (int b = 1; b < 256; ++b) all += static_cast<char>(b);

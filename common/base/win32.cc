@@ -27,4 +27,28 @@ std::string cp1252_from_wide(std::wstring_view wide) {
   return text;
 }
 
+std::wstring joined(const std::wstring& folder, std::wstring_view name) {
+  if (folder.empty()) return std::wstring(name);
+  const wchar_t last = folder.back();
+  if (last == L'\\' || last == L'/' || last == L':') return folder + std::wstring(name);
+  return folder + L"\\" + std::wstring(name);
+}
+
+bool write_all(HANDLE to, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const DWORD chunk = static_cast<DWORD>(size < (1u << 20) ? size : (1u << 20));
+    DWORD written = 0;
+    if (!WriteFile(to, bytes, chunk, &written, nullptr) || written == 0) return false;
+    bytes += written;
+    size -= written;
+  }
+  return true;
+}
+
+bool is_console(HANDLE handle, DWORD* mode) {
+  DWORD ignored = 0;
+  return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetFileType(handle) == FILE_TYPE_CHAR &&
+         GetConsoleMode(handle, mode != nullptr ? mode : &ignored) != 0;
+}
+
 }  // namespace korvale

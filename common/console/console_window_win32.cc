@@ -7,12 +7,6 @@ namespace korvale {
 
 namespace {
 
-bool is_console(HANDLE handle) {
-  DWORD mode = 0;
-  return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetFileType(handle) == FILE_TYPE_CHAR &&
-         GetConsoleMode(handle, &mode) != 0;
-}
-
 // The id of the process that started this one; 0 when there is none, as for
 // a program that Wine starts from a Unix shell.
 DWORD parent_process_id() {

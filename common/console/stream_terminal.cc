@@ -6,13 +6,6 @@
 
 namespace korvale {
 
-namespace {
-
-// Output is written when this much has gathered, even without a flush.
-constexpr std::size_t output_limit = 16384;
-
-}  // namespace
-
 StreamTerminal::StreamTerminal(StreamInput::ReadFunction read, WriteFunction write, std::string row_end)
     : input_(std::move(read)), write_(std::move(write)), row_end_(std::move(row_end)) {}
 

@@ -5,6 +5,7 @@
 // the input stream. The platform hands in how to read and write its streams
 // and how a row ends there.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,6 +15,10 @@
 #include "terminal.h"
 
 namespace korvale {
+
+/// The consoles write their output when this much has gathered, even
+/// without a flush.
+inline constexpr std::size_t output_limit = 16384;
 
 class StreamTerminal : public Terminal {
  public:

@@ -11,9 +11,11 @@
 #include <string_view>
 #include <utility>
 
+#include "exit_cleanup_posix.h"
 #include "stream_terminal.h"
 #include "terminal.h"
 #include "text.h"
+#include "write_all_posix.h"
 
 namespace korvale {
 
@@ -28,16 +30,11 @@ constexpr int output_fd = 1;
 constexpr int sequence_wait_ms = 30;
 // An escape sequence longer than this is garbage; stop eating it.
 constexpr int longest_sequence = 32;
-// Output is written when this much has gathered, even without a flush.
-constexpr std::size_t output_limit = 16384;
 // A typed line takes no more characters than this; the texts asked for are
 // 8 characters long.
 constexpr std::size_t longest_line = 255;
 
-constexpr int restored_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int signal_count = sizeof(restored_signals) / sizeof(restored_signals[0]);
-
-// What the exit hook and the signal handlers need; plain data so that a
+// What the clean-up at exit and on a signal needs; plain data so that a
 // signal handler may read it.
 struct Restore {
   termios original{};
@@ -47,12 +44,8 @@ struct Restore {
 };
 Restore restore_state;
 
-struct sigaction previous_actions[signal_count];
-bool handler_installed[signal_count] = {};
-
-// The console the exit hook flushes.
+// The console that the clean-up at exit flushes.
 Terminal* live_terminal = nullptr;
-bool exit_hook_registered = false;
 
 // Waits until the descriptor is ready for `events`, at most `timeout_ms`
 // (-1: as long as it takes). Async-signal-safe.
@@ -70,57 +63,25 @@ bool wait_ready(int fd, short events, int timeout_ms) {
 bool would_block() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
 // Async-signal-safe. Output that cannot be written is dropped.
-void write_all(const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t count = ::write(output_fd, data, size);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      if (would_block() && wait_ready(output_fd, POLLOUT, -1)) continue;
-      return;
-    }
-    data += count;
-    size -= static_cast<std::size_t>(count);
-  }
-}
+void write_out(const char* data, std::size_t size) { write_all(output_fd, data, size); }
 
 // Async-signal-safe; does its work once.
 void restore_screen() {
   if (!restore_state.screen_active || getpid() != restore_state.owner) return;
   restore_state.screen_active = 0;
   static constexpr char reset[] = "\x1b[0m";
-  write_all(reset, sizeof(reset) - 1);
-  if (restore_state.row_begun) write_all("\n", 1);
+  write_out(reset, sizeof(reset) - 1);
+  if (restore_state.row_begun) write_out("\n", 1);
   tcsetattr(input_fd, TCSANOW, &restore_state.original);
 }
 
-extern "C" void on_terminating_signal(int signal_number) {
-  const int saved_errno = errno;
+// At exit, what the console still holds goes out first; on a signal only
+// the terminal's own mode and colours come back, as a handler may do. Only
+// in the process that made the console, not in a forked child.
+void clean_up_console(void*, int signal_number) {
+  if (getpid() != restore_state.owner) return;
+  if (signal_number == 0 && live_terminal) live_terminal->flush();
   restore_screen();
-  // Installed with SA_RESETHAND and SA_NODEFER: the default action is back
-  // in force and the signal is not blocked, so this ends the process with
-  // the status of the signal.
-  raise(signal_number);
-  errno = saved_errno;
-}
-
-void install_signal_handlers() {
-  for (int i = 0; i < signal_count; ++i) {
-    struct sigaction action {};
-    action.sa_handler = on_terminating_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_NODEFER;
-    if (sigaction(restored_signals[i], nullptr, &previous_actions[i]) != 0) continue;
-    // A signal the caller chose to ignore (nohup) stays ignored.
-    if (previous_actions[i].sa_handler == SIG_IGN) continue;
-    handler_installed[i] = sigaction(restored_signals[i], &action, nullptr) == 0;
-  }
-}
-
-void remove_signal_handlers() {
-  for (int i = 0; i < signal_count; ++i) {
-    if (handler_installed[i]) sigaction(restored_signals[i], &previous_actions[i], nullptr);
-    handler_installed[i] = false;
-  }
 }
 
 // A closed output (the reader of a pipe gone) must not stop an installation
@@ -159,7 +120,7 @@ long read_stdin(char* buffer, std::size_t size) {
 
 void write_stdout(std::string_view bytes) {
   const std::string encoded = utf8_from_cp1252(bytes);
-  write_all(encoded.data(), encoded.size());
+  write_out(encoded.data(), encoded.size());
 }
 
 // The terminal's special character for `index`, when it has one.
@@ -184,22 +145,15 @@ const char* colour_sequence(Colour colour) {
   }
 }
 
-void exit_hook() {
-  if (getpid() != restore_state.owner) return;
-  if (live_terminal) live_terminal->flush();
-  restore_screen();
-}
-
-// Held by each console of this process while it lives: the exit hook
-// flushes it, and only this process does (not a forked child); a closed
-// output does not end the process.
+// Held by each console of this process while it lives: the clean-up at exit
+// flushes it and restores the terminal, as does a signal, and only in this
+// process (not in a forked child); a closed output does not end the process.
 class LiveConsole {
  public:
   explicit LiveConsole(Terminal& console) {
     live_terminal = &console;
     restore_state.owner = getpid();
     restore_state.row_begun = 0;
-    if (!exit_hook_registered) exit_hook_registered = std::atexit(exit_hook) == 0;
     ignore_broken_pipe();
   }
   ~LiveConsole() {
@@ -209,6 +163,9 @@ class LiveConsole {
 
   LiveConsole(const LiveConsole&) = delete;
   LiveConsole& operator=(const LiveConsole&) = delete;
+
+ private:
+  CleanupStep clean_up_{CleanupStage::terminal, clean_up_console};
 };
 
 // The console on a pipe or a file.
@@ -232,7 +189,6 @@ class PosixTerminal final : public Terminal {
         kill_key_(special_character(restore_state.original, VKILL)),
         end_key_(special_character(restore_state.original, VEOF)) {
     restore_state.screen_active = 1;
-    install_signal_handlers();
     // Raw from here to the restore, so the terminal itself never echoes:
     // keys typed ahead, before the first question or while the program
     // draws or copies, show only where a line input takes them. ISIG and
@@ -247,14 +203,8 @@ class PosixTerminal final : public Terminal {
   ~PosixTerminal() override {
     flush();
     // No signal may find the state half restored.
-    sigset_t blocked;
-    sigset_t previous;
-    sigemptyset(&blocked);
-    for (int signal_number : restored_signals) sigaddset(&blocked, signal_number);
-    sigprocmask(SIG_BLOCK, &blocked, &previous);
+    const HeldCleanupSignals held;
     restore_screen();
-    remove_signal_handlers();
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
   }
 
   PosixTerminal(const PosixTerminal&) = delete;
@@ -326,7 +276,7 @@ class PosixTerminal final : public Terminal {
     // on the terminal must find the row they begin. At worst, a signal just
     // before the write ends an empty row.
     if (row_begun_) restore_state.row_begun = 1;
-    write_all(out_.data(), out_.size());
+    write_out(out_.data(), out_.size());
     out_.clear();
     restore_state.row_begun = row_begun_ ? 1 : 0;
   }

@@ -30,7 +30,9 @@
 #include <vector>
 
 #include "console.h"
+#include "exit_cleanup_posix.h"
 #include "terminal.h"
+#include "write_all_posix.h"
 
 namespace korvale {
 namespace {
@@ -659,6 +661,42 @@ TEST(PosixTerminal, ASignalDuringAWaitRestoresTheTerminal) {
     EXPECT_EQ(child.output(), "\x1b[0;31;40mWaiting\x1b[0m\r\n");
     EXPECT_TRUE(same_modes(child.modes_before(), child.modes()));
   }
+}
+
+// A file that the clean-up of the file work removes on a signal.
+char left_file[] = "/tmp/korvale-cleanup-XXXXXX";
+
+// The clean-up of the console and of the file work both run on a signal,
+// whichever was pushed first and however often the console was made again;
+// a step that writes after the terminal's restore finds its own mode back.
+TEST(PosixTerminal, ASignalRunsEveryCleanUpWhicheverCameFirst) {
+  std::strcpy(left_file, "/tmp/korvale-cleanup-XXXXXX");
+  const int file = mkstemp(left_file);
+  ASSERT_GE(file, 0);
+  close(file);
+  PtyChild child([](Child&) {
+    const CleanupStep files(CleanupStage::files, [](void*, int) { unlink(left_file); });
+    auto terminal = make_system_terminal();
+    terminal.reset();
+    terminal = make_system_terminal();
+    const CleanupStep report(CleanupStage::after_terminal, [](void*, int) {
+      termios modes{};
+      const bool own_mode = tcgetattr(0, &modes) == 0 && (modes.c_lflag & (ICANON | ECHO)) == (ICANON | ECHO);
+      const std::string_view said = own_mode ? "In its own mode\n" : "Still raw\n";
+      write_all(1, said.data(), said.size());
+    });
+    terminal->set_colour(Colour::red);
+    terminal->write("Waiting");
+    terminal->read_key();
+  });
+  ASSERT_TRUE(child.wait_for_output("Waiting"));
+  kill(child.pid(), SIGTERM);
+  const int status = child.finish();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  EXPECT_EQ(describe(child.output()), describe("\x1b[0m\x1b[0;31;40mWaiting\x1b[0m\r\nIn its own mode\r\n"));
+  EXPECT_TRUE(same_modes(child.modes_before(), child.modes()));
+  EXPECT_NE(access(left_file, F_OK), 0) << "the file work's clean-up did not run";
+  unlink(left_file);
 }
 
 TEST(PosixTerminal, AClosedOutputIsDroppedAndTheRunGoesOn) {

@@ -49,11 +49,6 @@ BOOL WINAPI on_console_control(DWORD event) {
   return FALSE;
 }
 
-bool is_console(HANDLE handle, DWORD& mode) {
-  return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetFileType(handle) == FILE_TYPE_CHAR &&
-         GetConsoleMode(handle, &mode) != 0;
-}
-
 long read_stdin(char* buffer, std::size_t size) {
   DWORD count = 0;
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
@@ -63,18 +58,9 @@ long read_stdin(char* buffer, std::size_t size) {
 }
 
 // Output that cannot be written (a closed pipe) is dropped.
-void write_all(HANDLE output, std::string_view bytes) {
-  while (!bytes.empty()) {
-    DWORD written = 0;
-    if (!WriteFile(output, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-        written == 0) {
-      return;
-    }
-    bytes.remove_prefix(written);
-  }
+void write_stdout(std::string_view bytes) {
+  write_all(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), bytes.size());
 }
-
-void write_stdout(std::string_view bytes) { write_all(GetStdHandle(STD_OUTPUT_HANDLE), bytes); }
 
 // Keys that only change the next key (Shift, Ctrl, Alt, the locks) are no key.
 bool is_modifier(WORD virtual_key) {
@@ -278,7 +264,7 @@ std::unique_ptr<Terminal> make_system_terminal() {
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD input_mode = 0;
   DWORD output_mode = 0;
-  if (!is_console(input, input_mode) || !is_console(output, output_mode)) {
+  if (!is_console(input, &input_mode) || !is_console(output, &output_mode)) {
     return std::make_unique<PipeConsole>();
   }
   restore_state.input = input;

@@ -10,32 +10,24 @@
 #include <vector>
 
 #include "descriptor_posix.h"
+#include "exit_cleanup_posix.h"
+#include "write_all_posix.h"
 #include "atomic_replace.h"
+#include "posix_calls.h"
 
 namespace korvale {
 
 namespace {
 
-// The temporary file being written, for the signal handlers: plain data, so
-// that a handler may read it.
+// The temporary file being written, for the clean-up on a signal: plain
+// data, so that a handler may read it.
 char temporary_path[PATH_MAX];
 volatile sig_atomic_t temporary_active = 0;
 
-constexpr int cleaned_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int cleaned_count = sizeof(cleaned_signals) / sizeof(cleaned_signals[0]);
-struct sigaction previous_actions[cleaned_count];
-
-extern "C" void on_signal_during_copy(int signal_number) {
-  const int saved_errno = errno;
+// Async-signal-safe: the system's own unlink, whatever the table holds.
+void remove_temporary(void*, int) {
   if (temporary_active) unlink(temporary_path);
   temporary_active = 0;
-  // What was in force before (the terminal's restore, or the default) now
-  // takes the signal; installed with SA_NODEFER, it is delivered at once.
-  for (int i = 0; i < cleaned_count; ++i) {
-    if (cleaned_signals[i] == signal_number) sigaction(signal_number, &previous_actions[i], nullptr);
-  }
-  raise(signal_number);
-  errno = saved_errno;
 }
 
 struct Process {
@@ -45,21 +37,12 @@ struct Process {
   gid_t group;
 };
 
-/// Once a process: the handlers that clean up, SIGXFSZ ignored, the umask,
-/// and who the process writes as.
+/// Once a process: the clean-up of a temporary file on a signal, SIGXFSZ
+/// ignored, the umask, and who the process writes as.
 const Process& prepare_process() {
+  static const CleanupStep removal(CleanupStage::files, remove_temporary);
   static const Process process = [] {
     signal(SIGXFSZ, SIG_IGN);
-    for (int i = 0; i < cleaned_count; ++i) {
-      if (sigaction(cleaned_signals[i], nullptr, &previous_actions[i]) != 0) continue;
-      // A signal the caller chose to ignore (nohup) stays ignored.
-      if (previous_actions[i].sa_handler == SIG_IGN) continue;
-      struct sigaction action {};
-      action.sa_handler = on_signal_during_copy;
-      sigemptyset(&action.sa_mask);
-      action.sa_flags = SA_NODEFER;
-      sigaction(cleaned_signals[i], &action, nullptr);
-    }
     const mode_t current = umask(0);
     umask(current);
     return Process{current, static_cast<unsigned long>(getpid()), geteuid(), getegid()};
@@ -84,7 +67,8 @@ int open_temporary(const std::string& folder, unsigned long pid, mode_t bits) {
     }
     std::memcpy(temporary_path, path.c_str(), path.size() + 1);
     temporary_active = 1;
-    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, bits);
+    const int descriptor =
+        posix_calls.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, bits);
     if (descriptor >= 0) return descriptor;
     const int error = errno;
     temporary_active = 0;
@@ -133,7 +117,7 @@ Status replace_file(const std::string& from, const std::string& to, CopyMode mod
                                         bool known_new) {
   const Process& process = prepare_process();
   const mode_t mask = process.mask;
-  const Descriptor source(open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  const Descriptor source(posix_calls.open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0));
   if (!source.valid()) return Status::failed(reason_of(errno));
   struct stat source_status {};
   if (fstat(source.get(), &source_status) != 0) return Status::failed(reason_of(errno));
@@ -164,8 +148,8 @@ Status replace_file(const std::string& from, const std::string& to, CopyMode mod
     const timespec times[2] = {{0, UTIME_OMIT}, source_status.st_mtim};
     if (error == 0 && futimens(copy.get(), times) != 0) error = errno;
     if (close(copy.release()) != 0 && error == 0) error = errno;
-    if (error == 0 && rename(temporary_path, to.c_str()) != 0) error = errno;
-    if (error != 0) unlink(temporary_path);
+    if (error == 0 && posix_calls.rename(temporary_path, to.c_str()) != 0) error = errno;
+    if (error != 0) posix_calls.unlink(temporary_path);
     temporary_active = 0;
   }
   if (error != 0) return Status::failed(reason_of(error));

@@ -30,9 +30,6 @@ std::string wine_prefix() {
   return std::string(home) + "/.wine";
 }
 
-/// A host folder as the system takes it: "" is the current folder.
-std::string usable(const std::string& folder) { return folder.empty() ? "." : folder; }
-
 /// One spelling for each folder, so that names told of reach the kept ones.
 std::string key_of(std::string_view folder) {
   if (folder == ".") return {};
@@ -48,6 +45,8 @@ bool stat_is_folder(const std::string& path) {
 }
 
 }  // namespace
+
+std::string usable(const std::string& folder) { return folder.empty() ? "." : folder; }
 
 std::string joined(const std::string& folder, std::string_view name) {
   if (folder.empty()) return std::string(name);

@@ -13,9 +13,6 @@ namespace korvale {
 
 namespace {
 
-/// A host folder as the lookups take it: "" is the current one.
-std::string usable(std::string folder) { return folder.empty() ? "." : folder; }
-
 class PosixNameLookup : public NameLookup {
  public:
   explicit PosixNameLookup(FolderNameCache& names) : names_(names) {}

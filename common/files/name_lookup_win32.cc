@@ -20,13 +20,6 @@ std::size_t last_component_start(std::wstring_view name) {
   return name.size() >= 2 && name[1] == L':' ? 2 : 0;
 }
 
-std::wstring joined(const std::wstring& folder, std::wstring_view name) {
-  if (folder.empty()) return std::wstring(name);
-  const wchar_t last = folder.back();
-  if (last == L'\\' || last == L'/' || last == L':') return folder + std::wstring(name);
-  return folder + L"\\" + std::wstring(name);
-}
-
 /// One spelling for a folder however a line writes it ("..\EAW",
 /// "Z:\SIM\EAW\"): the full path, without a final separator but at a root.
 std::string folder_text(const std::wstring& folder) {

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "descriptor_posix.h"
+#include "write_all_posix.h"
 #include "atomic_replace.h"
 #include "name_cache_posix.h"
+#include "posix_calls.h"
 #include "system_files_posix.h"
 
 namespace korvale {
@@ -26,13 +28,13 @@ std::string parent_of(const std::string& path) {
 
 /// Removes a file; one that is not there is no failure.
 Status unlink_file(const std::string& path) {
-  if (unlink(path.c_str()) != 0 && errno != ENOENT) return Status::failed(reason(errno));
+  if (posix_calls.unlink(path.c_str()) != 0 && errno != ENOENT) return Status::failed(reason(errno));
   return Status::done();
 }
 
 Status sync_folder(const std::string& folder) {
-  const Descriptor handle(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!handle.valid() || fsync(handle.get()) != 0) return Status::failed(reason(errno));
+  const Descriptor handle(posix_calls.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (!handle.valid() || posix_calls.fsync(handle.get()) != 0) return Status::failed(reason(errno));
   return Status::done();
 }
 
@@ -47,7 +49,7 @@ class PosixStoreFiles : public StoreFiles {
   }
 
   Status make_folder(const std::string& folder) override {
-    if (mkdir(folder.c_str(), 0777) == 0) {
+    if (posix_calls.mkdir(folder.c_str(), 0777) == 0) {
       // The parent's names are read again when next looked into.
       names_.forget(parent_of(folder));
       return sync_folder(parent_of(folder));
@@ -60,7 +62,8 @@ class PosixStoreFiles : public StoreFiles {
 
   TextFile read_text(const std::string& folder, std::string_view name) override {
     TextFile file;
-    const Descriptor handle(open(joined(folder, name).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    const Descriptor handle(
+        posix_calls.open(joined(folder, name).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0));
     if (!handle.valid()) {
       if (errno != ENOENT) {
         file.exists = true;
@@ -82,7 +85,8 @@ class PosixStoreFiles : public StoreFiles {
   Status write_text(const std::string& folder, std::string_view name, std::string_view text) override {
     const std::string path = joined(folder, name);
     if (Status status = unlink_file(path); !status.ok()) return status;
-    Descriptor handle(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+    Descriptor handle(
+        posix_calls.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
     if (!handle.valid()) return Status::failed(reason(errno));
     int error = write_all(handle.get(), text.data(), text.size()) ? 0 : (errno != 0 ? errno : EIO);
     if (close(handle.release()) != 0 && error == 0) error = errno;
@@ -91,7 +95,7 @@ class PosixStoreFiles : public StoreFiles {
       written_.push_back(path);
       return Status::done();
     }
-    unlink(path.c_str());
+    posix_calls.unlink(path.c_str());
     names_.removed(folder, std::string(name));
     return Status::failed(reason(error));
   }
@@ -113,19 +117,20 @@ class PosixStoreFiles : public StoreFiles {
   Status flush(const std::string& folder) override {
     const std::vector<std::string> written = std::exchange(written_, {});
     if (std::exchange(files_changed_, false)) {
-      const Descriptor handle(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-      if (!handle.valid() || syncfs(handle.get()) != 0) return Status::failed(reason(errno));
+      const Descriptor handle(posix_calls.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+      if (!handle.valid() || posix_calls.syncfs(handle.get()) != 0) return Status::failed(reason(errno));
       return Status::done();
     }
     for (const std::string& path : written) {
-      const Descriptor handle(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-      if (!handle.valid() || fsync(handle.get()) != 0) return Status::failed(reason(errno));
+      const Descriptor handle(posix_calls.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0));
+      if (!handle.valid() || posix_calls.fsync(handle.get()) != 0) return Status::failed(reason(errno));
     }
     return Status::done();
   }
 
   Status replace(const std::string& folder, std::string_view from, std::string_view to) override {
-    if (rename(joined(folder, from).c_str(), joined(folder, to).c_str()) != 0) return Status::failed(reason(errno));
+    if (posix_calls.rename(joined(folder, from).c_str(), joined(folder, to).c_str()) != 0)
+      return Status::failed(reason(errno));
     names_.removed(folder, std::string(from));
     names_.added(folder, std::string(to));
     return sync_folder(folder);
@@ -139,7 +144,7 @@ class PosixStoreFiles : public StoreFiles {
   }
 
   Status remove_folder(const std::string& folder) override {
-    if (rmdir(folder.c_str()) != 0 && errno != ENOENT) return Status::failed(reason(errno));
+    if (posix_calls.rmdir(folder.c_str()) != 0 && errno != ENOENT) return Status::failed(reason(errno));
     names_.forget(folder);
     names_.forget(parent_of(folder));
     return Status::done();

@@ -17,15 +17,8 @@ namespace {
 constexpr DWORD kept_attributes =
     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 
-std::wstring joined_path(const std::wstring& folder, std::wstring_view name) {
-  if (folder.empty()) return std::wstring(name);
-  const wchar_t last = folder.back();
-  if (last == L'\\' || last == L'/' || last == L':') return folder + std::wstring(name);
-  return folder + L"\\" + std::wstring(name);
-}
-
 std::wstring path_of(const std::string& folder, std::string_view name) {
-  return joined_path(wide_from_utf8(folder), wide_from_utf8(name));
+  return joined(wide_from_utf8(folder), wide_from_utf8(name));
 }
 
 bool is_missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
@@ -51,17 +44,6 @@ Status delete_file(const std::wstring& path) {
     error = GetLastError();
   }
   return Status::failed(reason_of(error));
-}
-
-bool write_all(HANDLE to, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const DWORD chunk = static_cast<DWORD>(size < (1u << 20) ? size : (1u << 20));
-    DWORD written = 0;
-    if (!WriteFile(to, bytes, chunk, &written, nullptr) || written == 0) return false;
-    bytes += written;
-    size -= written;
-  }
-  return true;
 }
 
 /// Copies a file into a new file, which must not exist, written through to
@@ -177,8 +159,7 @@ class Win32StoreFiles : public StoreFiles {
   Status put_back(const std::string& from_folder, std::string_view name,
                    const std::string& to_folder) override {
     const std::wstring to = path_of(to_folder, name);
-    const std::wstring temporary = joined_path(
-        wide_from_utf8(to_folder), wide_from_utf8(temporary_name(GetCurrentProcessId(), ++count_)));
+    const std::wstring temporary = path_of(to_folder, temporary_name(GetCurrentProcessId(), ++count_));
     DWORD attributes = 0;
     if (Status status = copy_to_new(path_of(from_folder, name), temporary, attributes); !status.ok()) return status;
     constexpr DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;

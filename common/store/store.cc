@@ -18,34 +18,10 @@ constexpr const char* cannot_read_list = "The list of the kept files could not b
 std::string shown_manifest() { return std::string(store_folder_name) + "\\" + std::string(manifest_name); }
 
 [[noreturn]] void fail_to_keep(std::string_view name, const std::string& reason) {
-  throw FatalError(cannot_keep, shown_name(name) + ": " + reason);
+  throw FatalError(cannot_keep, cp1252_from_utf8(name) + ": " + reason);
 }
 
 }  // namespace
-
-std::string shown_name(std::string_view name) {
-  static const std::map<std::string, char, std::less<>> codes = [] {
-    std::map<std::string, char, std::less<>> table;
-    for (int code = 0x80; code <= 0xFF; ++code) {
-      table.emplace(utf8_from_cp1252(std::string(1, static_cast<char>(code))), static_cast<char>(code));
-    }
-    return table;
-  }();
-  std::string text;
-  for (std::size_t i = 0; i < name.size();) {
-    if (static_cast<unsigned char>(name[i]) < 0x80) {
-      text += name[i++];
-      continue;
-    }
-    std::size_t length = 1;
-    while (i + length < name.size() && (static_cast<unsigned char>(name[i + length]) & 0xC0) == 0x80)
-      ++length;
-    const auto code = codes.find(name.substr(i, length));
-    text += code != codes.end() ? code->second : '?';
-    i += length;
-  }
-  return text;
-}
 
 Store::Store(NameLookup& names, StoreFiles& files, std::string folder)
     : names_(names),
@@ -256,7 +232,7 @@ bool Store::restore_group(const NameGroup& group, const std::multimap<std::strin
   bool ok = true;
   for (const std::string& name : group.kept) {
     if (const Status status = files_.put_back(kept_, name, folder_); !status.ok()) {
-      outcome.failures.emplace_back(shown_name(name), status.reason());
+      outcome.failures.emplace_back(cp1252_from_utf8(name), status.reason());
       ok = false;
     } else {
       ++outcome.put_back;
@@ -265,7 +241,7 @@ bool Store::restore_group(const NameGroup& group, const std::multimap<std::strin
   for (auto [it, end] = present.equal_range(group.key); it != end; ++it) {
     if (std::find(group.kept.begin(), group.kept.end(), it->second) != group.kept.end()) continue;
     if (const Status status = files_.erase(folder_, it->second); !status.ok()) {
-      outcome.failures.emplace_back(shown_name(it->second), status.reason());
+      outcome.failures.emplace_back(cp1252_from_utf8(it->second), status.reason());
       ok = false;
     } else {
       ++outcome.erased;

@@ -36,10 +36,6 @@ inline constexpr std::string_view manifest_name = "manifest.txt";
 /// The message of the fatal error when a file cannot be kept.
 inline constexpr const char* cannot_keep = "The simulator's own files could not be kept";
 
-/// A name in UTF-8 as the screen shows it, in Windows-1252; a character that
-/// Windows-1252 lacks shows as '?'.
-std::string shown_name(std::string_view name);
-
 class Store {
  public:
   /// The store of a simulator folder (as NameLookup gives folders).

@@ -490,13 +490,5 @@ TEST_F(RestoreTest, ADamagedListIsAFatalError) {
                            "Korvale originals\\manifest.txt: line 2 is neither a kept nor a brought name"));
 }
 
-TEST(ShownName, UtfEightNamesShowInWindows1252) {
-  EXPECT_EQ(shown_name("Frntline.dat"), "Frntline.dat");
-  EXPECT_EQ(shown_name("\xc3\xa9t\xc3\xa9.flt"), "\xe9t\xe9.flt");
-  EXPECT_EQ(shown_name("\xe2\x82\xac.dat"), "\x80.dat");
-  EXPECT_EQ(shown_name("\xe6\x97\xa5.dat"), "?.dat");
-  EXPECT_EQ(shown_name("\xff.dat"), "?.dat");
-}
-
 }  // namespace
 }  // namespace korvale

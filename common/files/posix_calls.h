@@ -1,0 +1,31 @@
+#pragma once
+
+// The system calls on whose order the store of originals relies to last
+// through a crash or a power cut: the opens, the flushes, and the making,
+// renaming and removing of files and folders. The store's file work and the
+// atomic replacement make them through this table, which holds the system's
+// own calls; a test swaps entries to see the calls in order or to make one
+// fail, and puts them back.
+
+#include <sys/types.h>
+
+namespace korvale {
+
+struct PosixCalls {
+  /// open(2), of a file or of a folder.
+  int (*open)(const char* path, int flags, mode_t mode);
+  int (*fsync)(int descriptor);
+  int (*syncfs)(int descriptor);
+  int (*rename)(const char* from, const char* to);
+  int (*unlink)(const char* path);
+  int (*mkdir)(const char* path, mode_t mode);
+  int (*rmdir)(const char* path);
+};
+
+/// The system's own calls.
+extern const PosixCalls system_calls;
+
+/// The calls in force: the system's own unless a test swapped some.
+extern PosixCalls posix_calls;
+
+}  // namespace korvale

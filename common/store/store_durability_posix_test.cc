@@ -1,0 +1,336 @@
+// The calls on which the store relies to last through a crash or a power cut
+// (posix_calls.h), recorded in order while the keep and restore work on a
+// real folder through the real POSIX backends and the built-in commands.
+
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fatal_error.h"
+#include "interpreter_posix.h"
+#include "keep.h"
+#include "posix_calls.h"
+#include "scratch_folder.h"
+#include "store.h"
+#include "system_files_posix.h"
+#include "temporary_name.h"
+
+namespace korvale {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CurrentFolder;
+using testing::read_file;
+using testing::ScratchFolder;
+using testing::write_file;
+using Log = std::vector<std::string>;
+
+// What the recording calls write to: one recording at a time.
+struct Recording {
+  Log log;
+  /// The paths the open descriptors were opened on.
+  std::map<int, std::string> opened;
+  /// A call that fails, as the log shows it, and its errno.
+  std::string failing;
+  int failure = EIO;
+};
+Recording* recording = nullptr;
+
+// A path as the log shows it: the temporary names differ from run to run.
+std::string shown(const char* path) {
+  std::string text = path;
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  const std::size_t slash = text.rfind('/');
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  if (is_temporary_name(std::string_view(text).substr(start)))
+    text = text.substr(0, start) + ".korvale-*.tmp";
+  return text;
+}
+
+// Logs a call; true (with errno set) when it is the one to fail.
+bool fails(std::string call) {
+  const bool failing = call == recording->failing;
+  recording->log.push_back(std::move(call));
+  if (failing) errno = recording->failure;
+  return failing;
+}
+
+// Opens are logged when they create a file; the others only name the
+// descriptor that a flush then gets.
+int recorded_open(const char* path, int flags, mode_t mode) {
+  if ((flags & O_CREAT) != 0 && fails("create " + shown(path))) return -1;
+  const int descriptor = system_calls.open(path, flags, mode);
+  if (descriptor >= 0) recording->opened[descriptor] = shown(path);
+  return descriptor;
+}
+int recorded_fsync(int descriptor) {
+  return fails("fsync " + recording->opened[descriptor]) ? -1 : system_calls.fsync(descriptor);
+}
+int recorded_syncfs(int descriptor) {
+  return fails("syncfs " + recording->opened[descriptor]) ? -1 : system_calls.syncfs(descriptor);
+}
+int recorded_rename(const char* from, const char* to) {
+  return fails("rename " + shown(from) + " -> " + shown(to)) ? -1 : system_calls.rename(from, to);
+}
+int recorded_unlink(const char* path) {
+  return fails("unlink " + shown(path)) ? -1 : system_calls.unlink(path);
+}
+int recorded_mkdir(const char* path, mode_t mode) {
+  return fails("mkdir " + shown(path)) ? -1 : system_calls.mkdir(path, mode);
+}
+int recorded_rmdir(const char* path) { return fails("rmdir " + shown(path)) ? -1 : system_calls.rmdir(path); }
+
+/// The system's calls recorded into `into` while it lives, from an empty log.
+class RecordedCalls {
+ public:
+  explicit RecordedCalls(Recording& into) {
+    into.log.clear();
+    recording = &into;
+    posix_calls = {recorded_open,   recorded_fsync, recorded_syncfs, recorded_rename,
+                   recorded_unlink, recorded_mkdir, recorded_rmdir};
+  }
+  ~RecordedCalls() {
+    posix_calls = system_calls;
+    recording = nullptr;
+  }
+  RecordedCalls(const RecordedCalls&) = delete;
+  RecordedCalls& operator=(const RecordedCalls&) = delete;
+};
+
+/// Notes each line in the log as it reaches the interpreter.
+class LoggedLines : public Interpreter {
+ public:
+  LoggedLines(Interpreter& interpreter, Log& log) : interpreter_(interpreter), log_(log) {}
+  int execute(const Command& command) override {
+    log_.push_back("run " + command.line());
+    return interpreter_.execute(command);
+  }
+
+ private:
+  Interpreter& interpreter_;
+  Log& log_;
+};
+
+const std::string store_path = "EAW/Korvale originals";
+const std::string kept_path = store_path + "/files";
+
+// A simulator folder EAW with two flight models of its own, and an add-on
+// beside it, in the current folder, as the programs name them.
+class StoreDurabilityTest : public ::testing::Test {
+ protected:
+  StoreDurabilityTest() {
+    // The lines are carried out by the built-in commands.
+    unsetenv("COMSPEC");
+    write_file(scratch_.path() / "EAW/Model1.flt", "the simulator's own Model1.flt");
+    write_file(scratch_.path() / "EAW/Model2.flt", "the simulator's own Model2.flt");
+    write_file(scratch_.path() / "EAW/EAW.exe", "the simulator");
+    write_file(scratch_.path() / "KORVALE/Common/TargDunk.dat", "the add-on's TargDunk.dat");
+  }
+
+  static Command erase_models() { return erase_command("EAW\\*.flt"); }
+  static Command copy_new_name() {
+    return copy_command("KORVALE\\Common\\TargDunk.dat", "EAW\\TargDunk.dat");
+  }
+
+  /// Runs lines as a program does: the keep in front of the built-in
+  /// commands, all on the names of one run.
+  void run(const std::vector<Command>& lines) {
+    FolderNameCache names;
+    const std::unique_ptr<NameLookup> lookup = make_posix_name_lookup(names);
+    const std::unique_ptr<StoreFiles> files = make_posix_store_files(names);
+    const std::unique_ptr<Interpreter> builtin = make_posix_interpreter(names, [](std::string_view) {});
+    LoggedLines logged(*builtin, recorded_.log);
+    KeepingInterpreter keeping(logged, *lookup, *files);
+    for (const Command& line : lines) keeping.execute(line);
+  }
+
+  Store::Outcome restore() {
+    FolderNameCache names;
+    const std::unique_ptr<NameLookup> lookup = make_posix_name_lookup(names);
+    const std::unique_ptr<StoreFiles> files = make_posix_store_files(names);
+    Store store(*lookup, *files, lookup->find("EAW\\").folder);
+    return store.restore();
+  }
+
+  /// Every file under the scratch folder with its bytes, and every folder.
+  std::map<std::string, std::string> files() const {
+    std::map<std::string, std::string> found;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(scratch_.path())) {
+      found[fs::relative(entry.path(), scratch_.path())] =
+          entry.is_regular_file() ? read_file(entry.path()) : "(folder)";
+    }
+    return found;
+  }
+
+  ScratchFolder scratch_;
+  CurrentFolder current_{scratch_.path()};
+  Recording recorded_;
+};
+
+TEST_F(StoreDurabilityTest, AKeepFlushesWhatItKeptAndItsListBeforeTheLineRuns) {
+  {
+    const RecordedCalls calls(recorded_);
+    run({erase_models(), copy_new_name()});
+  }
+  EXPECT_EQ(recorded_.log,
+            (Log{
+                // The store's folders, each entry flushed in its parent.
+                "mkdir " + store_path,
+                "fsync EAW",
+                "mkdir " + kept_path,
+                "fsync " + store_path,
+                // The kept copies, each whole under its name.
+                "create " + kept_path + "/.korvale-*.tmp",
+                "rename " + kept_path + "/.korvale-*.tmp -> " + kept_path + "/Model1.flt",
+                "create " + kept_path + "/.korvale-*.tmp",
+                "rename " + kept_path + "/.korvale-*.tmp -> " + kept_path + "/Model2.flt",
+                // The new list; then one flush for it and the copies, and
+                // the list renamed over the old one, its entry flushed.
+                "unlink " + store_path + "/manifest.new",
+                "create " + store_path + "/manifest.new",
+                "syncfs EAW",
+                "rename " + store_path + "/manifest.new -> " + store_path + "/manifest.txt",
+                "fsync " + store_path,
+                "run ERASE EAW\\*.flt",
+                // A line that only brings a name: its list alone is flushed.
+                "unlink " + store_path + "/manifest.new",
+                "create " + store_path + "/manifest.new",
+                "fsync " + store_path + "/manifest.new",
+                "rename " + store_path + "/manifest.new -> " + store_path + "/manifest.txt",
+                "fsync " + store_path,
+                "run COPY KORVALE\\Common\\TargDunk.dat EAW\\TargDunk.dat",
+                "create EAW/.korvale-*.tmp",
+                "rename EAW/.korvale-*.tmp -> EAW/TargDunk.dat",
+            }));
+}
+
+TEST_F(StoreDurabilityTest, ARestoreFlushesWhatItPutBackBeforeTheListAndTheListBeforeItDeletes) {
+  run({erase_models(), copy_new_name()});
+  Store::Outcome outcome;
+  {
+    const RecordedCalls calls(recorded_);
+    outcome = restore();
+  }
+  EXPECT_EQ(outcome.failures, (std::vector<std::pair<std::string, std::string>>{}));
+  EXPECT_EQ(recorded_.log,
+            (Log{
+                // Put back whole, and what the add-on brought erased.
+                "create EAW/.korvale-*.tmp",
+                "rename EAW/.korvale-*.tmp -> EAW/Model1.flt",
+                "create EAW/.korvale-*.tmp",
+                "rename EAW/.korvale-*.tmp -> EAW/Model2.flt",
+                "unlink EAW/TargDunk.dat",
+                // The list without those names, flushed with them.
+                "unlink " + store_path + "/manifest.new",
+                "create " + store_path + "/manifest.new",
+                "syncfs EAW",
+                "rename " + store_path + "/manifest.new -> " + store_path + "/manifest.txt",
+                "fsync " + store_path,
+                // Only then the kept files, and the empty store.
+                "unlink " + kept_path + "/Model1.flt",
+                "unlink " + kept_path + "/Model2.flt",
+                "unlink " + store_path + "/manifest.txt",
+                "rmdir " + kept_path,
+                "rmdir " + store_path,
+            }));
+}
+
+struct FailedKeepFlush {
+  const char* name;
+  /// Lines run before, with every call done.
+  std::vector<Command> before;
+  Command line;
+  std::string failing;
+  const char* cause;
+};
+
+void PrintTo(const FailedKeepFlush& test, std::ostream* out) { *out << test.name; }
+
+class FailedKeepFlushTest : public StoreDurabilityTest,
+                            public ::testing::WithParamInterface<FailedKeepFlush> {};
+
+TEST_P(FailedKeepFlushTest, StopsTheRunBeforeTheLineAndLeavesTheStoreAsItWas) {
+  run(GetParam().before);
+  const std::map<std::string, std::string> before = files();
+  recorded_.failing = GetParam().failing;
+  {
+    const RecordedCalls calls(recorded_);
+    try {
+      run({GetParam().line});
+      ADD_FAILURE() << "no fatal error";
+    } catch (const FatalError& error) {
+      EXPECT_STREQ(error.what(), cannot_keep);
+      EXPECT_EQ(error.cause(), GetParam().cause);
+    }
+  }
+  EXPECT_NE(std::find(recorded_.log.begin(), recorded_.log.end(), GetParam().failing), recorded_.log.end())
+      << "the call did not come";
+  EXPECT_TRUE(std::none_of(recorded_.log.begin(), recorded_.log.end(),
+                           [](const std::string& call) { return call.starts_with("run "); }))
+      << "the line ran";
+  EXPECT_EQ(files(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flushes, FailedKeepFlushTest,
+    ::testing::Values(
+        FailedKeepFlush{"the store folder's entry", {}, erase_command("EAW\\*.flt"), "fsync EAW",
+                        "Model1.flt: Input/output error"},
+        FailedKeepFlush{"the kept files and the list", {}, erase_command("EAW\\*.flt"), "syncfs EAW",
+                        "Korvale originals\\manifest.txt: Input/output error"},
+        FailedKeepFlush{"the list alone",
+                        {erase_command("EAW\\*.flt")},
+                        copy_command("KORVALE\\Common\\TargDunk.dat", "EAW\\TargDunk.dat"),
+                        "fsync EAW/Korvale originals/manifest.new",
+                        "Korvale originals\\manifest.txt: Input/output error"}));
+
+struct FailedRestoreFlush {
+  const char* name;
+  std::string failing;
+};
+
+void PrintTo(const FailedRestoreFlush& test, std::ostream* out) { *out << test.name; }
+
+class FailedRestoreFlushTest : public StoreDurabilityTest,
+                               public ::testing::WithParamInterface<FailedRestoreFlush> {};
+
+TEST_P(FailedRestoreFlushTest, IsReportedKeepsEveryKeptFileAndASecondRestoreFinishes) {
+  const std::map<std::string, std::string> start = files();
+  run({erase_models(), copy_new_name()});
+  const std::map<std::string, std::string> kept_files = [&] {
+    std::map<std::string, std::string> in_store;
+    for (const auto& [path, bytes] : files()) {
+      if (path.starts_with(kept_path)) in_store.emplace(path, bytes);
+    }
+    return in_store;
+  }();
+  recorded_.failing = GetParam().failing;
+  Store::Outcome outcome;
+  {
+    const RecordedCalls calls(recorded_);
+    outcome = restore();
+  }
+  EXPECT_EQ(outcome.failures, (std::vector<std::pair<std::string, std::string>>{
+                                  {"Korvale originals\\manifest.txt", "Input/output error"}}));
+  const std::map<std::string, std::string> after = files();
+  for (const auto& [path, bytes] : kept_files) {
+    EXPECT_TRUE(after.count(path) != 0 && after.at(path) == bytes) << path << " is gone from the store";
+  }
+  EXPECT_EQ(restore().failures, (std::vector<std::pair<std::string, std::string>>{}));
+  EXPECT_EQ(files(), start);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flushes, FailedRestoreFlushTest,
+                         ::testing::Values(FailedRestoreFlush{"what was put back and the list", "syncfs EAW"},
+                                           FailedRestoreFlush{"the list's entry",
+                                                              "fsync EAW/Korvale originals"}));
+
+}  // namespace
+}  // namespace korvale

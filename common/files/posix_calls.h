@@ -2,7 +2,7 @@
 
 // The system calls on whose order the store of originals relies to last
 // through a crash or a power cut: the opens, the flushes, and the making,
-// renaming and removing of files and folders. The store's file work and the
+// linking, renaming and removing of files and folders. The store's file work and the
 // atomic replacement make them through this table, which holds the system's
 // own calls; a test swaps entries to see the calls in order or to make one
 // fail, and puts them back.
@@ -17,6 +17,8 @@ struct PosixCalls {
   int (*fsync)(int descriptor);
   int (*syncfs)(int descriptor);
   int (*rename)(const char* from, const char* to);
+  /// link(2): a second name for a file.
+  int (*link)(const char* from, const char* to);
   int (*unlink)(const char* path);
   int (*mkdir)(const char* path, mode_t mode);
   int (*rmdir)(const char* path);

@@ -14,6 +14,20 @@
 namespace korvale {
 
 
+/// What replace() did: whether the file stands under the new name, even when
+/// the flush that follows the rename failed.
+struct Replaced {
+  bool renamed = false;
+  Status status = Status::done();
+};
+
+/// What stands under a name, the name itself looked at (a link is not
+/// followed).
+enum class EntryKind { missing, file, folder, other };
+
+/// The name of the temporary file of put_back(), in the folder it is given.
+inline constexpr std::string_view put_back_temporary = "put-back.tmp";
+
 struct TextFile {
   bool exists = false;
   std::string text;
@@ -44,12 +58,19 @@ class StoreFiles {
   virtual Status copy_into(const std::string& from_folder, std::string_view name,
                             const std::string& to_folder) = 0;
 
-  /// Copies a file into another folder as copy_into() does, always through a
-  /// new file under a temporary name beside the destination, renamed over
-  /// whatever stands there: a reader sees the old file or the whole new one.
-  /// One that fails leaves the destination as it was and no temporary file.
-  virtual Status put_back(const std::string& from_folder, std::string_view name,
-                           const std::string& to_folder) = 0;
+  /// Puts a file back into another folder of the same file system, in place
+  /// of whatever stands under its name there: as a second name of the same
+  /// file (a hard link) where the file system allows it, so it needs no room
+  /// on the disk, else as a copy (as copy_into() makes one). It is made as
+  /// put_back_temporary in `temporary_folder` and renamed into place: a
+  /// reader sees the old file or the whole new one. The file stays under
+  /// its name in `from_folder`. One that fails leaves the destination as it
+  /// was.
+  virtual Status put_back(const std::string& from_folder, std::string_view name, const std::string& to_folder,
+                          const std::string& temporary_folder) = 0;
+
+  /// What stands under a name in a folder; a link is `other`.
+  virtual EntryKind entry_kind(const std::string& folder, std::string_view name) = 0;
 
   /// What the store's file work wrote, copied or erased since the last flush
   /// (in the file system of the folder) reaches the disk.
@@ -57,7 +78,7 @@ class StoreFiles {
 
   /// Renames a file over another of the same folder and flushes the folder,
   /// so the rename lasts.
-  virtual Status replace(const std::string& folder, std::string_view from, std::string_view to) = 0;
+  virtual Replaced replace(const std::string& folder, std::string_view from, std::string_view to) = 0;
 
   /// Erases a file; one that is not there is no failure.
   virtual Status erase(const std::string& folder, std::string_view name) = 0;

@@ -32,6 +32,11 @@ Status unlink_file(const std::string& path) {
   return Status::done();
 }
 
+bool link_unsupported(int error) {
+  return error == EPERM || error == ENOTSUP || error == EXDEV || error == EMLINK ||
+         error == ENOSYS;
+}
+
 Status sync_folder(const std::string& folder) {
   const Descriptor handle(posix_calls.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (!handle.valid() || posix_calls.fsync(handle.get()) != 0) return Status::failed(reason(errno));
@@ -105,9 +110,38 @@ class PosixStoreFiles : public StoreFiles {
     return copy(from_folder, name, to_folder);
   }
 
-  Status put_back(const std::string& from_folder, std::string_view name,
-                   const std::string& to_folder) override {
-    return copy(from_folder, name, to_folder);
+  Status put_back(const std::string& from_folder, std::string_view name, const std::string& to_folder,
+                  const std::string& temporary_folder) override {
+    const std::string from = joined(from_folder, name);
+    const std::string temporary = joined(temporary_folder, put_back_temporary);
+    if (Status status = unlink_file(temporary); !status.ok()) return status;
+    if (posix_calls.link(from.c_str(), temporary.c_str()) != 0) {
+      // A file system without hard links (FAT, exFAT) gets a copy.
+      if (!link_unsupported(errno)) return Status::failed(reason(errno));
+      if (Status status = replace_file(from, temporary, CopyMode::of_source); !status.ok()) return status;
+    }
+    files_changed_ = true;
+    const std::string to = joined(to_folder, name);
+    if (posix_calls.rename(temporary.c_str(), to.c_str()) != 0) {
+      const int error = errno;
+      posix_calls.unlink(temporary.c_str());
+      return Status::failed(reason(error));
+    }
+    // Where the file stood there already (a put back again after a failed
+    // restore), the rename leaves both names: the temporary one goes.
+    unlink_file(temporary).ignore_failure();
+    names_.added(to_folder, std::string(name));
+    return Status::done();
+  }
+
+  EntryKind entry_kind(const std::string& folder, std::string_view name) override {
+    struct stat status {};
+    if (lstat(joined(folder, name).c_str(), &status) != 0) {
+      return errno == ENOENT || errno == ENOTDIR ? EntryKind::missing : EntryKind::other;
+    }
+    if (S_ISREG(status.st_mode)) return EntryKind::file;
+    if (S_ISDIR(status.st_mode)) return EntryKind::folder;
+    return EntryKind::other;
   }
 
   /// Files copied or erased since the last flush: the file system is flushed
@@ -128,12 +162,12 @@ class PosixStoreFiles : public StoreFiles {
     return Status::done();
   }
 
-  Status replace(const std::string& folder, std::string_view from, std::string_view to) override {
+  Replaced replace(const std::string& folder, std::string_view from, std::string_view to) override {
     if (posix_calls.rename(joined(folder, from).c_str(), joined(folder, to).c_str()) != 0)
-      return Status::failed(reason(errno));
+      return {false, Status::failed(reason(errno))};
     names_.removed(folder, std::string(from));
     names_.added(folder, std::string(to));
-    return sync_folder(folder);
+    return {true, sync_folder(folder)};
   }
 
   Status erase(const std::string& folder, std::string_view name) override {

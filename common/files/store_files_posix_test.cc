@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "file_size_limit.h"
+#include "posix_calls.h"
 #include "scratch_folder.h"
 #include "store_files.h"
 #include "system_files_posix.h"
@@ -78,15 +79,36 @@ TEST_F(PosixStoreTest, AKeptFileHasTheBytesTimeAndModeOfTheOriginal) {
   EXPECT_EQ(entries(store), Names{"Readonly.flt"});
 }
 
-TEST_F(PosixStoreTest, APutBackReplacesWhateverStandsThere) {
+int no_hard_links(const char*, const char*) {
+  errno = EPERM;
+  return -1;
+}
+
+/// Hard links refused while it lives, as on FAT or exFAT.
+class NoHardLinks {
+ public:
+  NoHardLinks() { posix_calls.link = no_hard_links; }
+  ~NoHardLinks() { posix_calls = system_calls; }
+  NoHardLinks(const NoHardLinks&) = delete;
+  NoHardLinks& operator=(const NoHardLinks&) = delete;
+};
+
+class PosixPutBackTest : public PosixStoreTest, public ::testing::WithParamInterface<bool> {};
+
+// With hard links the file put back is the kept file under a second name;
+// without them, a copy with its bytes, time and mode.
+TEST_P(PosixPutBackTest, ReplacesWhateverStandsThere) {
+  const bool links = GetParam();
   const fs::path eaw = root() / "EAW";
   const fs::path store = root() / "store";
+  const fs::path kept = store / "files";
   fs::create_directories(eaw);
   for (const char* name : {"Readonly.flt", "Linked.dat", "Hard.dat", "Plain.dat", "Folder.dat"}) {
-    write_file(store / name, std::string("kept ") + name);
-    set_mtime(store / name, 1000000000, 5);
+    write_file(kept / name, std::string("kept ") + name);
+    set_mtime(kept / name, 1000000000, 5);
   }
-  fs::permissions(store / "Readonly.flt", fs::perms::owner_read);
+  fs::permissions(kept / "Readonly.flt", fs::perms::owner_read);
+  fs::permissions(kept / "Plain.dat", fs::perms::all);
   write_file(eaw / "Readonly.flt", "add-on's");
   fs::permissions(eaw / "Readonly.flt", fs::perms::owner_read);
   write_file(root() / "outside.dat", "outside");
@@ -95,44 +117,91 @@ TEST_F(PosixStoreTest, APutBackReplacesWhateverStandsThere) {
   fs::create_hard_link(root() / "addon.dat", eaw / "Hard.dat");
   fs::create_directories(eaw / "Folder.dat");
 
+  const auto put_back = [&](const char* name) {
+    if (links) return files->put_back(kept, name, eaw, store);
+    const NoHardLinks refused;
+    return files->put_back(kept, name, eaw, store);
+  };
   for (const char* name : {"Readonly.flt", "Linked.dat", "Hard.dat", "Plain.dat"}) {
-    ASSERT_TRUE(files->put_back(store, name, eaw).ok()) << name;
+    ASSERT_TRUE(put_back(name).ok()) << name;
     EXPECT_EQ(read_file(eaw / name), std::string("kept ") + name);
     const struct stat back = status_of(eaw / name);
     EXPECT_TRUE(S_ISREG(back.st_mode)) << name;
     EXPECT_EQ(back.st_mtim.tv_sec, 1000000000) << name;
     EXPECT_EQ(back.st_mtim.tv_nsec, 5) << name;
-    EXPECT_EQ(back.st_nlink, 1u) << name;
+    EXPECT_EQ(back.st_nlink, links ? 2u : 1u) << name;
+    EXPECT_EQ(back.st_ino == status_of(kept / name).st_ino, links) << name;
+    EXPECT_EQ(read_file(kept / name), std::string("kept ") + name) << "the kept file is gone";
   }
   EXPECT_EQ(status_of(eaw / "Readonly.flt").st_mode & 07777, 0400u);
+  // The mode is the kept file's, whatever the umask.
+  EXPECT_EQ(status_of(eaw / "Plain.dat").st_mode & 07777, 0777u);
   EXPECT_EQ(read_file(root() / "outside.dat"), "outside");
   EXPECT_EQ(read_file(root() / "addon.dat"), "add-on's own");
 
-  EXPECT_FALSE(files->put_back(store, "Folder.dat", eaw).ok());
-  EXPECT_EQ(files->put_back(store, "Missing.dat", eaw).reason(), "No such file or directory");
+  EXPECT_FALSE(put_back("Folder.dat").ok());
+  EXPECT_EQ(put_back("Missing.dat").reason(), "No such file or directory");
   EXPECT_EQ(entries(eaw), (Names{"Folder.dat", "Hard.dat", "Linked.dat", "Plain.dat", "Readonly.flt"}))
       << "a temporary file is left";
+  EXPECT_EQ(entries(store), Names{"files"}) << "a temporary file is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(HardLinks, PosixPutBackTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? "WithHardLinks" : "WithoutHardLinks";
+                         });
+
+TEST_F(PosixStoreTest, APutBackNeedsNoRoomWhereTheFileSystemHasHardLinks) {
+  const fs::path eaw = root() / "EAW";
+  const fs::path store = root() / "store";
+  write_file(eaw / "Big.dat", std::string(300000, 'b'));
+  write_file(store / "Big.dat", std::string(300000, 'k'));
+  std::string linked;
+  std::string copied;
+  {
+    const testing::FileSizeLimit limit(100000);
+    {
+      const NoHardLinks refused;
+      copied = files->put_back(store, "Big.dat", eaw, store).reason();
+    }
+    EXPECT_EQ(read_file(eaw / "Big.dat"), std::string(300000, 'b'));
+    linked = files->put_back(store, "Big.dat", eaw, store).reason();
+  }
+  EXPECT_EQ(copied, "File too large");
+  EXPECT_EQ(linked, "");
+  EXPECT_EQ(read_file(eaw / "Big.dat"), std::string(300000, 'k'));
+  EXPECT_EQ(entries(store), Names{"Big.dat"});
 }
 
 TEST_F(PosixStoreTest, ACopyOverTheSizeLimitFailsAndLeavesNothing) {
   const fs::path eaw = root() / "EAW";
   const fs::path store = root() / "store";
   write_file(eaw / "Big.dat", std::string(300000, 'b'));
-  write_file(store / "Big.dat", std::string(300000, 'k'));
   write_file(eaw / "Small.dat", "small");
   fs::create_directories(store / "sub");
   std::string kept;
-  std::string put_back;
   {
     const testing::FileSizeLimit limit(100000);
     kept = files->copy_into(eaw, "Big.dat", store / "sub").reason();
-    put_back = files->put_back(store, "Big.dat", eaw).reason();
   }
   EXPECT_EQ(kept, "File too large");
-  EXPECT_EQ(put_back, "File too large");
   EXPECT_EQ(entries(store / "sub"), Names{});
   EXPECT_EQ(entries(eaw), (Names{"Big.dat", "Small.dat"}));
   EXPECT_EQ(read_file(eaw / "Big.dat"), std::string(300000, 'b'));
+}
+
+TEST_F(PosixStoreTest, TheKindOfANameIsTheNameItselfNotWhatALinkNames) {
+  const fs::path eaw = root() / "EAW";
+  write_file(eaw / "Plain.dat", "plain");
+  fs::create_directories(eaw / "Folder");
+  fs::create_symlink(eaw / "Plain.dat", eaw / "ToFile");
+  fs::create_directory_symlink(eaw / "Folder", eaw / "ToFolder");
+  const struct {
+    const char* name;
+    EntryKind kind;
+  } cases[] = {{"Plain.dat", EntryKind::file}, {"Folder", EntryKind::folder}, {"ToFile", EntryKind::other},
+               {"ToFolder", EntryKind::other}, {"Missing", EntryKind::missing}};
+  for (const auto& c : cases) EXPECT_EQ(files->entry_kind(eaw, c.name), c.kind) << c.name;
 }
 
 TEST_F(PosixStoreTest, TheListIsWrittenAsANewFileAndRenamedOverTheOld) {
@@ -148,13 +217,17 @@ TEST_F(PosixStoreTest, TheListIsWrittenAsANewFileAndRenamedOverTheOld) {
   EXPECT_EQ(names->matching(store, "*.*"), (Names{"manifest.new", "manifest.txt"}));
   ASSERT_TRUE(files->flush(store).ok());
   const ino_t written = status_of(store / "manifest.new").st_ino;
-  ASSERT_TRUE(files->replace(store, "manifest.new", "manifest.txt").ok());
+  const Replaced replaced = files->replace(store, "manifest.new", "manifest.txt");
+  ASSERT_TRUE(replaced.status.ok());
+  EXPECT_TRUE(replaced.renamed);
   const TextFile list = files->read_text(store, "manifest.txt");
   EXPECT_TRUE(list.exists);
   EXPECT_EQ(list.text, "new list\n");
   EXPECT_EQ(status_of(store / "manifest.txt").st_ino, written);
   EXPECT_EQ(entries(store), Names{"manifest.txt"});
-  EXPECT_FALSE(files->replace(store, "manifest.new", "manifest.txt").ok());
+  const Replaced missing = files->replace(store, "manifest.new", "manifest.txt");
+  EXPECT_FALSE(missing.status.ok());
+  EXPECT_FALSE(missing.renamed);
   // The names the run keeps follow what the store's file work did.
   EXPECT_EQ(names->matching(store, "*.*"), Names{"manifest.txt"});
   ASSERT_TRUE(files->copy_into(store, "manifest.txt", root()).ok());

@@ -6,7 +6,6 @@
 
 #include "system_files_win32.h"
 #include "store_files.h"
-#include "temporary_name.h"
 #include "utf8_win32.h"
 
 namespace korvale {
@@ -156,12 +155,20 @@ class Win32StoreFiles : public StoreFiles {
     return Status::done();
   }
 
-  Status put_back(const std::string& from_folder, std::string_view name,
-                   const std::string& to_folder) override {
+  Status put_back(const std::string& from_folder, std::string_view name, const std::string& to_folder,
+                  const std::string& temporary_folder) override {
+    const std::wstring from = path_of(from_folder, name);
     const std::wstring to = path_of(to_folder, name);
-    const std::wstring temporary = path_of(to_folder, temporary_name(GetCurrentProcessId(), ++count_));
+    const std::wstring temporary = path_of(temporary_folder, put_back_temporary);
+    if (Status status = delete_file(temporary); !status.ok()) return status;
+    // A second name of the kept file carries its attributes; a copy (FAT and
+    // exFAT have no hard links) gets them once in place.
     DWORD attributes = 0;
-    if (Status status = copy_to_new(path_of(from_folder, name), temporary, attributes); !status.ok()) return status;
+    bool copied = false;
+    if (!CreateHardLinkW(temporary.c_str(), from.c_str(), nullptr)) {
+      if (Status status = copy_to_new(from, temporary, attributes); !status.ok()) return status;
+      copied = true;
+    }
     constexpr DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
     if (!MoveFileExW(temporary.c_str(), to.c_str(), flags)) {
       DWORD error = GetLastError();
@@ -169,27 +176,36 @@ class Win32StoreFiles : public StoreFiles {
       const DWORD standing = GetFileAttributesW(to.c_str());
       if (error == ERROR_ACCESS_DENIED && clear_read_only(to)) {
         if (MoveFileExW(temporary.c_str(), to.c_str(), flags)) {
-          set_attributes(to, attributes);
+          if (copied) set_attributes(to, attributes);
           return Status::done();
         }
         error = GetLastError();
         SetFileAttributesW(to.c_str(), standing);
       }
-      DeleteFileW(temporary.c_str());
+      delete_file(temporary).ignore_failure();
       return Status::failed(reason_of(error));
     }
-    set_attributes(to, attributes);
+    if (copied) set_attributes(to, attributes);
     return Status::done();
+  }
+
+  EntryKind entry_kind(const std::string& folder, std::string_view name) override {
+    const DWORD attributes = GetFileAttributesW(path_of(folder, name).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      return is_missing(GetLastError()) ? EntryKind::missing : EntryKind::other;
+    }
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return EntryKind::other;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::folder : EntryKind::file;
   }
 
   Status flush(const std::string&) override { return Status::done(); }
 
-  Status replace(const std::string& folder, std::string_view from, std::string_view to) override {
+  Replaced replace(const std::string& folder, std::string_view from, std::string_view to) override {
     if (!MoveFileExW(path_of(folder, from).c_str(), path_of(folder, to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return Status::failed(reason_of(GetLastError()));
+      return {false, Status::failed(reason_of(GetLastError()))};
     }
-    return Status::done();
+    return {true, Status::done()};
   }
 
   Status erase(const std::string& folder, std::string_view name) override {
@@ -202,9 +218,6 @@ class Win32StoreFiles : public StoreFiles {
     if (is_missing(error)) return Status::done();
     return Status::failed(reason_of(error));
   }
-
- private:
-  unsigned long count_ = 0;
 };
 
 }  // namespace

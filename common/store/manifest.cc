@@ -1,6 +1,8 @@
 #include "manifest.h"
 
-#include <optional>
+#include <cstdint>
+#include <cstdio>
+#include <set>
 
 namespace korvale {
 
@@ -8,99 +10,107 @@ namespace {
 
 constexpr std::string_view kept_word = "kept ";
 constexpr std::string_view brought_word = "brought ";
+constexpr std::string_view end_word = "end ";
+constexpr std::string_view byte_order_mark = "\xef\xbb\xbf";
+constexpr std::size_t longest_name = 255;
 
 constexpr std::string_view heading =
     "# Korvale originals: the simulator's own files as they were before the\n"
     "# add-on's set-ups first replaced or erased them. \"kept NAME\": the file\n"
     "# is kept in the folder \"files\" beside this list. \"brought NAME\": the\n"
-    "# simulator folder did not hold it, the add-on brought it. Run restore\n"
-    "# from the add-on folder to put them back.\n";
+    "# simulator folder did not hold it, the add-on brought it. The last line\n"
+    "# counts the names and checks the lines before it. Run restore from the\n"
+    "# add-on folder to put them back.\n";
 
-std::string escaped(std::string_view name) {
-  std::string text;
-  for (char c : name) {
-    switch (c) {
-      case '\\':
-        text += "\\\\";
-        break;
-      case '\n':
-        text += "\\n";
-        break;
-      case '\r':
-        text += "\\r";
-        break;
-      default:
-        text += c;
-    }
+/// FNV-1a, 32 bits: enough to see a cut or changed list, not a secret.
+std::uint32_t checksum(std::string_view text) {
+  std::uint32_t hash = 2166136261u;
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 16777619u;
   }
-  return text;
+  return hash;
 }
 
-/// std::nullopt when an escape is not one of the three.
-std::optional<std::string> unescaped(std::string_view text) {
-  std::string name;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\') {
-      name += text[i];
-      continue;
-    }
-    if (++i == text.size()) return std::nullopt;
-    switch (text[i]) {
-      case '\\':
-        name += '\\';
-        break;
-      case 'n':
-        name += '\n';
-        break;
-      case 'r':
-        name += '\r';
-        break;
-      default:
-        return std::nullopt;
-    }
-  }
-  return name;
+std::string end_line(std::size_t count, std::string_view before) {
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(checksum(before)));
+  return std::string(end_word) + std::to_string(count) + " " + hex + "\n";
 }
+
+std::string at_line(int number, std::string_view what) { return "line " + std::to_string(number) + " " + std::string(what); }
 
 }  // namespace
+
+std::optional<std::string> manifest_name_fault(std::string_view name) {
+  if (name.empty()) return "names no file";
+  if (name == "." || name == "..") return "names a folder, not a file";
+  for (const char c : name) {
+    if (c == '/' || c == '\\') return "holds a name with a folder separator";
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return "holds a name with a control character";
+  }
+  if (name.size() > longest_name) return "holds a name longer than 255 bytes";
+  return std::nullopt;
+}
 
 std::string manifest_text(std::span<const ManifestEntry> entries) {
   std::string text(heading);
   for (const ManifestEntry& entry : entries) {
     text += entry.kind == ManifestEntry::Kind::kept ? kept_word : brought_word;
-    text += escaped(entry.name);
+    text += entry.name;
     text += '\n';
   }
-  return text;
+  return text + end_line(entries.size(), text);
 }
 
 ParsedManifest parse_manifest(std::string_view text) {
   ParsedManifest parsed;
+  const auto damaged = [&](int number, std::string_view what) {
+    parsed.damaged_line = number;
+    parsed.damage = at_line(number, what);
+    return parsed;
+  };
+  if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
+  // What the checksum covers: the lines before the last, with LF line ends.
+  std::string before;
+  std::set<std::string> names;
   int number = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    const bool has_end = end != std::string_view::npos;
+    text.remove_prefix(has_end ? end + 1 : text.size());
     ++number;
     // An editor on Windows may have saved the list with CR LF line ends.
     if (line.ends_with('\r')) line.remove_suffix(1);
-    if (line.empty() || line.starts_with('#')) continue;
-    ManifestEntry entry;
-    std::optional<std::string> name;
-    if (line.starts_with(kept_word)) {
-      name = unescaped(line.substr(kept_word.size()));
-    } else if (line.starts_with(brought_word)) {
-      entry.kind = ManifestEntry::Kind::brought;
-      name = unescaped(line.substr(brought_word.size()));
-    }
-    if (!name || name->empty()) {
-      parsed.damaged_line = number;
+    if (line.starts_with(end_word)) {
+      if (!has_end) return damaged(number, "is cut short");
+      if (std::string(line) + "\n" != end_line(parsed.entries.size(), before)) {
+        return damaged(number, "does not match the lines before it: the list was changed or cut");
+      }
+      if (!text.empty()) return damaged(number + 1, "comes after the last line");
       return parsed;
     }
-    entry.name = std::move(*name);
+    before.append(line);
+    before += '\n';
+    if (!has_end) return damaged(number, "is cut short");
+    if (line.empty() || line.starts_with('#')) continue;
+    ManifestEntry entry;
+    std::string_view name;
+    if (line.starts_with(kept_word)) {
+      name = line.substr(kept_word.size());
+    } else if (line.starts_with(brought_word)) {
+      entry.kind = ManifestEntry::Kind::brought;
+      name = line.substr(brought_word.size());
+    } else {
+      return damaged(number, "is neither a kept nor a brought name");
+    }
+    if (const std::optional<std::string> fault = manifest_name_fault(name)) return damaged(number, *fault);
+    entry.name = std::string(name);
+    if (!names.insert(entry.name).second) return damaged(number, "names a file named before");
     parsed.entries.push_back(std::move(entry));
   }
-  return parsed;
+  return damaged(number + 1, "is missing: the list is cut short");
 }
 
 }  // namespace korvale

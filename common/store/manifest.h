@@ -1,11 +1,15 @@
 #pragma once
 
 // The list of the store of originals, "manifest.txt": a plain text file with
-// a few comment lines ("#") and one line per name, "kept NAME" (the file is
-// in the store) or "brought NAME" (the simulator folder did not hold it).
-// A backslash, a line feed or a carriage return in a name is written "\\",
-// "\n", "\r".
+// a few comment lines ("#"), one line per name, "kept NAME" (the file is in
+// the store) or "brought NAME" (the simulator folder did not hold it), and a
+// last line "end COUNT CHECKSUM" that the programs write last: the number of
+// names and a checksum of every byte before it. A list without that line, or
+// whose line does not match what comes before, is damaged; so is a name that
+// cannot be a file of the simulator folder, or one listed twice. A byte-order
+// mark and CR LF line ends (an editor's) are taken.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,13 +25,21 @@ struct ManifestEntry {
   bool operator==(const ManifestEntry&) const = default;
 };
 
+/// Why a name cannot stand in the list (it is no name of a file directly in
+/// a folder: empty, "." or "..", with "/", "\", NUL or another control byte,
+/// or longer than 255 bytes); std::nullopt when it can.
+std::optional<std::string> manifest_name_fault(std::string_view name);
+
+/// The list of `entries`, whose names have no fault.
 std::string manifest_text(std::span<const ManifestEntry> entries);
 
 struct ParsedManifest {
   std::vector<ManifestEntry> entries;
-  /// The number (from 1) of the first line that is neither a comment, nor
-  /// empty, nor an entry; 0 when there is none.
+  /// The number (from 1) of the first damaged line (a cut list: the line
+  /// after the last); 0 when the list is whole.
   int damaged_line = 0;
+  /// What is wrong there, e.g. "line 3 is neither a kept nor a brought name".
+  std::string damage;
 };
 
 ParsedManifest parse_manifest(std::string_view text);

@@ -3,43 +3,123 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace korvale {
 namespace {
 
 using ::testing::HasSubstr;
 using Kind = ManifestEntry::Kind;
 
+const std::vector<ManifestEntry> some_entries{
+    {Kind::kept, "Frntline.dat"},     {Kind::brought, "PSP09.TPC"}, {Kind::kept, "My Model.flt"},
+    {Kind::kept, " lead and trail "}, {Kind::kept, "kept PSTUKA.TPC"}, {Kind::brought, "#hash.dat"},
+    {Kind::kept, "\xc3\xa9t\xc3\xa9.flt"}, {Kind::kept, "end 3 0000"}, {Kind::kept, std::string(255, 'n')},
+};
+
+std::string with_crlf(const std::string& text) {
+  std::string out;
+  for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
 TEST(Manifest, EveryNameComesBackAsItWasWritten) {
-  const std::vector<ManifestEntry> entries{
-      {Kind::kept, "Frntline.dat"},     {Kind::brought, "PSP09.TPC"}, {Kind::kept, "My Model.flt"},
-      {Kind::kept, " lead and trail "}, {Kind::kept, "back\\slash"},  {Kind::kept, "line\nfeed\rreturn"},
-      {Kind::kept, "kept PSTUKA.TPC"},  {Kind::brought, "#hash.dat"}, {Kind::kept, "\xc3\xa9t\xc3\xa9.flt"},
-      {Kind::kept, "\\n as written"},
-  };
-  const std::string text = manifest_text(entries);
-  const ParsedManifest parsed = parse_manifest(text);
-  EXPECT_EQ(parsed.damaged_line, 0);
-  EXPECT_EQ(parsed.entries, entries);
-  // One line per name, after the comment lines.
+  const std::string text = manifest_text(some_entries);
+  // One line per name, after the comment lines, and the count last.
   EXPECT_THAT(text, HasSubstr("\nkept Frntline.dat\nbrought PSP09.TPC\n"));
-  EXPECT_THAT(text, HasSubstr("\nkept line\\nfeed\\rreturn\n"));
+  EXPECT_THAT(text, HasSubstr("\nend 9 "));
+  for (const std::string& form : {text, with_crlf(text), "\xef\xbb\xbf" + text, "\xef\xbb\xbf" + with_crlf(text)}) {
+    const ParsedManifest parsed = parse_manifest(form);
+    EXPECT_EQ(parsed.damage, "");
+    EXPECT_EQ(parsed.damaged_line, 0);
+    EXPECT_EQ(parsed.entries, some_entries);
+  }
+  const ParsedManifest empty = parse_manifest(manifest_text({}));
+  EXPECT_EQ(empty.damaged_line, 0);
+  EXPECT_EQ(empty.entries, std::vector<ManifestEntry>{});
 }
 
-TEST(Manifest, AnEditorsLineEndsAndBlankLinesAreTaken) {
-  const ParsedManifest parsed = parse_manifest("# heading\r\n\r\nkept A.dat\r\nbrought B.dat");
-  EXPECT_EQ(parsed.damaged_line, 0);
-  EXPECT_EQ(parsed.entries, (std::vector<ManifestEntry>{{Kind::kept, "A.dat"}, {Kind::brought, "B.dat"}}));
-}
-
-TEST(Manifest, ADamagedLineIsFound) {
+TEST(Manifest, ANameThatIsNoFileOfTheFolderCannotBeWritten) {
   const struct {
-    const char* text;
-    int line;
+    std::string name;
+    const char* fault;
   } cases[] = {
-      {"kept A.dat\nKEPT B.dat\n", 2}, {"# x\nkept A.dat\nkept\n", 3}, {"kept \n", 1},
-      {"brought A\\x.dat\n", 1},       {"kept A.dat\\\n", 1},          {"kept A.dat\n moved B.dat\n", 2},
+      {"", "names no file"},
+      {".", "names a folder, not a file"},
+      {"..", "names a folder, not a file"},
+      {"a/b.dat", "holds a name with a folder separator"},
+      {"..\\EAW.exe", "holds a name with a folder separator"},
+      {std::string("a\0b", 3), "holds a name with a control character"},
+      {"line\nfeed", "holds a name with a control character"},
+      {"tab\t.dat", "holds a name with a control character"},
+      {"del\x7f.dat", "holds a name with a control character"},
+      {std::string(256, 'n'), "holds a name longer than 255 bytes"},
   };
-  for (const auto& c : cases) EXPECT_EQ(parse_manifest(c.text).damaged_line, c.line) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(manifest_name_fault(c.name).value_or("none"), c.fault) << c.name;
+  for (const char* name : {"...", ".Hidden.flt", "a b", "\xc3\xa9.dat"}) EXPECT_FALSE(manifest_name_fault(name));
+}
+
+// A list as the programs write it, with its lines changed.
+std::string list_of_lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+TEST(Manifest, ADamagedListSaysWhichLineAndWhatIsWrong) {
+  const std::vector<ManifestEntry> two{{Kind::kept, "A.dat"}, {Kind::brought, "B.dat"}};
+  const std::string whole = manifest_text(two);
+  const std::size_t end = whole.rfind("end ");
+  const std::string body = whole.substr(0, end);
+  const int last = static_cast<int>(std::count(body.begin(), body.end(), '\n')) + 1;
+  const struct {
+    std::string text;
+    int line;
+    std::string damage;
+  } cases[] = {
+      {"", 1, "line 1 is missing: the list is cut short"},
+      {body, last, "line " + std::to_string(last) + " is missing: the list is cut short"},
+      {whole.substr(0, whole.size() - 1), last, "line " + std::to_string(last) + " is cut short"},
+      {whole.substr(0, end / 2), 0, "is cut short"},
+      {whole + "kept C.dat\n", last + 1, "line " + std::to_string(last + 1) + " comes after the last line"},
+      {body + "kept C.dat\n" + whole.substr(end), last + 1,
+       "line " + std::to_string(last + 1) + " does not match the lines before it: the list was changed or cut"},
+      {whole.substr(0, body.rfind("brought B.dat")) + "kept B.dat\n" + whole.substr(end), last,
+       "line " + std::to_string(last) + " does not match the lines before it: the list was changed or cut"},
+  };
+  for (const auto& c : cases) {
+    const ParsedManifest parsed = parse_manifest(c.text);
+    if (c.line != 0) {
+      EXPECT_EQ(parsed.damaged_line, c.line) << c.text;
+    }
+    EXPECT_THAT(parsed.damage, HasSubstr(c.damage)) << c.text;
+    EXPECT_NE(parsed.damaged_line, 0) << c.text;
+  }
+}
+
+TEST(Manifest, ADamagedEntryIsFoundWhateverTheLastLineSays) {
+  const struct {
+    std::vector<std::string> lines;
+    int line;
+    const char* damage;
+  } cases[] = {
+      {{"kept A.dat", "KEPT B.dat"}, 2, "line 2 is neither a kept nor a brought name"},
+      {{"# x", "kept A.dat", "kept"}, 3, "line 3 is neither a kept nor a brought name"},
+      {{"kept "}, 1, "line 1 names no file"},
+      {{"kept A.dat", " moved B.dat"}, 2, "line 2 is neither a kept nor a brought name"},
+      {{"brought ..\\..\\EAW.exe"}, 1, "line 1 holds a name with a folder separator"},
+      {{"kept /etc/passwd"}, 1, "line 1 holds a name with a folder separator"},
+      {{"kept .."}, 1, "line 1 names a folder, not a file"},
+      {{"kept A.dat", "brought a\tb"}, 2, "line 2 holds a name with a control character"},
+      {{"kept " + std::string(256, 'n')}, 1, "line 1 holds a name longer than 255 bytes"},
+      {{"kept A.dat", "brought B.dat", "kept A.dat"}, 3, "line 3 names a file named before"},
+  };
+  for (const auto& c : cases) {
+    const ParsedManifest parsed = parse_manifest(list_of_lines(c.lines) + "end 0 00000000\n");
+    EXPECT_EQ(parsed.damaged_line, c.line) << c.damage;
+    EXPECT_EQ(parsed.damage, c.damage);
+  }
 }
 
 }  // namespace

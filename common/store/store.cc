@@ -12,13 +12,22 @@ namespace korvale {
 namespace {
 
 constexpr std::string_view new_manifest_name = "manifest.new";
-constexpr const char* cannot_read_list = "The list of the kept files could not be read";
 
-/// The list as the screen names it, from the simulator folder.
-std::string shown_manifest() { return std::string(store_folder_name) + "\\" + std::string(manifest_name); }
+/// A name of the store folder as the screen shows it, from the simulator
+/// folder.
+std::string shown_in_store(std::string_view name) {
+  return std::string(store_folder_name) + "\\" + cp1252_from_utf8(name);
+}
+std::string shown_manifest() { return shown_in_store(manifest_name); }
 
 [[noreturn]] void fail_to_keep(std::string_view name, const std::string& reason) {
   throw FatalError(cannot_keep, cp1252_from_utf8(name) + ": " + reason);
+}
+
+/// The files of the store folder itself that only the programs make.
+bool is_store_file(std::string_view name) {
+  return name == manifest_name || name == new_manifest_name || name == run_log_name ||
+         name == put_back_temporary || is_temporary_name(name);
 }
 
 }  // namespace
@@ -32,16 +41,47 @@ Store::Store(NameLookup& names, StoreFiles& files, std::string folder)
 
 Status Store::load() {
   if (loaded_) return Status::done();
-  const TextFile list = files_.read_text(store_, manifest_name);
-  if (!list.status.ok()) return list.status;
-  if (list.exists) {
-    ParsedManifest parsed = parse_manifest(list.text);
-    if (parsed.damaged_line != 0) {
-      return Status::failed("line " + std::to_string(parsed.damaged_line) +
-                            " is neither a kept nor a brought name");
+  const EntryKind store = files_.entry_kind(folder_, store_folder_name);
+  if (store == EntryKind::missing) {
+    loaded_ = true;
+    return Status::done();
+  }
+  const std::string shown_store(store_folder_name);
+  if (store != EntryKind::folder) return Status::failed(shown_store + " is not a folder (a link?): it is left alone");
+  const EntryKind kept = files_.entry_kind(store_, kept_folder_name);
+  if (kept != EntryKind::missing && kept != EntryKind::folder) {
+    return Status::failed(shown_in_store(kept_folder_name) + " is not a folder (a link?): it is left alone");
+  }
+  const EntryKind list_kind = files_.entry_kind(store_, manifest_name);
+  if (list_kind != EntryKind::missing && list_kind != EntryKind::file) {
+    return Status::failed(shown_manifest() + " is not a file (a link?): it is left alone");
+  }
+  if (list_kind == EntryKind::missing) {
+    // A killed first keep leaves a store without a list, but nothing in it
+    // that the programs do not make.
+    const std::vector<std::string> in_store = names_.matching(store_, "*.*");
+    const bool ours = std::all_of(in_store.begin(), in_store.end(), [](const std::string& name) {
+      return is_store_file(name);
+    });
+    if (!ours) {
+      return Status::failed(shown_store + " holds no list of kept files: it is not the add-on's, and is left alone");
     }
+    if (kept == EntryKind::folder) {
+      for (const std::string& name : held_files()) {
+        if (!same_as_simulator_file(name)) damage_ = "the list is missing";
+      }
+    }
+    loaded_ = true;
+    return Status::done();
+  }
+  const TextFile list = files_.read_text(store_, manifest_name);
+  if (!list.status.ok()) return Status::failed(shown_manifest() + ": " + list.status.reason());
+  ParsedManifest parsed = parse_manifest(list.text);
+  store_made_ = true;
+  if (parsed.damaged_line != 0) {
+    damage_ = parsed.damage;
+  } else {
     entries_ = std::move(parsed.entries);
-    store_made_ = true;
   }
   know(entries_);
   loaded_ = true;
@@ -49,9 +89,7 @@ Status Store::load() {
 }
 
 void Store::load_or_throw(const char* message) {
-  if (const Status status = load(); !status.ok()) {
-    throw FatalError(message, shown_manifest() + ": " + status.reason());
-  }
+  if (const Status status = load(); !status.ok()) throw FatalError(message, status.reason());
 }
 
 void Store::know(std::span<const ManifestEntry> entries) {
@@ -60,18 +98,29 @@ void Store::know(std::span<const ManifestEntry> entries) {
 
 void Store::keep(std::span<const std::string> written, std::span<const std::string> erased) {
   load_or_throw(cannot_keep);
+  if (!damage_.empty()) {
+    throw FatalError(cannot_keep, shown_manifest() + ": " + damage_ + "; run restore to put the kept files back");
+  }
   const std::vector<ManifestEntry> fresh = unknown_entries(written, erased);
   if (fresh.empty()) return;
-  make_store(fresh.front().name);
-  const std::vector<std::string> copied = keep_originals(fresh);
+  for (const ManifestEntry& entry : fresh) {
+    if (manifest_name_fault(entry.name)) fail_to_keep(entry.name, "the list of the kept files cannot hold this name");
+  }
+  const bool made_store = make_store(fresh.front().name);
+  const std::vector<std::string> copied = keep_originals(fresh, made_store);
   std::vector<ManifestEntry> entries = entries_;
   entries.insert(entries.end(), fresh.begin(), fresh.end());
-  if (const Status status = commit(entries); !status.ok()) {
-    undo_keep(copied);
-    throw FatalError(cannot_keep, shown_manifest() + ": " + status.reason());
+  const Replaced committed = commit(entries);
+  if (committed.renamed) {
+    // The list on disk names the new kept files now: they stay.
+    store_made_ = true;
+    entries_ = std::move(entries);
+    know(fresh);
   }
-  entries_ = std::move(entries);
-  know(fresh);
+  if (!committed.status.ok()) {
+    if (!committed.renamed) undo_keep(copied, made_store);
+    throw FatalError(cannot_keep, shown_manifest() + ": " + committed.status.reason());
+  }
 }
 
 std::vector<ManifestEntry> Store::unknown_entries(std::span<const std::string> written,
@@ -105,23 +154,23 @@ std::vector<ManifestEntry> Store::unknown_entries(std::span<const std::string> w
   return fresh;
 }
 
-void Store::make_store(const std::string& first_name) {
-  if (store_made_) return;
+bool Store::make_store(const std::string& first_name) {
+  if (store_made_) return false;
   for (const std::string& folder : {store_, kept_}) {
     if (const Status status = files_.make_folder(folder); !status.ok()) {
-      drop_store();
+      undo_keep({}, true);
       fail_to_keep(first_name, status.reason());
     }
   }
-  store_made_ = true;
+  return true;
 }
 
-std::vector<std::string> Store::keep_originals(std::span<const ManifestEntry> fresh) {
+std::vector<std::string> Store::keep_originals(std::span<const ManifestEntry> fresh, bool made_store) {
   std::vector<std::string> copied;
   for (const ManifestEntry& entry : fresh) {
     if (entry.kind != ManifestEntry::Kind::kept) continue;
     if (const Status status = files_.copy_into(folder_, entry.name, kept_); !status.ok()) {
-      undo_keep(copied);
+      undo_keep(copied, made_store);
       fail_to_keep(entry.name, status.reason());
     }
     copied.push_back(entry.name);
@@ -129,22 +178,30 @@ std::vector<std::string> Store::keep_originals(std::span<const ManifestEntry> fr
   return copied;
 }
 
-void Store::undo_keep(std::span<const std::string> copied) {
-  // A failed keep leaves the store as it was: a store made for it goes again.
-  // A copy that cannot be erased stays; the list does not name it.
+void Store::undo_keep(std::span<const std::string> copied, bool made_store) {
+  // Only what this keep made goes: its copies, which no list names, and the
+  // store's folders if it made them (removed only when empty). A copy that
+  // cannot be erased stays; the list does not name it.
   for (const std::string& name : copied) files_.erase(kept_, name).ignore_failure();
-  if (entries_.empty()) drop_store();
+  if (made_store) {
+    files_.remove_folder(kept_).ignore_failure();
+    files_.remove_folder(store_).ignore_failure();
+  }
 }
 
-Status Store::commit(std::span<const ManifestEntry> entries) {
+Replaced Store::commit(std::span<const ManifestEntry> entries) {
   Status status = files_.write_text(store_, new_manifest_name, manifest_text(entries));
   // One flush for the kept files (or the files put back) and the new list.
   if (status.ok()) status = files_.flush(folder_);
-  if (status.ok()) status = files_.replace(store_, new_manifest_name, manifest_name);
-  // What cannot be erased of a new list is left to the next commit, which
-  // writes it anew.
-  if (!status.ok()) files_.erase(store_, new_manifest_name).ignore_failure();
-  return status;
+  if (!status.ok()) {
+    // What cannot be erased of a new list is left to the next commit, which
+    // writes it anew.
+    files_.erase(store_, new_manifest_name).ignore_failure();
+    return {false, status};
+  }
+  const Replaced replaced = files_.replace(store_, new_manifest_name, manifest_name);
+  if (!replaced.renamed) files_.erase(store_, new_manifest_name).ignore_failure();
+  return replaced;
 }
 
 std::set<std::string> Store::kept_names() const {
@@ -162,58 +219,58 @@ std::multimap<std::string, std::string> Store::present_files() {
   return present;
 }
 
-Store::Plan Store::plan() {
-  load_or_throw(cannot_read_list);
-  Plan plan;
-  plan.holds_anything = !entries_.empty();
-  const std::set<std::string> kept = kept_names();
-  plan.put_back = static_cast<int>(kept.size());
-  const std::multimap<std::string, std::string> present = present_files();
-  for (const auto& [key, name] : present) {
-    if (known_.count(key) != 0 && kept.count(name) == 0) ++plan.erase;
+bool Store::same_as_simulator_file(const std::string& name) {
+  if (files_.entry_kind(folder_, name) != EntryKind::file) return false;
+  const TextFile copy = files_.read_text(kept_, name);
+  const TextFile original = files_.read_text(folder_, name);
+  return copy.exists && original.exists && copy.status.ok() && original.status.ok() && copy.text == original.text;
+}
+
+std::vector<std::string> Store::held_files() {
+  std::vector<std::string> held;
+  for (const std::string& name : names_.matching(kept_, "*.*")) {
+    if (!is_temporary_name(name) && !manifest_name_fault(name) &&
+        files_.entry_kind(kept_, name) == EntryKind::file) {
+      held.push_back(name);
+    }
   }
-  return plan;
+  return held;
+}
+
+void Store::sort_leftovers(std::vector<std::pair<std::string, std::string>>* ours,
+                           std::vector<std::string>* theirs) {
+  for (const std::string& name : names_.matching(folder_, "*.*")) {
+    // A copy of an add-on's line that a killed run left, or a player's file
+    // of that form: nothing tells them apart.
+    if (is_temporary_name(name)) theirs->push_back(cp1252_from_utf8(name));
+  }
+  if (files_.entry_kind(folder_, store_folder_name) != EntryKind::folder) return;
+  for (const std::string& name : names_.matching(store_, "*.*")) {
+    if (name == manifest_name || name == run_log_name) continue;
+    if (is_store_file(name)) {
+      ours->emplace_back(store_, name);
+    } else {
+      theirs->push_back(shown_in_store(name));
+    }
+  }
+  if (files_.entry_kind(store_, kept_folder_name) != EntryKind::folder) return;
+  const std::set<std::string> kept = kept_names();
+  const bool list_usable = damage_.empty();
+  for (const std::string& name : names_.matching(kept_, "*.*")) {
+    if (list_usable && kept.count(name) != 0) continue;
+    if (is_temporary_name(name) || (list_usable && same_as_simulator_file(name))) {
+      ours->emplace_back(kept_, name);
+    } else if (list_usable) {
+      theirs->push_back(shown_in_store(std::string(kept_folder_name) + "\\" + name));
+    }
+  }
 }
 
 void Store::remove_leftovers() {
-  for (const std::string& name : names_.matching(folder_, "*.*")) {
-    if (is_temporary_name(name)) files_.erase(folder_, name).ignore_failure();
-  }
-  for (const std::string& name : names_.matching(store_, "*.*")) {
-    if (name != manifest_name) files_.erase(store_, name).ignore_failure();
-  }
-  const std::set<std::string> kept = kept_names();
-  for (const std::string& name : names_.matching(kept_, "*.*")) {
-    if (kept.count(name) == 0) files_.erase(kept_, name).ignore_failure();
-  }
-}
-
-void Store::tidy() {
-  if (!load().ok() || !entries_.empty()) return;
-  remove_leftovers();
-  drop_store();
-}
-
-void Store::drop_store() {
-  files_.erase(store_, manifest_name).ignore_failure();
-  files_.remove_folder(kept_).ignore_failure();
-  files_.remove_folder(store_).ignore_failure();
-  store_made_ = false;
-}
-
-Store::Outcome Store::restore() {
-  Outcome outcome;
-  load_or_throw(cannot_read_list);
-  remove_leftovers();
-  const std::vector<NameGroup> groups = name_groups();
-  const std::multimap<std::string, std::string> present = present_files();
-  std::set<std::string> done;
-  for (const NameGroup& group : groups) {
-    if (restore_group(group, present, outcome)) done.insert(group.key);
-  }
-  if (!done.empty() && !forget(done, outcome)) return outcome;
-  if (entries_.empty()) drop_store();
-  return outcome;
+  std::vector<std::pair<std::string, std::string>> ours;
+  std::vector<std::string> theirs;
+  sort_leftovers(&ours, &theirs);
+  for (const auto& [folder, name] : ours) files_.erase(folder, name).ignore_failure();
 }
 
 std::vector<Store::NameGroup> Store::name_groups() const {
@@ -227,27 +284,122 @@ std::vector<Store::NameGroup> Store::name_groups() const {
   return groups;
 }
 
-bool Store::restore_group(const NameGroup& group, const std::multimap<std::string, std::string>& present,
-                          Outcome& outcome) {
-  bool ok = true;
-  for (const std::string& name : group.kept) {
-    if (const Status status = files_.put_back(kept_, name, folder_); !status.ok()) {
-      outcome.failures.emplace_back(cp1252_from_utf8(name), status.reason());
-      ok = false;
-    } else {
-      ++outcome.put_back;
+bool Store::usable(const std::string& name, std::vector<std::string>* lost) {
+  const EntryKind kind = files_.entry_kind(kept_, name);
+  if (kind == EntryKind::file) return true;
+  if (lost) {
+    lost->push_back("The kept copy of " + cp1252_from_utf8(name) + " is " +
+                    (kind == EntryKind::missing ? "missing" : "not a plain file") + ": it cannot be put back");
+  }
+  return false;
+}
+
+std::vector<std::string> Store::to_erase(const std::vector<NameGroup>& groups,
+                                         const std::multimap<std::string, std::string>& present) const {
+  std::vector<std::string> erased;
+  for (const NameGroup& group : groups) {
+    for (auto [it, end] = present.equal_range(group.key); it != end; ++it) {
+      if (std::find(group.kept.begin(), group.kept.end(), it->second) == group.kept.end()) {
+        erased.push_back(it->second);
+      }
     }
   }
-  for (auto [it, end] = present.equal_range(group.key); it != end; ++it) {
-    if (std::find(group.kept.begin(), group.kept.end(), it->second) != group.kept.end()) continue;
-    if (const Status status = files_.erase(folder_, it->second); !status.ok()) {
-      outcome.failures.emplace_back(cp1252_from_utf8(it->second), status.reason());
-      ok = false;
+  return erased;
+}
+
+Store::Plan Store::plan() {
+  load_or_throw(cannot_use_store);
+  Plan plan;
+  std::vector<std::pair<std::string, std::string>> ours;
+  sort_leftovers(&ours, &plan.left_alone);
+  if (!damage_.empty()) {
+    plan.damage = damage_;
+    plan.put_back = static_cast<int>(held_files().size());
+    plan.holds_anything = true;
+    return plan;
+  }
+  plan.holds_anything = !entries_.empty();
+  for (const std::string& name : kept_names()) {
+    if (usable(name, &plan.lost)) ++plan.put_back;
+  }
+  plan.erase = static_cast<int>(to_erase(name_groups(), present_files()).size());
+  return plan;
+}
+
+void Store::tidy() {
+  if (!load().ok() || !entries_.empty() || !damage_.empty()) return;
+  remove_leftovers();
+  drop_store();
+}
+
+void Store::drop_store() {
+  if (store_made_) files_.erase(store_, manifest_name).ignore_failure();
+  files_.remove_folder(kept_).ignore_failure();
+  files_.remove_folder(store_).ignore_failure();
+  store_made_ = false;
+}
+
+Store::Outcome Store::restore() {
+  load_or_throw(cannot_use_store);
+  if (!damage_.empty()) return restore_held();
+  Outcome outcome;
+  remove_leftovers();
+  const std::vector<NameGroup> groups = name_groups();
+  std::set<std::string> failed;
+  // Every other spelling goes before any file comes back: on a folder that
+  // ignores letter case an erase after the put back would take the file
+  // just put back.
+  const std::multimap<std::string, std::string> present = present_files();
+  for (const std::string& name : to_erase(groups, present)) {
+    if (const Status status = files_.erase(folder_, name); !status.ok()) {
+      outcome.failures.emplace_back(cp1252_from_utf8(name), status.reason());
+      failed.insert(names_.key(name));
     } else {
       ++outcome.erased;
     }
   }
-  return ok;
+  for (const NameGroup& group : groups) {
+    for (const std::string& name : group.kept) {
+      // A lost kept file is dropped with its group: no later run can put it
+      // back either.
+      if (!usable(name, nullptr)) continue;
+      if (const Status status = files_.put_back(kept_, name, folder_, store_); !status.ok()) {
+        outcome.failures.emplace_back(cp1252_from_utf8(name), status.reason());
+        failed.insert(group.key);
+      } else {
+        ++outcome.put_back;
+      }
+    }
+  }
+  std::set<std::string> done;
+  for (const NameGroup& group : groups) {
+    if (failed.count(group.key) == 0) done.insert(group.key);
+  }
+  if (!done.empty() && !forget(done, outcome)) return outcome;
+  if (entries_.empty()) drop_store();
+  return outcome;
+}
+
+Store::Outcome Store::restore_held() {
+  // Without a list nothing shows what the add-on brought: only the kept
+  // files go back, and each copy goes once the file is back on disk.
+  Outcome outcome;
+  std::vector<std::string> back;
+  for (const std::string& name : held_files()) {
+    if (const Status status = files_.put_back(kept_, name, folder_, store_); !status.ok()) {
+      outcome.failures.emplace_back(cp1252_from_utf8(name), status.reason());
+    } else {
+      back.push_back(name);
+    }
+  }
+  if (back.empty()) return outcome;
+  if (const Status status = files_.flush(folder_); !status.ok()) {
+    outcome.failures.emplace_back(cp1252_from_utf8(back.front()), status.reason());
+    return outcome;
+  }
+  outcome.put_back = static_cast<int>(back.size());
+  for (const std::string& name : back) files_.erase(kept_, name).ignore_failure();
+  return outcome;
 }
 
 bool Store::forget(const std::set<std::string>& done, Outcome& outcome) {
@@ -255,20 +407,22 @@ bool Store::forget(const std::set<std::string>& done, Outcome& outcome) {
   for (const ManifestEntry& entry : entries_) {
     if (done.count(names_.key(entry.name)) == 0) remaining.push_back(entry);
   }
-  if (const Status status = commit(remaining); !status.ok()) {
-    outcome.failures.emplace_back(shown_manifest(), status.reason());
-    return false;
-  }
+  const Replaced committed = commit(remaining);
+  if (!committed.status.ok()) outcome.failures.emplace_back(shown_manifest(), committed.status.reason());
+  if (!committed.renamed) return false;
+  const std::vector<ManifestEntry> before = std::exchange(entries_, std::move(remaining));
+  known_.clear();
+  know(entries_);
+  // A list that may not last yet keeps the kept files: the next restore
+  // removes them once they are the same as the files put back.
+  if (!committed.status.ok()) return false;
   // Only now, with the files back on disk and their names gone from the
   // list, may the kept files go.
-  for (const ManifestEntry& entry : entries_) {
+  for (const ManifestEntry& entry : before) {
     if (entry.kind == ManifestEntry::Kind::kept && done.count(names_.key(entry.name)) != 0) {
       files_.erase(kept_, entry.name).ignore_failure();
     }
   }
-  entries_ = std::move(remaining);
-  known_.clear();
-  know(entries_);
   return true;
 }
 

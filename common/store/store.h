@@ -11,9 +11,18 @@
 // Order on disk, so that a run killed at any moment (or a power cut) leaves a
 // store that restore can use: the kept files are written and flushed, then
 // the list is written as a new file, flushed and renamed over the old one;
-// only then does the line run. restore puts the files back and flushes them
-// before it drops their names from the list, and drops the names before it
-// deletes the kept files.
+// only then does the line run. restore erases what the add-on brought, puts
+// the files back and flushes them before it drops their names from the list,
+// and drops the names before it deletes the kept files.
+//
+// Nothing is removed that the programs cannot be shown to have made: the
+// kept files the list names, the store's own files (the new list, the
+// temporary files of a copy or of a put back), and a kept copy that a killed
+// keep left unnamed, while it is the same as the file it was kept from. A
+// store whose list is damaged or missing beside kept files deletes nothing:
+// restore can put its files back, the keep refuses to go on. A "Korvale
+// originals" that is no folder, or is a folder without the programs' list or
+// run log, is refused and left alone.
 
 #include <map>
 #include <set>
@@ -32,9 +41,13 @@ namespace korvale {
 inline constexpr std::string_view store_folder_name = "Korvale originals";
 inline constexpr std::string_view kept_folder_name = "files";
 inline constexpr std::string_view manifest_name = "manifest.txt";
+/// The programs' run log in the store folder.
+inline constexpr std::string_view run_log_name = "runs.log";
 
 /// The message of the fatal error when a file cannot be kept.
 inline constexpr const char* cannot_keep = "The simulator's own files could not be kept";
+/// The message of the fatal error when restore cannot use the store.
+inline constexpr const char* cannot_use_store = "The store of the simulator's own files cannot be used";
 
 class Store {
  public:
@@ -45,17 +58,30 @@ class Store {
   /// `written`, the names a COPY writes (found there or not), and `erased`,
   /// the files an ERASE matches there. Writes nothing when the store knows
   /// every name. Throws FatalError (cannot_keep, with the name and the
-  /// reason) when a file cannot be kept or the list cannot be written; the
-  /// line must not run then.
+  /// reason) when a file cannot be kept, the store is refused, its list is
+  /// damaged or the list cannot be written; the line must not run then.
+  /// Once the new list is in place the keep stands, even when the flush
+  /// after it fails.
   void keep(std::span<const std::string> written, std::span<const std::string> erased);
 
   struct Plan {
-    /// Whether the list names anything.
+    /// Whether restore has anything to do.
     bool holds_anything = false;
     int put_back = 0;
     int erase = 0;
+    /// Why the list cannot be used ("line 3 ..."), when it cannot: restore
+    /// then puts back the files the store holds and erases nothing.
+    std::string damage;
+    /// A line for every kept file that cannot be put back; restore drops
+    /// their names.
+    std::vector<std::string> lost;
+    /// Files that restore leaves alone because nothing shows that the
+    /// programs made them (as the screen shows them, from the simulator
+    /// folder).
+    std::vector<std::string> left_alone;
   };
-  /// What restore() would do. Throws FatalError when the list cannot be read.
+  /// What restore() would do. Throws FatalError (cannot_use_store) when the
+  /// store is refused or its list cannot be read.
   Plan plan();
 
   struct Outcome {
@@ -65,11 +91,11 @@ class Store {
     /// failed; their kept files and lines stay in the store.
     std::vector<std::pair<std::string, std::string>> failures;
   };
-  /// Puts every kept file back and erases every brought file that is present
-  /// (and each file of a known name, in another letter case, that was not
-  /// kept); then drops the names that succeeded from the store. Removes first
-  /// what killed runs left: temporary files in the simulator folder and files
-  /// of the store that its list does not name. The store goes when empty.
+  /// Erases every brought file that is present (and each file of a known
+  /// name, in another letter case, that was not kept), then puts every kept
+  /// file back; then drops the names that succeeded, and those whose kept
+  /// file is lost, from the store. Removes first what killed runs left. The
+  /// store goes when empty. With a damaged list: only puts back.
   Outcome restore();
 
   /// When the store names nothing: removes what killed runs left, and the
@@ -84,43 +110,51 @@ class Store {
     std::vector<std::string> kept;
   };
 
-  /// Reads the list, once; a failed status says why it cannot be read.
+  /// Reads the list, once; a failed status says why the store cannot be
+  /// used at all (a damaged list is noted in damage_ instead).
   Status load();
-  /// load(), throwing FatalError (`message`, with the list and the reason)
-  /// when the list cannot be read.
+  /// load(), throwing FatalError (`message`, with the reason) when it fails.
   void load_or_throw(const char* message);
   /// Adds the keys of the names to the names the store knows.
   void know(std::span<const ManifestEntry> entries);
 
   // The steps of keep().
-  /// The entries for what the list does not know yet: the erased files and
-  /// the written names found in the folder as kept, the other written names
-  /// as brought.
   std::vector<ManifestEntry> unknown_entries(std::span<const std::string> written,
                                              std::span<const std::string> erased);
-  /// Makes the store's folders unless they are there; throws FatalError
-  /// (cannot_keep, naming `first_name`) when it cannot, leaving no store.
-  void make_store(const std::string& first_name);
+  /// Makes the store's folders unless they are there; true when this call
+  /// made them. Throws FatalError (cannot_keep, naming `first_name`) when it
+  /// cannot, leaving no store.
+  bool make_store(const std::string& first_name);
   /// Copies the files of the kept entries into the store and returns their
   /// names; throws FatalError (cannot_keep) when one cannot be copied, the
   /// keep undone.
-  std::vector<std::string> keep_originals(std::span<const ManifestEntry> fresh);
-  /// Erases the copies of a failed keep, and the store when its list names
-  /// nothing.
-  void undo_keep(std::span<const std::string> copied);
+  std::vector<std::string> keep_originals(std::span<const ManifestEntry> fresh, bool made_store);
+  /// Erases the copies of a failed keep, and the store's folders when the
+  /// keep made them.
+  void undo_keep(std::span<const std::string> copied, bool made_store);
 
   // The steps of restore().
-  /// The names of the list by key, in the order of the list.
   std::vector<NameGroup> name_groups() const;
-  /// Puts the kept files of a group back and erases the files of its key
-  /// that were not kept; false when one of them failed.
-  bool restore_group(const NameGroup& group, const std::multimap<std::string, std::string>& present,
-                     Outcome& outcome);
+  /// Whether the kept file of a name can be put back; else its line of lost.
+  bool usable(const std::string& name, std::vector<std::string>* lost);
+  /// The files of the simulator folder that restore erases, by key.
+  std::vector<std::string> to_erase(const std::vector<NameGroup>& groups,
+                                    const std::multimap<std::string, std::string>& present) const;
+  /// The kept files restore puts back when the list is damaged.
+  std::vector<std::string> held_files();
+  Outcome restore_held();
   /// Drops the names of the `done` keys from the list, then their kept files;
   /// false (the failure noted) when the list cannot be written.
   bool forget(const std::set<std::string>& done, Outcome& outcome);
 
+  /// Sorts what is in the store and the simulator folder but not named by the
+  /// list: what the programs certainly made (removed by remove_leftovers())
+  /// and the rest (left alone).
+  void sort_leftovers(std::vector<std::pair<std::string, std::string>>* ours, std::vector<std::string>* theirs);
   void remove_leftovers();
+  /// Whether a file of the kept folder is the same as the simulator folder's
+  /// file of that name.
+  bool same_as_simulator_file(const std::string& name);
   /// Removes the list and the store's folders, once the list names nothing.
   void drop_store();
   std::set<std::string> kept_names() const;
@@ -128,7 +162,7 @@ class Store {
   std::multimap<std::string, std::string> present_files();
   /// Writes the list with `entries` as a new file, flushes it with what was
   /// written before, and renames it over the old list.
-  Status commit(std::span<const ManifestEntry> entries);
+  Replaced commit(std::span<const ManifestEntry> entries);
 
   NameLookup& names_;
   StoreFiles& files_;
@@ -136,7 +170,9 @@ class Store {
   std::string store_;
   std::string kept_;
   bool loaded_ = false;
+  /// Whether the list is on disk.
   bool store_made_ = false;
+  std::string damage_;
   std::vector<ManifestEntry> entries_;
   std::set<std::string> known_;
 };

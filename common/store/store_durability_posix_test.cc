@@ -79,6 +79,9 @@ int recorded_syncfs(int descriptor) {
 int recorded_rename(const char* from, const char* to) {
   return fails("rename " + shown(from) + " -> " + shown(to)) ? -1 : system_calls.rename(from, to);
 }
+int recorded_link(const char* from, const char* to) {
+  return fails("link " + shown(from) + " -> " + shown(to)) ? -1 : system_calls.link(from, to);
+}
 int recorded_unlink(const char* path) {
   return fails("unlink " + shown(path)) ? -1 : system_calls.unlink(path);
 }
@@ -94,7 +97,7 @@ class RecordedCalls {
     into.log.clear();
     recording = &into;
     posix_calls = {recorded_open,   recorded_fsync, recorded_syncfs, recorded_rename,
-                   recorded_unlink, recorded_mkdir, recorded_rmdir};
+                   recorded_link,   recorded_unlink, recorded_mkdir, recorded_rmdir};
   }
   ~RecordedCalls() {
     posix_calls = system_calls;
@@ -221,12 +224,18 @@ TEST_F(StoreDurabilityTest, ARestoreFlushesWhatItPutBackBeforeTheListAndTheListB
   EXPECT_EQ(outcome.failures, (std::vector<std::pair<std::string, std::string>>{}));
   EXPECT_EQ(recorded_.log,
             (Log{
-                // Put back whole, and what the add-on brought erased.
-                "create EAW/.korvale-*.tmp",
-                "rename EAW/.korvale-*.tmp -> EAW/Model1.flt",
-                "create EAW/.korvale-*.tmp",
-                "rename EAW/.korvale-*.tmp -> EAW/Model2.flt",
+                // What the add-on brought erased first; then each kept file
+                // put back whole, as a second name of the kept file made in
+                // the store and renamed into place.
                 "unlink EAW/TargDunk.dat",
+                "unlink " + store_path + "/put-back.tmp",
+                "link " + kept_path + "/Model1.flt -> " + store_path + "/put-back.tmp",
+                "rename " + store_path + "/put-back.tmp -> EAW/Model1.flt",
+                "unlink " + store_path + "/put-back.tmp",
+                "unlink " + store_path + "/put-back.tmp",
+                "link " + kept_path + "/Model2.flt -> " + store_path + "/put-back.tmp",
+                "rename " + store_path + "/put-back.tmp -> EAW/Model2.flt",
+                "unlink " + store_path + "/put-back.tmp",
                 // The list without those names, flushed with them.
                 "unlink " + store_path + "/manifest.new",
                 "create " + store_path + "/manifest.new",

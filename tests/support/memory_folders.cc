@@ -25,13 +25,40 @@ MemoryFile half_of(const MemoryFile& file) { return {file.bytes.substr(0, file.b
 
 void MemoryFolders::add_folder(const std::string& path) { folders_.insert(path); }
 
+void MemoryFolders::add_link(const std::string& path, bool to_folder, std::string bytes) {
+  links_.insert(path);
+  if (to_folder) {
+    add_folder(path);
+  } else {
+    add_file(path, std::move(bytes));
+  }
+}
+
+std::string MemoryFolders::standing(const std::string& path) const {
+  if (!folding_) return path;
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = path.substr(0, slash);
+  const std::string name = path.substr(slash + 1);
+  for (const auto& [entry, file] : files_in(folder)) {
+    if (lower(entry) == lower(name)) return folder + "/" + entry;
+  }
+  return path;
+}
+
+EntryKind MemoryFolders::entry_kind(const std::string& folder, std::string_view name) {
+  const std::string path = joined(folder, name);
+  if (links_.count(path) != 0) return EntryKind::other;
+  if (has_folder(path)) return EntryKind::folder;
+  return file(path) ? EntryKind::file : EntryKind::missing;
+}
+
 void MemoryFolders::add_file(const std::string& path, std::string bytes, long mtime, int mode) {
   const MemoryFile file{std::move(bytes), mtime, mode};
   entries_[path] = {file, file};
 }
 
 std::optional<MemoryFile> MemoryFolders::file(const std::string& path) const {
-  const auto entry = entries_.find(path);
+  const auto entry = entries_.find(standing(path));
   if (entry == entries_.end()) return std::nullopt;
   return entry->second.now;
 }
@@ -47,10 +74,10 @@ std::map<std::string, MemoryFile> MemoryFolders::files_in(const std::string& fol
 }
 
 void MemoryFolders::write_line_file(const std::string& path, MemoryFile file) {
-  entries_[path] = {file, file};
+  entries_[standing(path)] = {file, file};
 }
 
-void MemoryFolders::erase_line_file(const std::string& path) { entries_[path] = {}; }
+void MemoryFolders::erase_line_file(const std::string& path) { entries_[standing(path)] = {}; }
 
 void MemoryFolders::fail(const std::string& operation, const std::string& name, const std::string& reason) {
   failures_[{operation, name}] = reason;
@@ -185,7 +212,8 @@ TextFile MemoryFolders::read_text(const std::string& folder, std::string_view na
   return text;
 }
 
-Status MemoryFolders::write(const std::string& operation, const std::string& path, MemoryFile file) {
+Status MemoryFolders::write(const std::string& operation, const std::string& written, MemoryFile file) {
+  const std::string path = standing(written);
   if (Status status = failure_for(operation, path); !status.ok()) return status;
   if (!has_folder(path.substr(0, path.rfind('/')))) return Status::failed("No such file or directory");
   step([&] { entries_[path].now = half_of(file); });
@@ -205,20 +233,27 @@ Status MemoryFolders::copy_into(const std::string& from_folder, std::string_view
   log.push_back("copy_into " + from + " -> " + to_folder);
   const std::optional<MemoryFile> source = file(from);
   if (!source) return Status::failed("No such file or directory");
-  return write("copy_into", joined(to_folder, name), *source);
+  const std::string to = joined(to_folder, name);
+  if (Status status = failure_for("copy_into", to); !status.ok()) return status;
+  if (!has_folder(to_folder)) return Status::failed("No such file or directory");
+  // Killed half-way, the copy leaves half a file under a temporary name.
+  const std::string temporary = joined(to_folder, temporary_name(1, ++temporary_count_));
+  step([&] { entries_[temporary].now = half_of(*source); });
+  entries_[standing(to)].now = *source;
+  return Status::done();
 }
 
 Status MemoryFolders::put_back(const std::string& from_folder, std::string_view name,
-                                const std::string& to_folder) {
+                               const std::string& to_folder, const std::string& temporary_folder) {
   const std::string from = joined(from_folder, name);
-  const std::string to = joined(to_folder, name);
+  const std::string to = standing(joined(to_folder, name));
   log.push_back("put_back " + from + " -> " + to_folder);
   if (Status status = failure_for("put_back", to); !status.ok()) return status;
+  if (entry_kind(from_folder, name) != EntryKind::file) return Status::failed("No such file or directory");
   const std::optional<MemoryFile> source = file(from);
-  if (!source) return Status::failed("No such file or directory");
-  const std::string temporary = joined(to_folder, temporary_name(1, ++temporary_count_));
-  step([&] { entries_[temporary].now = half_of(*source); });
-  // The rename lasts only once flushed, like the new bytes.
+  const std::string temporary = joined(temporary_folder, std::string(put_back_temporary));
+  step([&] { entries_[temporary].now = *source; });
+  // The rename lasts only once flushed, like the new name.
   entries_[to].now = *source;
   return Status::done();
 }
@@ -231,24 +266,24 @@ Status MemoryFolders::flush(const std::string& folder) {
   return Status::done();
 }
 
-Status MemoryFolders::replace(const std::string& folder, std::string_view from, std::string_view to) {
+Replaced MemoryFolders::replace(const std::string& folder, std::string_view from, std::string_view to) {
   const std::string source = joined(folder, from);
   const std::string target = joined(folder, to);
   log.push_back("replace " + source + " -> " + target);
-  if (Status status = failure_for("replace", target); !status.ok()) return status;
+  if (Status status = failure_for("replace", target); !status.ok()) return {false, status};
   Entry& moved = entries_[source];
-  if (!moved.now) return Status::failed("No such file or directory");
+  if (!moved.now) return {false, Status::failed("No such file or directory")};
   step();
   Entry& replaced = entries_[target];
   replaced.now = moved.now;
   // The rename lasts; its bytes only as far as they were flushed.
   replaced.durable = moved.durable ? moved.durable : MemoryFile{};
   moved = {};
-  return Status::done();
+  return {true, failure_for("replace_flush", folder)};
 }
 
 Status MemoryFolders::erase(const std::string& folder, std::string_view name) {
-  const std::string path = joined(folder, name);
+  const std::string path = standing(joined(folder, name));
   log.push_back("erase " + path);
   if (Status status = failure_for("erase", path); !status.ok()) return status;
   step();

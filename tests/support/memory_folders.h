@@ -11,6 +11,11 @@
 // lines of the add-on (write_line_file, erase_line_file, the file work of
 // the built-in commands) last at once. The lines' file work is no step of
 // the store: it is not logged, counted or killed.
+//
+// Folded (fold_case()), the folders act like those of Windows, FAT or exFAT:
+// names that differ only in letter case stand for one file, and a file
+// written over one of them keeps the spelling that stands. The power cut is
+// not kept apart for the two spellings then.
 
 #include <functional>
 #include <map>
@@ -44,7 +49,12 @@ struct Killed {};
 
 class MemoryFolders : public NameLookup, public StoreFiles, public FileWork {
  public:
+  /// Names equal ignoring letter case stand for one file from now on.
+  void fold_case() { folding_ = true; }
   void add_folder(const std::string& path);
+  /// A symbolic link at `path` (to a folder when `to_folder`): as the system
+  /// sees it through the link, a folder or a file; entry_kind() tells.
+  void add_link(const std::string& path, bool to_folder, std::string bytes = {});
   void add_file(const std::string& path, std::string bytes, long mtime = 0, int mode = 0644);
 
   std::optional<MemoryFile> file(const std::string& path) const;
@@ -57,7 +67,8 @@ class MemoryFolders : public NameLookup, public StoreFiles, public FileWork {
   void erase_line_file(const std::string& path);
 
   /// The step `operation` ("copy_into", "put_back", "erase", "write_text",
-  /// "flush", "replace", "make_folder"; of a line: "replace_whole",
+  /// "flush", "replace", "make_folder"; "replace_flush": the flush of the
+  /// folder after the rename of replace(); of a line: "replace_whole",
   /// "erase_file") fails with `reason` for a file (or folder) of that last
   /// name, in any folder.
   void fail(const std::string& operation, const std::string& name, const std::string& reason);
@@ -90,10 +101,11 @@ class MemoryFolders : public NameLookup, public StoreFiles, public FileWork {
   Status write_text(const std::string& folder, std::string_view name, std::string_view text) override;
   Status copy_into(const std::string& from_folder, std::string_view name,
                     const std::string& to_folder) override;
-  Status put_back(const std::string& from_folder, std::string_view name,
-                   const std::string& to_folder) override;
+  Status put_back(const std::string& from_folder, std::string_view name, const std::string& to_folder,
+                  const std::string& temporary_folder) override;
+  EntryKind entry_kind(const std::string& folder, std::string_view name) override;
   Status flush(const std::string& folder) override;
-  Status replace(const std::string& folder, std::string_view from, std::string_view to) override;
+  Replaced replace(const std::string& folder, std::string_view from, std::string_view to) override;
   Status erase(const std::string& folder, std::string_view name) override;
   Status remove_folder(const std::string& folder) override;
 
@@ -107,8 +119,12 @@ class MemoryFolders : public NameLookup, public StoreFiles, public FileWork {
   void step(const std::function<void()>& half_done = {});
   Status failure_for(const std::string& operation, const std::string& path) const;
   Status write(const std::string& operation, const std::string& path, MemoryFile file);
+  /// Folded: the path of the file that stands for `path`, if any; else `path`.
+  std::string standing(const std::string& path) const;
 
   std::set<std::string> folders_;
+  std::set<std::string> links_;
+  bool folding_ = false;
   std::map<std::string, Entry> entries_;
   std::map<std::pair<std::string, std::string>, std::string> failures_;
   int steps_left_ = -1;

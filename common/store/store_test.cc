@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -264,9 +266,13 @@ class FailedKeepTest : public KeepTest, public ::testing::WithParamInterface<Fai
 
 TEST_P(FailedKeepTest, StopsBeforeItsLineWithTheFolderUnchanged) {
   MemoryInterpreter interpreter(folders);
-  run_all(folders, interpreter, {{copy_command("add\\Tarnames.str", "sim\\Tarnames.str")}});
+  // An earlier run kept a file and noted a brought one: they stay.
+  run_all(folders, interpreter,
+          {{copy_command("add\\Tarnames.str", "sim\\Tarnames.str"), erase_command("sim\\Hngr*.mpc")}});
   const Files before = folders.files_in("sim");
   const std::optional<MemoryFile> list_before = folders.file(store_path + "/manifest.txt");
+  const Files kept_before = folders.files_in(kept_path);
+  ASSERT_EQ(kept_before.size(), 1u);
   interpreter.lines.clear();
   folders.fail(GetParam().operation, GetParam().name, "No space left on device");
 
@@ -276,7 +282,7 @@ TEST_P(FailedKeepTest, StopsBeforeItsLineWithTheFolderUnchanged) {
   EXPECT_EQ(interpreter.lines, std::vector<std::string>{}) << "the line ran";
   EXPECT_EQ(folders.files_in("sim"), before);
   EXPECT_EQ(folders.file(store_path + "/manifest.txt"), list_before);
-  EXPECT_EQ(folders.files_in(kept_path), Files{}) << "half a keep is left";
+  EXPECT_EQ(folders.files_in(kept_path), kept_before) << "half a keep is left, or another run's is gone";
   EXPECT_EQ(folders.files_in(store_path).count("manifest.new"), 0u);
 }
 
@@ -311,15 +317,187 @@ TEST_F(KeepTest, AFailedFirstKeepLeavesNoStore) {
   EXPECT_FALSE(folders.has_folder(store_path));
 }
 
-TEST_F(KeepTest, ADamagedListStopsTheKeep) {
-  folders.add_folder(store_path);
-  folders.add_file(store_path + "/manifest.txt", "# heading\nkept FRNTLINE.DAT\nkept\n");
+// The flush after the rename fails: the new list is in place and names the
+// new kept files, so they stay; the line does not run.
+TEST_F(KeepTest, AKeepWhoseListIsInPlaceStandsWhenTheFlushAfterItFails) {
+  MemoryInterpreter interpreter(folders);
+  run_all(folders, interpreter, {{erase_command("sim\\Hngr*.mpc")}});
+  interpreter.lines.clear();
+  folders.fail("replace_flush", "Korvale originals", "Input/output error");
+  KeepingInterpreter keeping(interpreter, folders, folders);
+  EXPECT_TRUE(throws_fatal([&] { keeping.execute(erase_command("sim\\*.flt")); },
+                           "The simulator's own files could not be kept",
+                           "Korvale originals\\manifest.txt: Input/output error"));
+  EXPECT_EQ(interpreter.lines, std::vector<std::string>{}) << "the line ran";
+  const std::vector<ManifestEntry> list = list_of(folders);
+  ASSERT_EQ(list.size(), 4u);
+  for (const ManifestEntry& entry : list) {
+    EXPECT_EQ(folders.file(kept_path + "/" + entry.name), start.at(entry.name)) << entry.name;
+  }
+  EXPECT_EQ(folders.files_in(kept_path).size(), 4u);
+  // The same run goes on knowing them: nothing is kept twice.
+  folders.stop_failing();
+  folders.log.clear();
+  keeping.execute(erase_command("sim\\*.flt"));
+  EXPECT_EQ(folders.log, std::vector<std::string>{});
+}
+
+/// A list as the programs write it, then changed by `change`.
+std::string changed_list(const std::function<std::string(std::string)>& change) {
+  const std::vector<ManifestEntry> entries{{ManifestEntry::Kind::kept, "FRNTLINE.DAT"},
+                                           {ManifestEntry::Kind::brought, "PSP09.TPC"}};
+  return change(manifest_text(entries));
+}
+
+struct DamagedList {
+  const char* what;
+  std::string text;
+  const char* damage;
+};
+
+void PrintTo(const DamagedList& list, std::ostream* out) { *out << list.what; }
+
+const DamagedList damaged_lists[] = {
+    {"empty", "", "line 1 is missing: the list is cut short"},
+    {"cut before its last line",
+     changed_list([](std::string text) { return text.substr(0, text.rfind("end ")); }),
+     "line 9 is missing: the list is cut short"},
+    {"cut in its last line", changed_list([](std::string text) { return text.substr(0, text.size() - 3); }),
+     "line 9 is cut short"},
+    {"a name added by hand",
+     changed_list([](std::string text) { return text.insert(text.rfind("end "), "kept EAW.exe\n"); }),
+     "line 10 does not match the lines before it: the list was changed or cut"},
+    {"a name that leaves the folder", "kept ..\\EAW.exe\nend 1 00000000\n",
+     "line 1 holds a name with a folder separator"},
+    {"a name twice", "kept A.dat\nbrought A.dat\nend 2 00000000\n", "line 2 names a file named before"},
+    {"a word it does not know", "# heading\nkept FRNTLINE.DAT\nkept\n",
+     "line 3 is neither a kept nor a brought name"},
+};
+
+class DamagedListTest : public KeepTest, public ::testing::WithParamInterface<DamagedList> {
+ protected:
+  DamagedListTest() {
+    folders.add_folder(store_path);
+    folders.add_folder(kept_path);
+    folders.add_file(kept_path + "/FRNTLINE.DAT", "the simulator's own front line");
+    folders.add_file(store_path + "/manifest.txt", GetParam().text);
+    folders.add_file("sim/PSP09.TPC", "the add-on's PSP09.TPC");
+    store_before = folders.files_in(store_path);
+    kept_before = folders.files_in(kept_path);
+  }
+  Files store_before;
+  Files kept_before;
+};
+
+TEST_P(DamagedListTest, StopsTheKeepBeforeAnythingChanges) {
+  const Files sim_before = folders.files_in("sim");
   MemoryInterpreter interpreter(folders);
   KeepingInterpreter keeping(interpreter, folders, folders);
   EXPECT_TRUE(throws_fatal([&] { keeping.execute(erase_command("sim\\*.flt")); },
                            "The simulator's own files could not be kept",
-                           "Korvale originals\\manifest.txt: line 3 is neither a kept nor a brought name"));
+                           "Korvale originals\\manifest.txt: " + std::string(GetParam().damage) +
+                               "; run restore to put the kept files back"));
   EXPECT_EQ(interpreter.lines, std::vector<std::string>{});
+  EXPECT_EQ(folders.files_in("sim"), sim_before);
+  EXPECT_EQ(folders.files_in(store_path), store_before);
+  EXPECT_EQ(folders.files_in(kept_path), kept_before);
+}
+
+// restore puts back what the store holds and erases nothing: it cannot tell
+// what the add-on brought.
+TEST_P(DamagedListTest, RestorePutsBackWhatTheStoreHoldsAndErasesNothing) {
+  Store store(folders, folders, "sim");
+  const Store::Plan plan = store.plan();
+  EXPECT_EQ(plan.damage, GetParam().damage);
+  EXPECT_TRUE(plan.holds_anything);
+  EXPECT_EQ(plan.put_back, 1);
+  EXPECT_EQ(plan.erase, 0);
+  const Store::Outcome outcome = store.restore();
+  EXPECT_EQ(outcome.failures, (std::vector<std::pair<std::string, std::string>>{}));
+  EXPECT_EQ(outcome.put_back, 1);
+  EXPECT_EQ(outcome.erased, 0);
+  EXPECT_EQ(folders.file("sim/FRNTLINE.DAT"), kept_before.at("FRNTLINE.DAT"));
+  EXPECT_TRUE(folders.file("sim/PSP09.TPC")) << "a file the list may name as brought is gone";
+  EXPECT_EQ(folders.file(store_path + "/manifest.txt"), store_before.at("manifest.txt")) << "the list changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, DamagedListTest, ::testing::ValuesIn(damaged_lists));
+
+struct RefusedStore {
+  const char* what;
+  std::function<void(MemoryFolders&)> lay_out;
+  const char* cause;
+};
+
+void PrintTo(const RefusedStore& store, std::ostream* out) { *out << store.what; }
+
+class RefusedStoreTest : public KeepTest, public ::testing::WithParamInterface<RefusedStore> {};
+
+// A "Korvale originals" that the programs did not make is neither used nor
+// changed, by the keep or by restore.
+TEST_P(RefusedStoreTest, IsAFatalErrorThatNamesItAndChangesNothing) {
+  GetParam().lay_out(folders);
+  const Files sim_before = folders.files_in("sim");
+  const Files store_before = folders.files_in(store_path);
+  const Files kept_before = folders.files_in(kept_path);
+  MemoryInterpreter interpreter(folders);
+  KeepingInterpreter keeping(interpreter, folders, folders);
+  EXPECT_TRUE(throws_fatal([&] { keeping.execute(erase_command("sim\\*.flt")); },
+                           "The simulator's own files could not be kept", GetParam().cause));
+  EXPECT_EQ(interpreter.lines, std::vector<std::string>{});
+  Store store(folders, folders, "sim");
+  EXPECT_TRUE(throws_fatal([&] { store.plan(); }, "The store of the simulator's own files cannot be used",
+                           GetParam().cause));
+  EXPECT_TRUE(throws_fatal([&] { store.restore(); }, "The store of the simulator's own files cannot be used",
+                           GetParam().cause));
+  EXPECT_EQ(folders.files_in("sim"), sim_before);
+  EXPECT_EQ(folders.files_in(store_path), store_before);
+  EXPECT_EQ(folders.files_in(kept_path), kept_before);
+  EXPECT_EQ(folders.log, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, RefusedStoreTest,
+    ::testing::Values(
+        RefusedStore{"a link",
+                     [](MemoryFolders& folders) {
+                       folders.add_link(store_path, true);
+                       folders.add_file(store_path + "/manifest.txt", manifest_text({}));
+                     },
+                     "Korvale originals is not a folder (a link?): it is left alone"},
+        RefusedStore{"a file", [](MemoryFolders& folders) { folders.add_file(store_path, "a player's file"); },
+                     "Korvale originals is not a folder (a link?): it is left alone"},
+        RefusedStore{"a link as its kept folder",
+                     [](MemoryFolders& folders) {
+                       folders.add_folder(store_path);
+                       folders.add_file(store_path + "/manifest.txt", manifest_text({}));
+                       folders.add_link(kept_path, true);
+                     },
+                     "Korvale originals\\files is not a folder (a link?): it is left alone"},
+        RefusedStore{"a link as its list",
+                     [](MemoryFolders& folders) {
+                       folders.add_folder(store_path);
+                       folders.add_link(store_path + "/manifest.txt", false, manifest_text({}));
+                     },
+                     "Korvale originals\\manifest.txt is not a file (a link?): it is left alone"},
+        RefusedStore{"a player's folder of that name",
+                     [](MemoryFolders& folders) {
+                       folders.add_folder(store_path);
+                       folders.add_folder(kept_path);
+                       folders.add_file(store_path + "/letters.txt", "a player's file");
+                       folders.add_file(kept_path + "/FRNTLINE.DAT", "a player's front line");
+                     },
+                     "Korvale originals holds no list of kept files: it is not the add-on's, and is left alone"}));
+
+TEST_F(KeepTest, ANameTheListCannotHoldStopsTheKeep) {
+  folders.add_file("sim/Tab\tName.flt", "a name with a tab");
+  MemoryInterpreter interpreter(folders);
+  KeepingInterpreter keeping(interpreter, folders, folders);
+  EXPECT_TRUE(throws_fatal([&] { keeping.execute(erase_command("sim\\*.flt")); },
+                           "The simulator's own files could not be kept",
+                           "Tab\tName.flt: the list of the kept files cannot hold this name"));
+  EXPECT_EQ(interpreter.lines, std::vector<std::string>{});
+  EXPECT_FALSE(folders.has_folder(store_path));
 }
 
 // --- restore ---------------------------------------------------------------
@@ -418,29 +596,107 @@ TEST_F(RestoreTest, AListThatCannotBeRewrittenKeepsEveryKeptFile) {
   expect_start_state(folders, "after the second restore");
 }
 
+// Removed: what only the programs make (the new list, a temporary file in
+// the kept folder, an unnamed kept copy that is the same as the simulator's
+// file). Left alone and named: anything else, in the store or named like a
+// temporary file in the simulator folder.
 TEST_F(RestoreTest, LeftoversOfKilledRunsGoAndNothingElse) {
   run_all(folders, {set_up("03", 1, false)});
-  folders.add_file("sim/.korvale-4242-7.tmp", "half a copy");
+  folders.add_file("sim/.korvale-4242-7.tmp", "half a copy, or a player's file");
   folders.add_file("sim/.korvale-old.tmp", "not a name of ours");
   folders.add_file(store_path + "/manifest.new", "half a list");
-  folders.add_file(kept_path + "/EAW.exe", "half a keep of a killed run");
-  start.emplace(".korvale-old.tmp", *folders.file("sim/.korvale-old.tmp"));
-  restore(folders);
-  expect_start_state(folders, "after restore");
+  folders.add_file(store_path + "/put-back.tmp", "a put back of a killed restore");
+  folders.add_file(store_path + "/letters.txt", "a player's file");
+  folders.add_file(kept_path + "/.korvale-1-9.tmp", "half a keep of a killed run");
+  folders.add_file(kept_path + "/EAW.exe", "simulator's own EAW.exe", 1014);
+  folders.add_file(kept_path + "/Mine.dat", "a player's file in the kept folder");
+  for (const char* name : {".korvale-4242-7.tmp", ".korvale-old.tmp"}) {
+    start.emplace(name, *folders.file("sim/" + std::string(name)));
+  }
+  Store store(folders, folders, "sim");
+  const Store::Plan plan = store.plan();
+  EXPECT_EQ(plan.left_alone, (std::vector<std::string>{".korvale-4242-7.tmp", "Korvale originals\\letters.txt",
+                                                       "Korvale originals\\files\\Mine.dat"}));
+  EXPECT_EQ(store.restore().failures, (std::vector<std::pair<std::string, std::string>>{}));
+  EXPECT_EQ(folders.files_in("sim"), start);
+  EXPECT_EQ(folders.files_in(store_path), (Files{{"letters.txt", MemoryFile{"a player's file"}}}));
+  EXPECT_EQ(folders.files_in(kept_path), (Files{{"Mine.dat", MemoryFile{"a player's file in the kept folder"}}}));
 }
 
 TEST_F(RestoreTest, AStoreWithoutAListHoldsNothingAndIsTidiedAway) {
+  // What a first keep killed before its list leaves.
   folders.add_folder(store_path);
   folders.add_folder(kept_path);
-  folders.add_file(kept_path + "/FRNTLINE.DAT", "half a keep");
+  folders.add_file(kept_path + "/FRNTLINE.DAT", "simulator's own FRNTLINE.DAT", 1001);
+  folders.add_file(kept_path + "/.korvale-1-1.tmp", "half a keep");
   folders.add_file(store_path + "/manifest.new", "half a list");
-  folders.add_file("sim/.korvale-1-1.tmp", "half a copy");
   Store store(folders, folders, "sim");
-  EXPECT_FALSE(store.plan().holds_anything);
+  const Store::Plan plan = store.plan();
+  EXPECT_FALSE(plan.holds_anything);
+  EXPECT_EQ(plan.damage, "");
   store.tidy();
   EXPECT_EQ(folders.files_in("sim"), start);
   EXPECT_FALSE(folders.has_folder(store_path));
 }
+
+TEST_F(RestoreTest, AStoreWithoutAListBesideKeptFilesOnlyPutsThemBack) {
+  folders.add_folder(store_path);
+  folders.add_folder(kept_path);
+  folders.add_file(kept_path + "/FRNTLINE.DAT", "the front line before the add-on", 999);
+  folders.add_file("sim/Tarnames.str", "the add-on's names");
+  Store store(folders, folders, "sim");
+  const Store::Plan plan = store.plan();
+  EXPECT_EQ(plan.damage, "the list is missing");
+  EXPECT_EQ(plan.put_back, 1);
+  EXPECT_EQ(plan.erase, 0);
+  const Store::Outcome outcome = store.restore();
+  EXPECT_EQ(outcome.put_back, 1);
+  EXPECT_EQ(folders.file("sim/FRNTLINE.DAT"), (MemoryFile{"the front line before the add-on", 999}));
+  EXPECT_TRUE(folders.file("sim/Tarnames.str"));
+}
+
+struct LostCopy {
+  const char* what;
+  std::function<void(MemoryFolders&)> lose;
+  const char* line;
+};
+
+void PrintTo(const LostCopy& lost, std::ostream* out) { *out << lost.what; }
+
+class LostCopyTest : public RestoreTest, public ::testing::WithParamInterface<LostCopy> {};
+
+// A kept file that cannot be put back is reported, and its name dropped, so
+// that a second restore does not fail the same way.
+TEST_P(LostCopyTest, IsReportedAndDroppedAndTheRestGoesBack) {
+  run_all(folders, {set_up("03", 1, false)});
+  GetParam().lose(folders);
+  Store store(folders, folders, "sim");
+  const Store::Plan plan = store.plan();
+  const std::vector<ManifestEntry> list = list_of(folders);
+  const int kept = static_cast<int>(std::count_if(
+      list.begin(), list.end(), [](const ManifestEntry& entry) { return entry.kind == ManifestEntry::Kind::kept; }));
+  EXPECT_EQ(plan.lost, std::vector<std::string>{GetParam().line});
+  EXPECT_EQ(plan.put_back, kept - 1);
+  const Store::Outcome outcome = store.restore();
+  EXPECT_EQ(outcome.failures, (std::vector<std::pair<std::string, std::string>>{}));
+  EXPECT_EQ(outcome.put_back, kept - 1);
+  EXPECT_EQ(outcome.erased, plan.erase);
+  start.erase("MyModel.flt");
+  EXPECT_EQ(folders.files_in("sim"), start);
+  EXPECT_FALSE(folders.has_folder(store_path));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, LostCopyTest,
+    ::testing::Values(
+        LostCopy{"missing", [](MemoryFolders& folders) { folders.erase_line_file(kept_path + "/MyModel.flt"); },
+                 "The kept copy of MyModel.flt is missing: it cannot be put back"},
+        LostCopy{"a link",
+                 [](MemoryFolders& folders) {
+                   folders.erase_line_file(kept_path + "/MyModel.flt");
+                   folders.add_link(kept_path + "/MyModel.flt", false, "a file outside the folder");
+                 },
+                 "The kept copy of MyModel.flt is not a plain file: it cannot be put back"}));
 
 // Killed at every step of the runs, or with the power cut there, and then
 // restored: the start state comes back.
@@ -482,13 +738,50 @@ TEST_F(RestoreTest, ARestoreKilledOrCutAtAnyStepCanBeRestoredAgain) {
   }
 }
 
-TEST_F(RestoreTest, ADamagedListIsAFatalError) {
-  folders.add_folder(store_path);
-  folders.add_file(store_path + "/manifest.txt", "kept A.dat\nmoved B.dat\n");
+// On a folder that ignores letter case (Windows, FAT, exFAT) a file put back
+// and another spelling of its name are one file.
+struct FoldedRun {
+  const char* what;
+  Run lines;
+};
+
+void PrintTo(const FoldedRun& run, std::ostream* out) { *out << run.what; }
+
+class FoldedRestoreTest : public ::testing::TestWithParam<FoldedRun> {};
+
+TEST_P(FoldedRestoreTest, PutsEachFileBackUnderItsOwnSpelling) {
+  MemoryFolders folders;
+  folders.fold_case();
+  for (const char* folder : {"sim", "add", "add/SP09", "add/SP09/1"}) folders.add_folder(folder);
+  folders.add_file("sim/psp09.tpc", "the simulator's psp09.tpc", 10);
+  folders.add_file("sim/Targets.dat", "the simulator's targets", 11);
+  folders.add_file("sim/EAW.exe", "the simulator", 12);
+  folders.add_file("add/SP09/1/PSP09.TPC", "the add-on's PSP09.TPC", 20);
+  folders.add_file("add/SP09/1/TARGETS.DAT", "the add-on's targets", 21);
+  folders.add_file("add/SP09/1/New.dat", "a brought file", 22);
+  const Files start = folders.files_in("sim");
+  run_all(folders, {GetParam().lines});
+  ASSERT_NE(folders.files_in("sim"), start) << "the run changed nothing";
   Store store(folders, folders, "sim");
-  EXPECT_TRUE(throws_fatal([&] { store.plan(); }, "The list of the kept files could not be read",
-                           "Korvale originals\\manifest.txt: line 2 is neither a kept nor a brought name"));
+  const Store::Plan plan = store.plan();
+  const Store::Outcome outcome = store.restore();
+  EXPECT_EQ(outcome.failures, (std::vector<std::pair<std::string, std::string>>{}));
+  EXPECT_EQ(outcome.put_back, plan.put_back);
+  EXPECT_EQ(outcome.erased, plan.erase);
+  EXPECT_EQ(folders.files_in("sim"), start);
+  EXPECT_FALSE(folders.has_folder(store_path));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, FoldedRestoreTest,
+    ::testing::Values(FoldedRun{"erased, then brought in another spelling",
+                                {erase_command("sim\\P*.TPC"), erase_command("sim\\Targets.dat"),
+                                 copy_command("add\\SP09\\1\\*.*", "sim")}},
+                      FoldedRun{"written over in another spelling",
+                                {copy_command("add\\SP09\\1\\*.*", "sim")}},
+                      FoldedRun{"written over, then erased and brought again",
+                                {copy_command("add\\SP09\\1\\PSP09.TPC", "sim\\PSP09.TPC"),
+                                 erase_command("sim\\*.tpc"), copy_command("add\\SP09\\1\\*.*", "sim\\*.*")}}));
 
 }  // namespace
 }  // namespace korvale

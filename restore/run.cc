@@ -1,6 +1,7 @@
 #include "run.h"
 
 #include <string>
+#include <vector>
 
 #include "fatal.h"
 #include "paths.h"
@@ -18,6 +19,20 @@ constexpr int rows_before_sign_off = 1;
 
 std::string file_count(int count) { return std::to_string(count) + (count == 1 ? " file" : " files"); }
 
+void show_red(Screen& screen, const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  screen.set_colour(Colour::red);
+  for (const std::string& line : lines) screen.print_line(" " + line);
+  screen.set_colour(Colour::light_grey);
+}
+
+void show_left_alone(Screen& screen, const Store::Plan& plan) {
+  if (plan.left_alone.empty()) return;
+  screen.blank_lines(1);
+  screen.print_line(" Left alone, as nothing shows the add-on made them:");
+  for (const std::string& name : plan.left_alone) screen.print_line("  " + name);
+}
+
 void show_failures(Screen& screen, const Store::Outcome& outcome) {
   screen.set_colour(Colour::red);
   screen.print_line(" Warning : these files could not be restored :");
@@ -32,7 +47,8 @@ int run(System& system) {
   NameLookup& names = system.folder.names;
   screen.clear();
   const std::string simulator =
-      read_usable_folders(system.files, system.interpreter.unsafe_characters(), SaveFolder::unused).simulator;
+      // restore runs no command line: any character of a folder will do.
+      read_usable_folders(system.files, "", SaveFolder::unused).simulator;
   const FoundOperand folder = names.find(simulator);
   if (folder.kind != FoundOperand::Kind::folder) {
     throw FatalError("Path not found", "The simulator folder in ListOR.fil does not exist: " + simulator);
@@ -46,12 +62,25 @@ int run(System& system) {
     store.tidy();
     screen.print_line(" There is nothing to restore: this simulator folder holds no files");
     screen.print_line(" of the add-on's set-ups");
+    show_left_alone(screen, plan);
     screen.sign_off(rows_before_sign_off);
     return exit_ok;
   }
-  screen.print_line(" Restore will put back " + std::to_string(plan.put_back) +
-                    " of the simulator's own files");
-  screen.print_line(" and erase " + file_count(plan.erase) + " brought by the add-on.");
+  if (!plan.damage.empty()) {
+    screen.print_line(" The list of the kept files is damaged:");
+    screen.print_line("  " + plan.damage + ".");
+    screen.print_line(" Restore can put back the " + file_count(plan.put_back) + " the store holds; it cannot");
+    screen.print_line(" tell which files the add-on brought, so it erases none.");
+  } else {
+    screen.print_line(" Restore will put back " + std::to_string(plan.put_back) +
+                      " of the simulator's own files");
+    screen.print_line(" and erase " + file_count(plan.erase) + " brought by the add-on.");
+  }
+  if (!plan.lost.empty()) {
+    screen.blank_lines(1);
+    show_red(screen, plan.lost);
+  }
+  show_left_alone(screen, plan);
   screen.blank_lines(1);
   screen.hot_key_line({" Restore <", key("Y"), "> or leave everything as it is <", key("N"), "> ? "});
   if (screen.hot_key_wait("YN") == 'N') {
@@ -67,6 +96,7 @@ int run(System& system) {
   if (outcome.failures.empty()) {
     screen.print_line(" The simulator's own files are back: " + file_count(outcome.put_back) + " put back, " +
                       file_count(outcome.erased) + " erased.");
+    if (!plan.damage.empty()) screen.print_line(" The damaged list is left in Korvale originals.");
     screen.sign_off(rows_before_sign_off);
     return exit_ok;
   }

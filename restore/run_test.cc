@@ -121,18 +121,100 @@ TEST_F(RestoreRun, InputThatEndsAtTheQuestionChangesNothing) {
   EXPECT_EQ(folders.files_in("sim"), set_up_folder);
 }
 
-TEST_F(RestoreRun, AMissingSimulatorFolderOrADamagedListIsFatal) {
+TEST_F(RestoreRun, AMissingSimulatorFolderOrAStoreThatIsNotTheAddOnsIsFatal) {
   folders.add_folder("sim/Korvale originals");
-  folders.add_file("sim/Korvale originals/manifest.txt", "kept FRNTLINE.DAT\nlost\n");
+  folders.add_file("sim/Korvale originals/letters.txt", "a player's letters");
   EXPECT_EQ(run("x"), exit_fatal);
   EXPECT_THAT(transcript(),
-              HasSubstr("The list of the kept files could not be read$\n"
-                        "Korvale originals\\manifest.txt: line 2 is neither a kept nor a brought name$\n"
-                        "Hit any key to return to system$\n"));
+              HasSubstr("The store of the simulator's own files cannot be used$\n"
+                        "Korvale originals holds no list of kept files: it is left alone$\n"));
+  EXPECT_EQ(folders.files_in("sim/Korvale originals").size(), 1u);
   testing::write_path_block(files_, "nowhere\\", "", ".\\");
   EXPECT_EQ(run("x"), exit_fatal);
   EXPECT_THAT(transcript(),
               HasSubstr("Path not found$\nThe simulator folder in ListOR.fil does not exist: nowhere\\$\n"));
+}
+
+TEST_F(RestoreRun, ADamagedListPutsBackWhatTheStoreHoldsAndErasesNothing) {
+  set_up();
+  const std::string list = "sim/Korvale originals/manifest.txt";
+  folders.add_file(list, folders.file(list)->bytes + "kept EAW.exe\n");
+  const Files set_up_folder = folders.files_in("sim");
+  EXPECT_EQ(run("Y"), exit_ok);
+  EXPECT_EQ(transcript(), testdata("damaged-list-screens.txt"));
+  EXPECT_EQ(folders.file("sim/FRNTLINE.DAT"), start.at("FRNTLINE.DAT"));
+  EXPECT_EQ(folders.file("sim/MyModel.flt"), start.at("MyModel.flt"));
+  EXPECT_EQ(folders.file("sim/Targets.dat"), set_up_folder.at("Targets.dat")) << "a brought file was erased";
+  EXPECT_TRUE(folders.file(list)) << "the damaged list is gone";
+}
+
+// The counts in the question are those that restore then reports done.
+TEST_F(RestoreRun, TheQuestionCountsWhatIsThenDone) {
+  const struct {
+    std::vector<Command> lines;
+    int put_back;
+    int erased;
+  } cases[] = {
+      {{erase_command("sim\\*.flt")}, 1, 0},
+      {{copy_command("add\\Common\\*.*", "sim")}, 0, 2},
+      {{erase_command("sim\\*.flt"), copy_command("add\\Common\\Targets.dat", "sim"),
+        copy_command("add\\Frntli03.dat", "sim\\Frntline.dat")},
+       2, 1},
+  };
+  for (const auto& c : cases) {
+    testing::MemoryInterpreter interpreter(folders);
+    KeepingInterpreter keeping(interpreter, folders, folders);
+    for (const Command& line : c.lines) keeping.execute(line);
+    EXPECT_EQ(run("Y"), exit_ok);
+    const auto files = [](int count) { return std::to_string(count) + (count == 1 ? " file" : " files"); };
+    EXPECT_THAT(transcript(), HasSubstr(" Restore will put back " + std::to_string(c.put_back) +
+                                        " of the simulator's own files$\n and erase " + files(c.erased) +
+                                        " brought by the add-on."));
+    EXPECT_THAT(transcript(), HasSubstr(" The simulator's own files are back: " + files(c.put_back) +
+                                        " put back, " + files(c.erased) + " erased."));
+    EXPECT_EQ(folders.files_in("sim"), start);
+  }
+}
+
+TEST_F(RestoreRun, ALostKeptCopyIsShownAndDroppedSoASecondRunHasNothingToDo) {
+  set_up();
+  folders.erase_line_file("sim/Korvale originals/files/MyModel.flt");
+  EXPECT_EQ(run("Y"), exit_ok);
+  EXPECT_THAT(transcript(),
+              HasSubstr(" Restore will put back 1 of the simulator's own files$\n"
+                        " and erase 2 files brought by the add-on.$\n$\n"
+                        "{4} The kept copy of MyModel.flt is missing: it cannot be put back$\n"));
+  EXPECT_EQ(folders.file("sim/FRNTLINE.DAT"), start.at("FRNTLINE.DAT"));
+  EXPECT_FALSE(folders.has_folder("sim/Korvale originals"));
+  EXPECT_EQ(run(""), exit_ok);
+  EXPECT_THAT(transcript(), HasSubstr(" There is nothing to restore"));
+}
+
+TEST_F(RestoreRun, FilesNothingShowsItMadeAreLeftAloneAndNamed) {
+  set_up();
+  folders.add_file("sim/.korvale-77-1.tmp", "a player's file, or half a copy");
+  folders.add_file("sim/Korvale originals/letters.txt", "a player's letters");
+  EXPECT_EQ(run("Y"), exit_ok);
+  EXPECT_THAT(transcript(), HasSubstr(" Left alone, as nothing shows the add-on made them:$\n"
+                                      "  .korvale-77-1.tmp$\n"
+                                      "  Korvale originals\\letters.txt$\n"));
+  EXPECT_TRUE(folders.file("sim/.korvale-77-1.tmp"));
+  EXPECT_TRUE(folders.file("sim/Korvale originals/letters.txt"));
+}
+
+// restore runs no command line, so a folder may hold any character.
+TEST_F(RestoreRun, AFolderWithACharacterTheCommandLinesRefuseIsRestored) {
+  files_.add_folder("100%\\");
+  testing::write_path_block(files_, "100%\\", "100%\\SAVE\\", ".\\");
+  folders.add_folder("100%");
+  folders.add_file("100%/FRNTLINE.DAT", "simulator's front line", 1001);
+  {
+    testing::MemoryInterpreter interpreter(folders);
+    KeepingInterpreter keeping(interpreter, folders, folders);
+    keeping.execute(copy_command("add\\Frntli03.dat", "100%\\Frntline.dat"));
+  }
+  EXPECT_EQ(run("Y"), exit_ok);
+  EXPECT_EQ(folders.file("100%/FRNTLINE.DAT"), (MemoryFile{"simulator's front line", 1001}));
 }
 
 }  // namespace

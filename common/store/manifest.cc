@@ -86,7 +86,7 @@ ParsedManifest parse_manifest(std::string_view text) {
     if (line.starts_with(end_word)) {
       if (!has_end) return damaged(number, "is cut short");
       if (std::string(line) + "\n" != end_line(parsed.entries.size(), before)) {
-        return damaged(number, "does not match the lines before it: the list was changed or cut");
+        return damaged(number, "does not match the lines before it");
       }
       if (!text.empty()) return damaged(number + 1, "comes after the last line");
       return parsed;

@@ -84,9 +84,9 @@ TEST(Manifest, ADamagedListSaysWhichLineAndWhatIsWrong) {
       {whole.substr(0, end / 2), 0, "is cut short"},
       {whole + "kept C.dat\n", last + 1, "line " + std::to_string(last + 1) + " comes after the last line"},
       {body + "kept C.dat\n" + whole.substr(end), last + 1,
-       "line " + std::to_string(last + 1) + " does not match the lines before it: the list was changed or cut"},
+       "line " + std::to_string(last + 1) + " does not match the lines before it"},
       {whole.substr(0, body.rfind("brought B.dat")) + "kept B.dat\n" + whole.substr(end), last,
-       "line " + std::to_string(last) + " does not match the lines before it: the list was changed or cut"},
+       "line " + std::to_string(last) + " does not match the lines before it"},
   };
   for (const auto& c : cases) {
     const ParsedManifest parsed = parse_manifest(c.text);

@@ -64,7 +64,7 @@ Status Store::load() {
       return is_store_file(name);
     });
     if (!ours) {
-      return Status::failed(shown_store + " holds no list of kept files: it is not the add-on's, and is left alone");
+      return Status::failed(shown_store + " holds no list of kept files: it is left alone");
     }
     if (kept == EntryKind::folder) {
       for (const std::string& name : held_files()) {
@@ -99,7 +99,7 @@ void Store::know(std::span<const ManifestEntry> entries) {
 void Store::keep(std::span<const std::string> written, std::span<const std::string> erased) {
   load_or_throw(cannot_keep);
   if (!damage_.empty()) {
-    throw FatalError(cannot_keep, shown_manifest() + ": " + damage_ + "; run restore to put the kept files back");
+    throw FatalError(cannot_keep, shown_manifest() + ": " + damage_);
   }
   const std::vector<ManifestEntry> fresh = unknown_entries(written, erased);
   if (fresh.empty()) return;

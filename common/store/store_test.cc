@@ -366,7 +366,7 @@ const DamagedList damaged_lists[] = {
      "line 9 is cut short"},
     {"a name added by hand",
      changed_list([](std::string text) { return text.insert(text.rfind("end "), "kept EAW.exe\n"); }),
-     "line 10 does not match the lines before it: the list was changed or cut"},
+     "line 10 does not match the lines before it"},
     {"a name that leaves the folder", "kept ..\\EAW.exe\nend 1 00000000\n",
      "line 1 holds a name with a folder separator"},
     {"a name twice", "kept A.dat\nbrought A.dat\nend 2 00000000\n", "line 2 names a file named before"},
@@ -395,8 +395,7 @@ TEST_P(DamagedListTest, StopsTheKeepBeforeAnythingChanges) {
   KeepingInterpreter keeping(interpreter, folders, folders);
   EXPECT_TRUE(throws_fatal([&] { keeping.execute(erase_command("sim\\*.flt")); },
                            "The simulator's own files could not be kept",
-                           "Korvale originals\\manifest.txt: " + std::string(GetParam().damage) +
-                               "; run restore to put the kept files back"));
+                           "Korvale originals\\manifest.txt: " + std::string(GetParam().damage)));
   EXPECT_EQ(interpreter.lines, std::vector<std::string>{});
   EXPECT_EQ(folders.files_in("sim"), sim_before);
   EXPECT_EQ(folders.files_in(store_path), store_before);
@@ -487,7 +486,7 @@ INSTANTIATE_TEST_SUITE_P(
                        folders.add_file(store_path + "/letters.txt", "a player's file");
                        folders.add_file(kept_path + "/FRNTLINE.DAT", "a player's front line");
                      },
-                     "Korvale originals holds no list of kept files: it is not the add-on's, and is left alone"}));
+                     "Korvale originals holds no list of kept files: it is left alone"}));
 
 TEST_F(KeepTest, ANameTheListCannotHoldStopsTheKeep) {
   folders.add_file("sim/Tab\tName.flt", "a name with a tab");

@@ -2,7 +2,8 @@
 # Runs killed by SIGKILL (no handler runs) at many different moments: of a
 # first daysetup run, of a later one, of campnext, and of restore itself.
 # Each time restore, run once more, brings the simulator folder back to its
-# start and removes what the killed run left. The moments are spread over
+# start and removes what the killed run left in the store; a killed line's
+# temporary copy it names and leaves. The moments are spread over
 # the time a whole run takes, and the kills must have met the store in many
 # different states.
 # shellcheck source=lib.sh
@@ -68,6 +69,13 @@ check() {  # check WHEN: the store is usable; restore brings back the start
   expect_consistent_store "$eaw" "$scratch/start" "$1"
   met["$(state_of "$eaw" | md5sum)"]=1
   run "$restore" 'Y'
+  # A copy that a killed line left looks like a player's file of that name:
+  # restore leaves it and names it, and the player removes it.
+  local left
+  while IFS= read -r left; do
+    grep -qF "  $left" "$scratch/out" || fail "$1: restore left $left and did not name it"
+    rm -f -- "${eaw:?}/$left"
+  done < <(cd "$eaw" && find . -maxdepth 1 -name '.korvale-*.tmp' -printf '%P\n')
   expect_state "$eaw" "$scratch/start" "$1, then restored"
   [ -z "$(find "$eaw" -name '.korvale-*.tmp')" ] || fail "$1: a temporary file is left"
 }

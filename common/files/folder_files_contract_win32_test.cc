@@ -5,6 +5,7 @@
 
 #include "folder_files_contract.h"
 #include "system_files_win32.h"
+#include "utf8_win32.h"
 
 namespace korvale::contract {
 namespace {
@@ -34,6 +35,31 @@ class Win32Bytes : public ScratchBytes {
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, FolderWorkContract, Win32FolderWork);
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, ByteReadContract, Win32Bytes);
+
+// No test sees the disk, but a flush that brings a file to it must open the
+// file: one that another program holds without sharing its writes cannot be
+// flushed, and is flushed at a later flush once free.
+TEST(Win32StoreFiles, FlushTakesEveryFileWrittenSinceTheLastFlush) {
+  Win32FolderWork backend;
+  StoreFiles& files = backend.files();
+  const std::string folder = backend.root();
+  ASSERT_TRUE(files.write_text(folder, "manifest.new", "kept A.dat\n").ok());
+  ASSERT_TRUE(files.write_text(folder, "gone.txt", "x").ok());
+  ASSERT_TRUE(files.erase(folder, "gone.txt").ok());
+  {
+    const OwnedHandle held(CreateFileW(wide_from_utf8(files.joined(folder, "manifest.new")).c_str(), GENERIC_READ,
+                                       FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_NE(held.get(), INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(files.flush(folder).ok()) << "the file held was not opened";
+  }
+  EXPECT_TRUE(files.flush(folder).ok()) << "the file is free again";
+  {
+    const OwnedHandle held(CreateFileW(wide_from_utf8(files.joined(folder, "manifest.new")).c_str(), GENERIC_READ,
+                                       FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_NE(held.get(), INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(files.flush(folder).ok()) << "flushed once is enough";
+  }
+}
 
 }  // namespace
 }  // namespace korvale::contract

@@ -50,10 +50,14 @@ namespace korvale {
 
 inline std::ostream& operator<<(std::ostream& out, FoundOperand::Kind kind) {
   switch (kind) {
-    case FoundOperand::Kind::missing: return out << "missing";
-    case FoundOperand::Kind::folder: return out << "folder";
-    case FoundOperand::Kind::name: return out << "name";
-    case FoundOperand::Kind::pattern: return out << "pattern";
+    case FoundOperand::Kind::missing:
+      return out << "missing";
+    case FoundOperand::Kind::folder:
+      return out << "folder";
+    case FoundOperand::Kind::name:
+      return out << "name";
+    case FoundOperand::Kind::pattern:
+      return out << "pattern";
   }
   return out << "kind " << static_cast<int>(kind);
 }
@@ -93,14 +97,16 @@ class ScratchLayout {
   }
   void make_read_only(const std::string& folder, const std::string& name) {
     using std::filesystem::perms;
-    std::filesystem::permissions(path(folder, name), perms::owner_write | perms::group_write | perms::others_write,
+    std::filesystem::permissions(path(folder, name),
+                                 perms::owner_write | perms::group_write | perms::others_write,
                                  std::filesystem::perm_options::remove);
   }
   std::optional<SeenFile> file(const std::string& folder, const std::string& name) const {
     const std::filesystem::path file = path(folder, name);
     if (!std::filesystem::is_regular_file(file)) return std::nullopt;
     const auto permissions = std::filesystem::status(file).permissions();
-    return SeenFile{testing::read_file(file), std::filesystem::last_write_time(file).time_since_epoch().count(),
+    return SeenFile{testing::read_file(file),
+                    std::filesystem::last_write_time(file).time_since_epoch().count(),
                     (permissions & std::filesystem::perms::owner_write) == std::filesystem::perms::none};
   }
   std::set<std::string> files_in(const std::string& folder) const {
@@ -121,15 +127,21 @@ class ScratchLayout {
 
   testing::ScratchFolder scratch_;
   /// Long past, in whole seconds, which every file system keeps as it is.
-  const std::filesystem::file_time_type old_time_ = std::chrono::time_point_cast<std::filesystem::file_time_type::duration>(
-      std::chrono::floor<std::chrono::seconds>(std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 1000)));
+  const std::filesystem::file_time_type old_time_ =
+      std::chrono::time_point_cast<std::filesystem::file_time_type::duration>(
+          std::chrono::floor<std::chrono::seconds>(std::filesystem::file_time_type::clock::now() -
+                                                   std::chrono::hours(24 * 1000)));
 };
 
 /// The same for the byte read.
 class ScratchBytes {
  public:
-  std::string folder() const { return scratch_.path().string() + static_cast<char>(std::filesystem::path::preferred_separator); }
-  void write(const std::string& name, const std::string& bytes) { testing::write_file(scratch_.path() / name, bytes); }
+  std::string folder() const {
+    return scratch_.path().string() + static_cast<char>(std::filesystem::path::preferred_separator);
+  }
+  void write(const std::string& name, const std::string& bytes) {
+    testing::write_file(scratch_.path() / name, bytes);
+  }
   void add_folder(const std::string& name) { std::filesystem::create_directory(scratch_.path() / name); }
   void remove(const std::string& name) { std::filesystem::remove(scratch_.path() / name); }
 
@@ -277,7 +289,8 @@ TYPED_TEST_P(FolderWorkContract, NamesThatDifferOnlyInLetterCase) {
   this->backend_.add_folder(folder);
   this->backend_.add_file(folder, "twin.dat", "lower");
   this->backend_.add_file(folder, "TWIN.DAT", "upper");
-  const std::vector<std::string> found = this->lookup().files_named(folder, std::vector<std::string>{"Twin.dat"}).at(0);
+  const std::vector<std::string> found =
+      this->lookup().files_named(folder, std::vector<std::string>{"Twin.dat"}).at(0);
   if (TypeParam::holds_twins) {
     // A case-sensitive folder holds both, and a COPY to the name writes over both.
     EXPECT_EQ(this->backend_.files_in(folder), (std::set<std::string>{"TWIN.DAT", "twin.dat"}));
@@ -319,7 +332,8 @@ TYPED_TEST_P(FolderWorkContract, MakeFolder) {
   EXPECT_FALSE(this->files().make_folder(orphan).ok()) << "the parent is not there";
   EXPECT_FALSE(this->backend_.has_folder(this->in_root("NONE")));
 
-  EXPECT_FALSE(this->files().make_folder(this->files().joined(this->sim_, "Readme")).ok()) << "a file is there";
+  EXPECT_FALSE(this->files().make_folder(this->files().joined(this->sim_, "Readme")).ok())
+      << "a file is there";
   EXPECT_EQ(this->backend_.file(this->sim_, "Readme")->bytes, "read me");
 }
 
@@ -462,7 +476,8 @@ TYPED_TEST_P(FolderWorkContract, EraseRemovesAFileAndAMissingOneIsNoFailure) {
     EXPECT_TRUE(this->files().erase(this->sim_, name).ok()) << "once more";
   }
   EXPECT_TRUE(this->files().erase(this->in_root("NONE"), "Frntline.dat").ok()) << "nor is a missing folder";
-  EXPECT_EQ(as_set(this->lookup().matching(this->sim_, "*.*")), (std::set<std::string>{"TARGETS.DAT", "notes.txt"}))
+  EXPECT_EQ(as_set(this->lookup().matching(this->sim_, "*.*")),
+            (std::set<std::string>{"TARGETS.DAT", "notes.txt"}))
       << "the lookups see the files go";
   EXPECT_TRUE(this->lookup().files_named(this->sim_, std::vector<std::string>{"Frntline.dat"}).at(0).empty());
 }
@@ -505,14 +520,15 @@ TYPED_TEST_P(FolderWorkContract, FlushAfterTheStoresWork) {
   EXPECT_EQ(this->backend_.files_in(this->store_), std::set<std::string>{"manifest.txt"});
 }
 
-REGISTER_TYPED_TEST_SUITE_P(FolderWorkContract, FindTellsWhatAnOperandNames, MatchingTakesTheFilesAPatternStandsFor,
+REGISTER_TYPED_TEST_SUITE_P(FolderWorkContract, FindTellsWhatAnOperandNames,
+                            MatchingTakesTheFilesAPatternStandsFor,
                             FilesNamedAreTheFilesACopyToTheNameWritesOver, NamesThatDifferOnlyInLetterCase,
-                            KeyIsOneTextForNamesThatDifferOnlyInLetterCase, MakeFolder, WriteTextAndReadItBack,
-                            ReadTextOfWhatIsNoReadableFile, WriteTextThatFailsLeavesNothing,
-                            CopyIntoCopiesBytesTimeAndReadOnly, PutBackCopiesBytesTimeAndReadOnlyOverWhatIsThere,
-                            CopiesThatFailLeaveNothing, ReplaceRenamesOverTheOtherFile,
-                            EraseRemovesAFileAndAMissingOneIsNoFailure, RemoveFolderTakesAnEmptyFolderOnly,
-                            FlushAfterTheStoresWork);
+                            KeyIsOneTextForNamesThatDifferOnlyInLetterCase, MakeFolder,
+                            WriteTextAndReadItBack, ReadTextOfWhatIsNoReadableFile,
+                            WriteTextThatFailsLeavesNothing, CopyIntoCopiesBytesTimeAndReadOnly,
+                            PutBackCopiesBytesTimeAndReadOnlyOverWhatIsThere, CopiesThatFailLeaveNothing,
+                            ReplaceRenamesOverTheOtherFile, EraseRemovesAFileAndAMissingOneIsNoFailure,
+                            RemoveFolderTakesAnEmptyFolderOnly, FlushAfterTheStoresWork);
 
 template <class Backend>
 class ByteReadContract : public ::testing::Test {
@@ -524,7 +540,9 @@ class ByteReadContract : public ::testing::Test {
   }
   ByteReader& reader() { return backend_.reader(); }
   std::string in_folder(const std::string& name) { return backend_.folder() + name; }
-  int read_byte(const std::string& name, long position) { return reader().read_byte(in_folder(name), position); }
+  int read_byte(const std::string& name, long position) {
+    return reader().read_byte(in_folder(name), position);
+  }
 
   Backend backend_;
 };
@@ -538,8 +556,8 @@ TYPED_TEST_P(ByteReadContract, ReadsTheByteAtAOneBasedPosition) {
     int value;
   };
   const Case cases[] = {
-      {"Data.bin", 1, 0x41}, {"Data.bin", 2, 0},      {"Data.bin", 3, 255},  {"Data.bin", 4, 0x10},
-      {"Data.bin", 5, 0},    {"Data.bin", 100000, 0}, {"Empty.bin", 1, 0},   {"DATA.BIN", 3, 255},
+      {"Data.bin", 1, 0x41}, {"Data.bin", 2, 0},      {"Data.bin", 3, 255},    {"Data.bin", 4, 0x10},
+      {"Data.bin", 5, 0},    {"Data.bin", 100000, 0}, {"Empty.bin", 1, 0},     {"DATA.BIN", 3, 255},
       {"data.Bin", 1, 0x41}, {"Missing.bin", 1, 0},   {"Sub\\None.bin", 2, 0},
   };
   for (const Case& c : cases) {
@@ -566,14 +584,15 @@ TYPED_TEST_P(ByteReadContract, WhatCannotBeReadIsFatal) {
 
 TYPED_TEST_P(ByteReadContract, FilesAndFoldersExist) {
   const std::pair<std::string, bool> files[] = {
-      {"Data.bin", true},   {"DATA.BIN", true},   {"Empty.bin", true},       {"Missing.bin", false},
-      {"Sub", false},       {"Sub\\", false},     {"None\\Data.bin", false},
+      {"Data.bin", true}, {"DATA.BIN", true}, {"Empty.bin", true},       {"Missing.bin", false},
+      {"Sub", false},     {"Sub\\", false},   {"None\\Data.bin", false},
   };
   for (const auto& [name, exists] : files) {
     EXPECT_EQ(this->reader().file_exists(this->in_folder(name)), exists) << name;
   }
   const std::pair<std::string, bool> folders[] = {
-      {"", true}, {"Sub\\", true}, {"SUB\\", true}, {"None\\", false}, {"Data.bin\\", false}, {"Sub\\None\\", false},
+      {"", true},        {"Sub\\", true},       {"SUB\\", true},
+      {"None\\", false}, {"Data.bin\\", false}, {"Sub\\None\\", false},
   };
   for (const auto& [name, exists] : folders) {
     EXPECT_EQ(this->reader().folder_exists(this->in_folder(name)), exists) << name;

@@ -1,9 +1,10 @@
 // The contract of the file work and the byte read, held by the doubles the
 // tests of the store and of the runs use (tests/support).
 
+#include "folder_files_contract.h"
+
 #include <map>
 
-#include "folder_files_contract.h"
 #include "memory_files.h"
 #include "memory_folders.h"
 

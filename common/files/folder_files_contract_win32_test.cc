@@ -47,15 +47,17 @@ TEST(Win32StoreFiles, FlushTakesEveryFileWrittenSinceTheLastFlush) {
   ASSERT_TRUE(files.write_text(folder, "gone.txt", "x").ok());
   ASSERT_TRUE(files.erase(folder, "gone.txt").ok());
   {
-    const OwnedHandle held(CreateFileW(wide_from_utf8(files.joined(folder, "manifest.new")).c_str(), GENERIC_READ,
-                                       FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const OwnedHandle held(CreateFileW(wide_from_utf8(files.joined(folder, "manifest.new")).c_str(),
+                                       GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_NE(held.get(), INVALID_HANDLE_VALUE);
     EXPECT_FALSE(files.flush(folder).ok()) << "the file held was not opened";
   }
   EXPECT_TRUE(files.flush(folder).ok()) << "the file is free again";
   {
-    const OwnedHandle held(CreateFileW(wide_from_utf8(files.joined(folder, "manifest.new")).c_str(), GENERIC_READ,
-                                       FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const OwnedHandle held(CreateFileW(wide_from_utf8(files.joined(folder, "manifest.new")).c_str(),
+                                       GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_NE(held.get(), INVALID_HANDLE_VALUE);
     EXPECT_TRUE(files.flush(folder).ok()) << "flushed once is enough";
   }

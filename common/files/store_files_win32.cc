@@ -125,8 +125,8 @@ Status flush_file(const std::wstring& path) {
     return Status::failed(reason_of(GetLastError()));
   }
   const HANDLE handle =
-      CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   const DWORD open_error = handle == INVALID_HANDLE_VALUE ? GetLastError() : 0;
   if (read_only) SetFileAttributesW(path.c_str(), attributes);
   if (handle == INVALID_HANDLE_VALUE) {

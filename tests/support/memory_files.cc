@@ -27,7 +27,8 @@ int MemoryFiles::read_byte(const std::string& file, long position) {
   const std::string name = folded(file);
   const std::string folder = folder_of(name);
   if (!folder.empty() && folders_.count(folder) == 0) throw FatalError("Path not found");
-  if (folders_.count(name + "\\") != 0 || folders_.count(name + "/") != 0) throw FatalError("Path/File access error");
+  if (folders_.count(name + "\\") != 0 || folders_.count(name + "/") != 0)
+    throw FatalError("Path/File access error");
   if (unreadable_.count(name) != 0) throw FatalError("Permission denied");
   const auto found = files_.find(name);
   if (found == files_.end() || position < 1 || static_cast<std::size_t>(position) > found->second.size())

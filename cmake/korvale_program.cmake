@@ -15,12 +15,15 @@ function(korvale_program name)
   target_link_libraries(${name} PRIVATE ${name}_flow)
   set_property(GLOBAL APPEND PROPERTY KORVALE_PROGRAMS ${name})
 
-  if(KORVALE_TESTS AND NOT WIN32)
+  if(KORVALE_TESTS)
+    # The whole-run tests use doubles only: the Windows build runs them too,
+    # under Wine.
     add_executable(${name}_tests ${PROGRAM_TESTS})
     target_link_libraries(${name}_tests PRIVATE ${name}_flow korvale_test_support GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name}_tests PRIVATE KORVALE_TESTDATA="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
-    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST)
-
+    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  endif()
+  if(KORVALE_TESTS AND NOT WIN32)
     add_test(NAME e2e.${name}.arguments
              COMMAND bash ${PROJECT_SOURCE_DIR}/tests/e2e/arguments.sh $<TARGET_FILE:${name}> ${PROJECT_VERSION})
     set_tests_properties(e2e.${name}.arguments PROPERTIES TIMEOUT 60)

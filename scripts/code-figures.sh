@@ -72,7 +72,8 @@ echo "libraries: $libraries"
 echo "== the biggest folder"
 biggest=$(find "$tree" -path "$tree/build" -prune -o -path "$tree/.git" -prune -o -type f \( -name '*.cc' -o -name '*.h' \) -printf '%h\n' |
   sort | uniq -c | sort -rn | head -1)
-echo "${biggest#"${biggest%%[! ]*}"}" | sed "s|$tree/||"
+biggest=${biggest#"${biggest%%[! ]*}"}
+echo "${biggest/"$tree"\//}"
 
 echo "== the ten longest functions of the programs (lines; tests left out)"
 find "$tree" -path "$tree/build" -prune -o -path "$tree/demo" -prune -o -type f -name '*.cc' ! -name '*_test.cc' -print | while read -r file; do
@@ -126,5 +127,14 @@ done
 if grep -rn 'process_folder_names' --include='*.h' --include='*.cc' common daysetup campnext restore tools tests; then
   echo "a process-wide name cache is back"; status=1
 fi
-[ $status -eq 0 ] && echo "the layers hold"
+# What a line reads, writes and erases is resolved in line_effects only: the
+# built-in and the keep call it and look no operand up themselves.
+for user in common/commands/builtin.cc common/store/keep.cc; do
+  grep -q 'line_effects(' "$user" || { echo "$user does not resolve its lines with line_effects"; status=1; }
+done
+if grep -nE 'names_?\.(find|matching|files_named)\(' common/commands/builtin*.cc common/store/keep.cc \
+  tests/support/memory_interpreter.cc; then
+  echo "a second resolution of what a line names"; status=1
+fi
+[ $status -eq 0 ] && echo "the layers hold; one resolution of the lines"
 exit $status

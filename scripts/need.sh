@@ -13,7 +13,11 @@ need_packages() {
     case $tool in
       tmux) command -v tmux >/dev/null || missing+=(tmux) ;;
       wine) command -v wine >/dev/null || missing+=(wine wine64) ;;
-      mingw) command -v x86_64-w64-mingw32-g++ >/dev/null || missing+=(g++-mingw-w64-x86-64) ;;
+      mingw)
+        command -v x86_64-w64-mingw32-g++ >/dev/null || missing+=(g++-mingw-w64-x86-64)
+        # The Windows build makes GoogleTest from its sources.
+        [ -e /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
+        ;;
       strace) command -v strace >/dev/null || missing+=(strace) ;;
       shellcheck) command -v shellcheck >/dev/null || missing+=(shellcheck) ;;
     esac

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows build proven under Wine: builds the `windows` preset (and the
-# native programs it is compared with), makes one temporary Wine prefix, and
+# native programs it is compared with), makes one temporary Wine prefix, runs
+# the unit tests of the Windows build there (ctest --preset windows), and
 # runs the tests of tests/wine: every form of command line through Wine's
 # cmd.exe against the built-in COPY and ERASE, whole runs of daysetup.exe and
 # campnext.exe against the native build, the keep and restore.exe, their
@@ -11,10 +12,11 @@ usage() {
   cat <<'EOF'
 usage: scripts/test-wine.sh
 
-Builds the Windows programs (preset windows) and the native ones, and tests
-the Windows build under Wine in a temporary Wine prefix: the command lines
-through Wine's cmd.exe, whole runs against the native build, the keep and
-restore, the arguments, the console window, and the Windows zip.
+Builds the Windows programs and their unit tests (preset windows) and the
+native programs, and tests the Windows build under Wine in a temporary Wine
+prefix: the unit tests, the command lines through Wine's cmd.exe, whole runs
+against the native build, the keep and restore, the arguments, the console
+window, and the Windows zip.
 KORVALE_KEEP=1 keeps the temporary folders.
 EOF
 }
@@ -26,6 +28,17 @@ esac
 cd "$(dirname "$0")/.."
 . tests/wine/setup.sh
 
+echo "== the unit tests of the Windows build, under Wine"
+# Configured again, so that a build folder made before the tests were part of
+# the preset builds them too.
+cmake --preset windows -B "$windows_build" >/dev/null
+cmake --build "$windows_build"
+# The first program of the prefix starts Wine's own services, which stay for
+# the whole run and would hold the output of the first test open: they start
+# here, with none.
+wine cmd /c exit </dev/null >/dev/null 2>&1
+ctest --preset windows --test-dir "$windows_build"
+
 echo "== the zip"
 cmake --build "$windows_build" --target package
 zip_file=$windows_build/korvale-windows.zip
@@ -33,6 +46,8 @@ listing=$(cmake -E tar tf "$zip_file")
 for entry in daysetup.exe campnext.exe restore.exe README-windows.txt; do
   grep -qx "$entry" <<<"$listing" || { echo "FAIL: $entry is not in $zip_file" >&2; exit 1; }
 done
+# Nothing else: no test program or helper of the same build.
+[[ $(wc -l <<<"$listing") -eq 4 ]] || { echo "FAIL: $zip_file holds more: $listing" >&2; exit 1; }
 echo "$zip_file: $(tr '\n' ' ' <<<"$listing")"
 
 mkdir "$work/f" "$work/e" "$work/w" "$work/a" "$work/k"

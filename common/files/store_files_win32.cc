@@ -1,7 +1,11 @@
-// The store's file work with the system's own calls. Every file is written
-// through to the disk (FILE_FLAG_WRITE_THROUGH) and every rename too
-// (MOVEFILE_WRITE_THROUGH), so there is nothing left for a flush to do.
+// The store's file work with the system's own calls. The bytes of every file
+// are written through to the disk (FILE_FLAG_WRITE_THROUGH), so that a
+// rename never shows a file whose bytes are not there yet, and every rename
+// is written through too (MOVEFILE_WRITE_THROUGH). What write-through leaves
+// in the cache is the files' own data (size, times, attributes): flush()
+// brings that to the disk for every file written since the last flush.
 
+#include <set>
 #include <vector>
 
 #include "system_files_win32.h"
@@ -87,6 +91,33 @@ Status copy_to_new(const std::wstring& from, const std::wstring& to, DWORD& attr
   return Status::failed(reason_of(error));
 }
 
+/// Brings what the cache holds of a file to the disk. FlushFileBuffers takes
+/// a handle with write access, which a read-only file refuses: its attribute
+/// goes for the open and is back before the flush, which then holds it too.
+/// A file that has gone since is no failure.
+Status flush_file(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    return is_missing(error) ? Status::done() : Status::failed(reason_of(error));
+  }
+  const bool read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (read_only && !SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+    return Status::failed(reason_of(GetLastError()));
+  }
+  const HANDLE handle =
+      CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const DWORD open_error = handle == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  if (read_only) SetFileAttributesW(path.c_str(), attributes);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return is_missing(open_error) ? Status::done() : Status::failed(reason_of(open_error));
+  }
+  const OwnedHandle opened(handle);
+  if (!FlushFileBuffers(opened.get())) return Status::failed(reason_of(GetLastError()));
+  return Status::done();
+}
+
 class Win32StoreFiles : public StoreFiles {
  public:
   std::string joined(const std::string& folder, std::string_view name) const override {
@@ -139,7 +170,10 @@ class Win32StoreFiles : public StoreFiles {
       const OwnedHandle opened(handle);
       if (!write_all(opened.get(), text.data(), text.size())) error = GetLastError();
     }
-    if (error == 0) return Status::done();
+    if (error == 0) {
+      written_.insert(path);
+      return Status::done();
+    }
     DeleteFileW(path.c_str());
     return Status::failed(reason_of(error));
   }
@@ -152,6 +186,7 @@ class Win32StoreFiles : public StoreFiles {
     DWORD attributes = 0;
     if (Status status = copy_to_new(path_of(from_folder, name), to, attributes); !status.ok()) return status;
     set_attributes(to, attributes);
+    written_.insert(to);
     return Status::done();
   }
 
@@ -177,6 +212,7 @@ class Win32StoreFiles : public StoreFiles {
       if (error == ERROR_ACCESS_DENIED && clear_read_only(to)) {
         if (MoveFileExW(temporary.c_str(), to.c_str(), flags)) {
           if (copied) set_attributes(to, attributes);
+          written_.insert(to);
           return Status::done();
         }
         error = GetLastError();
@@ -186,6 +222,7 @@ class Win32StoreFiles : public StoreFiles {
       return Status::failed(reason_of(error));
     }
     if (copied) set_attributes(to, attributes);
+    written_.insert(to);
     return Status::done();
   }
 
@@ -198,13 +235,24 @@ class Win32StoreFiles : public StoreFiles {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::folder : EntryKind::file;
   }
 
-  Status flush(const std::string&) override { return Status::done(); }
+  /// Each file written, copied or put back since the last flush, whatever its
+  /// folder; one that fails stays for the next flush with those after it.
+  /// Windows has no flush of a folder: the renames are written through, and
+  /// an erase is left to the system.
+  Status flush(const std::string&) override {
+    for (auto path = written_.begin(); path != written_.end(); path = written_.erase(path)) {
+      if (Status status = flush_file(*path); !status.ok()) return status;
+    }
+    return Status::done();
+  }
 
   Replaced replace(const std::string& folder, std::string_view from, std::string_view to) override {
-    if (!MoveFileExW(path_of(folder, from).c_str(), path_of(folder, to).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const std::wstring from_path = path_of(folder, from);
+    const std::wstring to_path = path_of(folder, to);
+    if (!MoveFileExW(from_path.c_str(), to_path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return {false, Status::failed(reason_of(GetLastError()))};
     }
+    if (written_.erase(from_path) != 0) written_.insert(to_path);
     return {true, Status::done()};
   }
 
@@ -218,6 +266,10 @@ class Win32StoreFiles : public StoreFiles {
     if (is_missing(error)) return Status::done();
     return Status::failed(reason_of(error));
   }
+
+ private:
+  /// The files flush() has yet to bring to the disk.
+  std::set<std::wstring> written_;
 };
 
 }  // namespace

@@ -14,20 +14,23 @@ std::string folder_of(const std::string& file) {
 }  // namespace
 
 void MemoryFiles::write_at(const std::string& file, std::size_t offset, std::string_view bytes) {
-  std::string& content = files_[file];
+  std::string& content = files_[folded(file)];
   if (content.size() < offset + bytes.size()) content.resize(offset + bytes.size(), '\0');
   content.replace(offset, bytes.size(), bytes);
-  if (!folder_of(file).empty()) folders_.insert(folder_of(file));
+  if (!folder_of(file).empty()) folders_.insert(folded(folder_of(file)));
 }
 
-bool MemoryFiles::folder_exists(const std::string& folder) { return folders_.count(folder) != 0; }
+bool MemoryFiles::folder_exists(const std::string& folder) { return folders_.count(folded(folder)) != 0; }
 
 int MemoryFiles::read_byte(const std::string& file, long position) {
   reads.push_back({file, position});
-  const std::string folder = folder_of(file);
+  const std::string name = folded(file);
+  const std::string folder = folder_of(name);
   if (!folder.empty() && folders_.count(folder) == 0) throw FatalError("Path not found");
-  if (unreadable_.count(file) != 0) throw FatalError("Permission denied");
-  const auto found = files_.find(file);
+  if (folders_.count(name + "\\") != 0 || folders_.count(name + "/") != 0)
+    throw FatalError("Path/File access error");
+  if (unreadable_.count(name) != 0) throw FatalError("Permission denied");
+  const auto found = files_.find(name);
   if (found == files_.end() || position < 1 || static_cast<std::size_t>(position) > found->second.size())
     return 0;
   return static_cast<unsigned char>(found->second[static_cast<std::size_t>(position - 1)]);

@@ -10,24 +10,26 @@
 #include <vector>
 
 #include "byte_read.h"
+#include "dos_names.h"
 
 namespace korvale::testing {
 
-/// Names are taken exactly as the programs form them ("C:\EAW\KORVALE\" +
-/// "RANDPLAN.fil"); a file's folder is everything up to its last "\" or "/".
+/// Names are taken as the programs form them ("C:\EAW\KORVALE\" +
+/// "RANDPLAN.fil") and found in any letter case, as the real byte read finds
+/// them; a file's folder is everything up to its last "\" or "/".
 class MemoryFiles : public ByteReader {
  public:
   /// A folder text such as "C:\EAW\"; a file's folder need not be added.
-  void add_folder(const std::string& folder) { folders_.insert(folder); }
-  void remove_folder(const std::string& folder) { folders_.erase(folder); }
+  void add_folder(const std::string& folder) { folders_.insert(folded(folder)); }
+  void remove_folder(const std::string& folder) { folders_.erase(folded(folder)); }
   /// Writes bytes into a file at a 0-based offset, growing it with 0 bytes.
   void write_at(const std::string& file, std::size_t offset, std::string_view bytes);
-  void remove(const std::string& file) { files_.erase(file); }
+  void remove(const std::string& file) { files_.erase(folded(file)); }
   /// The file then exists but cannot be read ("Permission denied").
-  void make_unreadable(const std::string& file) { unreadable_.insert(file); }
+  void make_unreadable(const std::string& file) { unreadable_.insert(folded(file)); }
 
   int read_byte(const std::string& file, long position) override;
-  bool file_exists(const std::string& file) override { return files_.count(file) != 0; }
+  bool file_exists(const std::string& file) override { return files_.count(folded(file)) != 0; }
   bool folder_exists(const std::string& folder) override;
 
   struct Read {
@@ -41,6 +43,7 @@ class MemoryFiles : public ByteReader {
   std::vector<long> positions_read(const std::string& file) const;
 
  private:
+  /// By their names with letter case folded.
   std::set<std::string> folders_;
   std::map<std::string, std::string> files_;
   std::set<std::string> unreadable_;

@@ -11,12 +11,10 @@ namespace {
 
 std::string last_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
+/// The folder a path names, "" for one without a "/".
+std::string parent_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 MemoryFile half_of(const MemoryFile& file) { return {file.bytes.substr(0, file.bytes.size() / 2), 0, 0600}; }
@@ -40,7 +38,7 @@ std::string MemoryFolders::standing(const std::string& path) const {
   const std::string folder = path.substr(0, slash);
   const std::string name = path.substr(slash + 1);
   for (const auto& [entry, file] : files_in(folder)) {
-    if (lower(entry) == lower(name)) return folder + "/" + entry;
+    if (key(entry) == key(name)) return folder + "/" + entry;
   }
   return path;
 }
@@ -106,25 +104,34 @@ Status MemoryFolders::failure_for(const std::string& operation, const std::strin
   return Status::failed(failure->second);
 }
 
+std::optional<std::string> MemoryFolders::folder_named(const std::string& path) const {
+  if (has_folder(path)) return path;
+  for (const std::string& folder : folders_) {
+    if (key(folder) == key(path)) return folder;
+  }
+  return std::nullopt;
+}
+
 FoundOperand MemoryFolders::find(std::string_view operand) {
   std::string path(operand);
   std::replace(path.begin(), path.end(), '\\', '/');
   const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+  const std::string folder_part = slash == std::string::npos ? "." : path.substr(0, slash);
   const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (last.empty() || has_folder(path)) {
-    const std::string named = last.empty() ? folder : path;
-    if (!has_folder(named)) return {};
-    return {FoundOperand::Kind::folder, named};
+  // Folders and names are found in any letter case, as they were made.
+  if (const std::optional<std::string> named = folder_named(last.empty() ? folder_part : path)) {
+    return {FoundOperand::Kind::folder, *named};
   }
-  if (!has_folder(folder)) return {};
-  if (last.find('*') != std::string::npos) return {FoundOperand::Kind::pattern, folder, last};
-  const std::map<std::string, MemoryFile> files = files_in(folder);
-  if (files.count(last) != 0) return {FoundOperand::Kind::name, folder, last, true};
+  if (last.empty()) return {};
+  const std::optional<std::string> folder = folder_named(folder_part);
+  if (!folder) return {};
+  if (last.find('*') != std::string::npos) return {FoundOperand::Kind::pattern, *folder, last};
+  const std::map<std::string, MemoryFile> files = files_in(*folder);
+  if (files.count(last) != 0) return {FoundOperand::Kind::name, *folder, last, true};
   for (const auto& [name, file] : files) {
-    if (key(name) == key(last)) return {FoundOperand::Kind::name, folder, name, true};
+    if (key(name) == key(last)) return {FoundOperand::Kind::name, *folder, name, true};
   }
-  return {FoundOperand::Kind::name, folder, last, false};
+  return {FoundOperand::Kind::name, *folder, last, false};
 }
 
 std::vector<std::string> MemoryFolders::matching(const std::string& folder, std::string_view pattern) {
@@ -163,7 +170,7 @@ std::string MemoryFolders::landing_name(const std::string& folder, const std::st
   return *std::min_element(twins.begin(), twins.end());
 }
 
-std::string MemoryFolders::key(std::string_view name) const { return lower(name); }
+std::string MemoryFolders::key(std::string_view name) const { return folded(name); }
 
 Status MemoryFolders::replace_whole(const std::string& from_folder, const std::string& from_name,
                                     const std::string& to_folder, const std::string& to_name) {
@@ -192,6 +199,9 @@ std::string MemoryFolders::joined(const std::string& folder, std::string_view na
 Status MemoryFolders::make_folder(const std::string& folder) {
   log.push_back("make_folder " + folder);
   if (Status status = failure_for("make_folder", folder); !status.ok()) return status;
+  if (file(folder)) return Status::failed("Not a directory");
+  const std::string parent = parent_of(folder);
+  if (!parent.empty() && !has_folder(parent)) return Status::failed("No such file or directory");
   step();
   folders_.insert(folder);
   return Status::done();
@@ -208,6 +218,8 @@ TextFile MemoryFolders::read_text(const std::string& folder, std::string_view na
   if (const std::optional<MemoryFile> found = file(path)) {
     text.exists = true;
     text.text = found->bytes;
+  } else if (has_folder(path)) {
+    text.status = Status::failed("Is a directory");
   }
   return text;
 }
@@ -215,7 +227,8 @@ TextFile MemoryFolders::read_text(const std::string& folder, std::string_view na
 Status MemoryFolders::write(const std::string& operation, const std::string& written, MemoryFile file) {
   const std::string path = standing(written);
   if (Status status = failure_for(operation, path); !status.ok()) return status;
-  if (!has_folder(path.substr(0, path.rfind('/')))) return Status::failed("No such file or directory");
+  if (!has_folder(parent_of(path))) return Status::failed("No such file or directory");
+  if (has_folder(path)) return Status::failed("Is a directory");
   step([&] { entries_[path].now = half_of(file); });
   entries_[path].now = std::move(file);
   return Status::done();
@@ -236,6 +249,7 @@ Status MemoryFolders::copy_into(const std::string& from_folder, std::string_view
   const std::string to = joined(to_folder, name);
   if (Status status = failure_for("copy_into", to); !status.ok()) return status;
   if (!has_folder(to_folder)) return Status::failed("No such file or directory");
+  if (has_folder(to)) return Status::failed("Is a directory");
   // Killed half-way, the copy leaves half a file under a temporary name.
   const std::string temporary = joined(to_folder, temporary_name(1, ++temporary_count_));
   step([&] { entries_[temporary].now = half_of(*source); });
@@ -251,6 +265,8 @@ Status MemoryFolders::put_back(const std::string& from_folder, std::string_view 
   if (Status status = failure_for("put_back", to); !status.ok()) return status;
   if (entry_kind(from_folder, name) != EntryKind::file) return Status::failed("No such file or directory");
   const std::optional<MemoryFile> source = file(from);
+  if (!has_folder(to_folder)) return Status::failed("No such file or directory");
+  if (has_folder(to)) return Status::failed("Is a directory");
   const std::string temporary = joined(temporary_folder, std::string(put_back_temporary));
   step([&] { entries_[temporary].now = *source; });
   // The rename lasts only once flushed, like the new name.

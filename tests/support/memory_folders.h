@@ -5,7 +5,9 @@
 // with failures on demand, a kill after a number of steps and the state a
 // power cut would leave.
 //
-// Paths are "folder/name". The power cut takes the worst case for the store:
+// Paths are "folder/name". Names and folders are found in any letter case,
+// as on both real backends (common/files/folder_files_contract.h holds the
+// doubles to the contract of the real ones). The power cut takes the worst case for the store:
 // what the store writes (files, copies, renames of put_back) lasts only once
 // flushed; what erases a file, replace() (which flushes its folder) and the
 // lines of the add-on (write_line_file, erase_line_file, the file work of
@@ -118,6 +120,8 @@ class MemoryFolders : public NameLookup, public StoreFiles, public FileWork {
   /// `half_done` (what a write has got to by then).
   void step(const std::function<void()>& half_done = {});
   Status failure_for(const std::string& operation, const std::string& path) const;
+  /// The folder of that path in any letter case, as it was added.
+  std::optional<std::string> folder_named(const std::string& path) const;
   Status write(const std::string& operation, const std::string& path, MemoryFile file);
   /// Folded: the path of the file that stands for `path`, if any; else `path`.
   std::string standing(const std::string& path) const;

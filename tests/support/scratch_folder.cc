@@ -1,9 +1,8 @@
 #include "scratch_folder.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -12,11 +11,19 @@ namespace korvale::testing {
 namespace fs = std::filesystem;
 
 ScratchFolder::ScratchFolder() {
-  std::string pattern = (fs::temp_directory_path() / "korvale-test-XXXXXX").string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder");
-  path_ = name.data();
+  // A new folder of a random name: create_directory() makes none that is there.
+  std::random_device random;
+  const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = "korvale-test-";
+    for (int i = 0; i < 8; ++i) name += letters[random() % (sizeof letters - 1)];
+    const fs::path folder = fs::temp_directory_path() / name;
+    if (fs::create_directory(folder)) {
+      path_ = folder;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a scratch folder");
 }
 
 ScratchFolder::~ScratchFolder() {

@@ -1,0 +1,67 @@
+// The contract of the file work and the byte read, held by the Win32
+// backends on real folders (under Wine when built with MinGW-w64).
+
+#include <memory>
+
+#include "folder_files_contract.h"
+#include "system_files_win32.h"
+#include "utf8_win32.h"
+
+namespace korvale::contract {
+namespace {
+
+class Win32FolderWork : public ScratchLayout {
+ public:
+  /// A Windows folder holds one file for all spellings of a name.
+  static constexpr bool holds_twins = false;
+  /// Patterns are the system's search.
+  static constexpr bool system_search = true;
+
+  NameLookup& lookup() { return *lookup_; }
+  StoreFiles& files() { return *files_; }
+
+ private:
+  std::unique_ptr<NameLookup> lookup_ = make_win32_name_lookup();
+  std::unique_ptr<StoreFiles> files_ = make_win32_store_files();
+};
+
+class Win32Bytes : public ScratchBytes {
+ public:
+  ByteReader& reader() { return *reader_; }
+
+ private:
+  std::unique_ptr<ByteReader> reader_ = make_win32_byte_reader();
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32, FolderWorkContract, Win32FolderWork);
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32, ByteReadContract, Win32Bytes);
+
+// No test sees the disk, but a flush that brings a file to it must open the
+// file: one that another program holds without sharing its writes cannot be
+// flushed, and is flushed at a later flush once free.
+TEST(Win32StoreFiles, FlushTakesEveryFileWrittenSinceTheLastFlush) {
+  Win32FolderWork backend;
+  StoreFiles& files = backend.files();
+  const std::string folder = backend.root();
+  ASSERT_TRUE(files.write_text(folder, "manifest.new", "kept A.dat\n").ok());
+  ASSERT_TRUE(files.write_text(folder, "gone.txt", "x").ok());
+  ASSERT_TRUE(files.erase(folder, "gone.txt").ok());
+  {
+    const OwnedHandle held(CreateFileW(wide_from_utf8(files.joined(folder, "manifest.new")).c_str(),
+                                       GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_NE(held.get(), INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(files.flush(folder).ok()) << "the file held was not opened";
+  }
+  EXPECT_TRUE(files.flush(folder).ok()) << "the file is free again";
+  {
+    const OwnedHandle held(CreateFileW(wide_from_utf8(files.joined(folder, "manifest.new")).c_str(),
+                                       GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_NE(held.get(), INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(files.flush(folder).ok()) << "flushed once is enough";
+  }
+}
+
+}  // namespace
+}  // namespace korvale::contract

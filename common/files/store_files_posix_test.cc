@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,77 @@ class NoHardLinks {
   NoHardLinks(const NoHardLinks&) = delete;
   NoHardLinks& operator=(const NoHardLinks&) = delete;
 };
+
+/// The folders in which files were created while it lives.
+class CreatedFolders {
+ public:
+  CreatedFolders() {
+    folders_ = &folders;
+    posix_calls.open = [](const char* path, int flags, mode_t mode) {
+      if ((flags & O_CREAT) != 0) folders_->insert(fs::path(path).parent_path().string());
+      return system_calls.open(path, flags, mode);
+    };
+  }
+  ~CreatedFolders() {
+    posix_calls = system_calls;
+    folders_ = nullptr;
+  }
+  CreatedFolders(const CreatedFolders&) = delete;
+  CreatedFolders& operator=(const CreatedFolders&) = delete;
+
+  std::set<std::string> folders;
+
+ private:
+  static inline std::set<std::string>* folders_ = nullptr;
+};
+
+/// A umask while it lives.
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : old_(umask(mask)) {}
+  ~Umask() { umask(old_); }
+  Umask(const Umask&) = delete;
+  Umask& operator=(const Umask&) = delete;
+
+ private:
+  mode_t old_;
+};
+
+// The mode a file had comes back whatever the umask, and each copy is made
+// in its destination's own folder (beside the file it replaces) and nowhere
+// else.
+TEST_F(PosixStoreTest, AKeepAndAPutBackCarryTheModeAndWorkInTheDestinationFolder) {
+  const Umask mask(022);
+  const fs::path eaw = root() / "EAW";
+  const fs::path kept = eaw / "store" / "files";
+  fs::create_directories(kept);
+  const mode_t modes[] = {0666, 0644, 0600, 0755, 0444, 0777};
+  for (const mode_t mode : modes) {
+    const std::string name = "Mode" + std::to_string(mode) + ".dat";
+    write_file(eaw / name, "the simulator's own " + name);
+    ASSERT_EQ(chmod((eaw / name).c_str(), mode), 0);
+    {
+      const CreatedFolders created;
+      ASSERT_TRUE(files->copy_into(eaw, name, kept).ok()) << name;
+      EXPECT_EQ(created.folders, std::set<std::string>{kept.string()}) << name;
+    }
+    EXPECT_EQ(status_of(kept / name).st_mode & 07777, mode) << name;
+    write_file(eaw / name, "the add-on's " + name);
+    ASSERT_EQ(chmod((eaw / name).c_str(), 0600), 0);
+    {
+      const CreatedFolders created;
+      {
+        // Without hard links the put back is a copy: made in the folder
+        // given for its temporary file.
+        const NoHardLinks refused;
+        ASSERT_TRUE(files->put_back(kept, name, eaw, (eaw / "store").string()).ok()) << name;
+      }
+      EXPECT_EQ(created.folders, std::set<std::string>{(eaw / "store").string()}) << name;
+    }
+    EXPECT_EQ(status_of(eaw / name).st_mode & 07777, mode) << name;
+    EXPECT_EQ(read_file(eaw / name), "the simulator's own " + name);
+  }
+}
 
 class PosixPutBackTest : public PosixStoreTest, public ::testing::WithParamInterface<bool> {};
 

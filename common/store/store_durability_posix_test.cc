@@ -300,6 +300,43 @@ INSTANTIATE_TEST_SUITE_P(
                         "fsync EAW/Korvale originals/manifest.new",
                         "Korvale originals\\manifest.txt: Input/output error"}));
 
+// Once the new list is renamed into place the keep stands: a failed flush of
+// the store folder after it stops the run before the line, and undoes
+// nothing (the list on disk names what was kept).
+TEST_F(StoreDurabilityTest, AKeepWhoseListIsInPlaceIsNotUndoneWhenTheFlushAfterItFails) {
+  run({copy_new_name()});
+  recorded_.failing = "fsync " + store_path;
+  {
+    const RecordedCalls calls(recorded_);
+    try {
+      run({erase_models()});
+      ADD_FAILURE() << "no fatal error";
+    } catch (const FatalError& error) {
+      EXPECT_STREQ(error.what(), cannot_keep);
+      EXPECT_EQ(error.cause(), "Korvale originals\\manifest.txt: Input/output error");
+    }
+  }
+  EXPECT_EQ(recorded_.log,
+            (Log{
+                "create " + kept_path + "/.korvale-*.tmp",
+                "rename " + kept_path + "/.korvale-*.tmp -> " + kept_path + "/Model1.flt",
+                "create " + kept_path + "/.korvale-*.tmp",
+                "rename " + kept_path + "/.korvale-*.tmp -> " + kept_path + "/Model2.flt",
+                "unlink " + store_path + "/manifest.new",
+                "create " + store_path + "/manifest.new",
+                "syncfs EAW",
+                "rename " + store_path + "/manifest.new -> " + store_path + "/manifest.txt",
+                "fsync " + store_path,
+            }));
+  const std::map<std::string, std::string> after = files();
+  const std::string& list = after.at(store_path + "/manifest.txt");
+  for (const std::string name : {"Model1.flt", "Model2.flt"}) {
+    EXPECT_NE(list.find("\nkept " + name + "\n"), std::string::npos) << name;
+    EXPECT_EQ(after.count(kept_path + "/" + name), 1u) << name << ": the list names it, but it is gone";
+    EXPECT_EQ(after.at("EAW/" + name), "the simulator's own " + name) << "the line ran";
+  }
+}
+
 struct FailedRestoreFlush {
   const char* name;
   std::string failing;

@@ -415,6 +415,13 @@ TYPED_TEST_P(FolderWorkContract, PutBackCopiesBytesTimeAndReadOnlyOverWhatIsTher
   const std::set<std::string> after = {"Frntline.dat", "Readme", "TARGETS.DAT", "Tarnames.str", "notes.txt"};
   EXPECT_EQ(this->backend_.files_in(this->sim_), after) << "no temporary file is left";
   EXPECT_EQ(this->backend_.files_in(this->store_), kept) << "the kept files stay, and no temporary file";
+  // The kept files go after a restore: what was put back stays as it was.
+  for (const std::string name : {"Tarnames.str", "Frntline.dat", "Readme"}) {
+    SCOPED_TRACE(name);
+    const SeenFile back = *this->backend_.file(this->sim_, name);
+    ASSERT_TRUE(this->files().erase(this->store_, name).ok());
+    this->expect_copy_of(this->sim_, name, back);
+  }
   EXPECT_EQ(as_set(this->lookup().matching(this->sim_, "*.*")), after) << "the lookups see the file put back";
 }
 

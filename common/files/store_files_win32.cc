@@ -197,10 +197,14 @@ class Win32StoreFiles : public StoreFiles {
     const std::wstring temporary = path_of(temporary_folder, put_back_temporary);
     if (Status status = delete_file(temporary); !status.ok()) return status;
     // A second name of the kept file carries its attributes; a copy (FAT and
-    // exFAT have no hard links) gets them once in place.
+    // exFAT have no hard links) gets them once in place. A read-only file is
+    // copied: the erase of the kept file clears the attribute, which its
+    // names share.
     DWORD attributes = 0;
     bool copied = false;
-    if (!CreateHardLinkW(temporary.c_str(), from.c_str(), nullptr)) {
+    const DWORD kept = GetFileAttributesW(from.c_str());
+    const bool linkable = kept != INVALID_FILE_ATTRIBUTES && (kept & FILE_ATTRIBUTE_READONLY) == 0;
+    if (!linkable || !CreateHardLinkW(temporary.c_str(), from.c_str(), nullptr)) {
       if (Status status = copy_to_new(from, temporary, attributes); !status.ok()) return status;
       copied = true;
     }

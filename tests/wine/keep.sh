@@ -2,8 +2,10 @@
 # The keep and restore of the Windows build under Wine, with Wine's cmd.exe
 # running the lines: a simulator folder of the simulator's own files (every
 # erase pattern, the player's own flight models, names in other letter case,
-# a hidden file, a read-only file, and "P51D.TPC_OLD", which ERASE P*.TPC
-# takes through its short 8.3 name), several daysetup runs and campnext;
+# a hidden file, a read-only file, "P51D.TPC_OLD", which ERASE P*.TPC
+# takes through its short 8.3 name, and "pcommon.tpc", which ERASE P*.TPC
+# takes and the add-on then brings back as "PCommon.TPC": on Wine's drives,
+# which ignore letter case, one file), several daysetup runs and campnext;
 # then restore.exe: N changes nothing, Y brings back the start, name for
 # name, byte for byte, modification times, permission bits and the hidden
 # attribute, and the store goes.
@@ -22,7 +24,7 @@ store=$(store_of "$sim")
 
 i=0
 for name in MyModel.flt "My Model.flt" Modèle.flt Hidden.flt Readonly.flt PSTUKA.TPC P51D.TPC_OLD Hngr03.MPC \
-  VCG_X.DAT Outsid02.mpc PHURR.3DZ; do
+  VCG_X.DAT Outsid02.mpc PHURR.3DZ pcommon.tpc; do
   printf 'the simulator'\''s own %s\r\n\000\032\377\n' "$name" >"$sim/$name"
 done
 wine_hide "$sim/Hidden.flt"
@@ -57,9 +59,10 @@ wine_run campnext ''
 wine_run campnext ''
 wine_run daysetup '01/06/40\nF\nC\nN\nD\n'
 expect_consistent_store "$sim" "$work/start" "after the runs under Wine"
-for name in MyModel.flt "My Model.flt" Modèle.flt Readonly.flt PSTUKA.TPC FRNTLINE.DAT; do
+for name in MyModel.flt "My Model.flt" Modèle.flt Readonly.flt PSTUKA.TPC FRNTLINE.DAT pcommon.tpc; do
   grep -qixF "kept $name" "$store/manifest.txt" || fail "$name was not kept"
 done
+[[ -e $sim/PCommon.TPC && ! -e $sim/pcommon.tpc ]] || fail "the add-on's PCommon.TPC is not in place of pcommon.tpc"
 if [[ ! -e $sim/P51D.TPC_OLD ]]; then
   state "ERASE ...\\P*.TPC took P51D.TPC_OLD through its short name" "the keep kept it all the same"
   grep -qxF "kept P51D.TPC_OLD" "$store/manifest.txt" || fail "P51D.TPC_OLD was erased but not kept"
@@ -73,6 +76,8 @@ kept=$(grep -c '^kept ' "$store/manifest.txt")
 wine_run restore 'Y'
 tr -d '\r' <"$work/out" | grep -q " The simulator's own files are back: $kept files put back, " ||
   fail "no closing line: $(tr -d '\r' <"$work/out" | tail -n 5)"
+# expect_state compares names exactly: pcommon.tpc is back under its own
+# spelling, and not erased as "the other spelling" PCommon.TPC after it.
 expect_state "$sim" "$work/start" "after restore.exe"
 wine_hidden "$sim/Hidden.flt" || fail "Hidden.flt is no longer hidden"
 wine_run restore ''

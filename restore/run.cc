@@ -69,7 +69,8 @@ int run(System& system) {
   if (!plan.damage.empty()) {
     screen.print_line(" The list of the kept files is damaged:");
     screen.print_line("  " + plan.damage + ".");
-    screen.print_line(" Restore can put back the " + file_count(plan.put_back) + " the store holds; it cannot");
+    screen.print_line(" Restore can put back the " + file_count(plan.put_back) +
+                      " the store holds; it cannot");
     screen.print_line(" tell which files the add-on brought, so it erases none.");
   } else {
     screen.print_line(" Restore will put back " + std::to_string(plan.put_back) +

@@ -125,9 +125,8 @@ TEST_F(RestoreRun, AMissingSimulatorFolderOrAStoreThatIsNotTheAddOnsIsFatal) {
   folders.add_folder("sim/Korvale originals");
   folders.add_file("sim/Korvale originals/letters.txt", "a player's letters");
   EXPECT_EQ(run("x"), exit_fatal);
-  EXPECT_THAT(transcript(),
-              HasSubstr("The store of the simulator's own files cannot be used$\n"
-                        "Korvale originals holds no list of kept files: it is left alone$\n"));
+  EXPECT_THAT(transcript(), HasSubstr("The store of the simulator's own files cannot be used$\n"
+                                      "Korvale originals holds no list of kept files: it is left alone$\n"));
   EXPECT_EQ(folders.files_in("sim/Korvale originals").size(), 1u);
   testing::write_path_block(files_, "nowhere\\", "", ".\\");
   EXPECT_EQ(run("x"), exit_fatal);
@@ -159,7 +158,8 @@ TEST_F(RestoreRun, TheQuestionCountsWhatIsThenDone) {
       {{copy_command("add\\Common\\*.*", "sim")}, 0, 2},
       {{erase_command("sim\\*.flt"), copy_command("add\\Common\\Targets.dat", "sim"),
         copy_command("add\\Frntli03.dat", "sim\\Frntline.dat")},
-       2, 1},
+       2,
+       1},
   };
   for (const auto& c : cases) {
     testing::MemoryInterpreter interpreter(folders);

@@ -473,7 +473,8 @@ TYPED_TEST_P(FolderWorkContract, ReplaceRenamesOverTheOtherFile) {
   EXPECT_EQ(this->backend_.file(this->store_, "manifest.txt")->bytes, "new list");
   EXPECT_EQ(this->lookup().matching(this->store_, "*.*"), std::vector<std::string>{"manifest.txt"});
 
-  ASSERT_TRUE(this->files().replace(this->store_, "manifest.txt", "Other.txt").status.ok()) << "to a new name";
+  ASSERT_TRUE(this->files().replace(this->store_, "manifest.txt", "Other.txt").status.ok())
+      << "to a new name";
   EXPECT_EQ(this->backend_.files_in(this->store_), std::set<std::string>{"Other.txt"});
   const Replaced missing = this->files().replace(this->store_, "manifest.new", "Other.txt");
   EXPECT_FALSE(missing.status.ok()) << "no such file";
@@ -556,8 +557,8 @@ REGISTER_TYPED_TEST_SUITE_P(FolderWorkContract, FindTellsWhatAnOperandNames,
                             WriteTextThatFailsLeavesNothing, CopyIntoCopiesBytesTimeAndReadOnly,
                             PutBackCopiesBytesTimeAndReadOnlyOverWhatIsThere, CopiesThatFailLeaveNothing,
                             ReplaceRenamesOverTheOtherFile, EntryKindTellsAFileAFolderAndNothing,
-                            EraseRemovesAFileAndAMissingOneIsNoFailure,
-                            RemoveFolderTakesAnEmptyFolderOnly, FlushAfterTheStoresWork);
+                            EraseRemovesAFileAndAMissingOneIsNoFailure, RemoveFolderTakesAnEmptyFolderOnly,
+                            FlushAfterTheStoresWork);
 
 template <class Backend>
 class ByteReadContract : public ::testing::Test {

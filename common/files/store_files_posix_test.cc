@@ -271,8 +271,11 @@ TEST_F(PosixStoreTest, TheKindOfANameIsTheNameItselfNotWhatALinkNames) {
   const struct {
     const char* name;
     EntryKind kind;
-  } cases[] = {{"Plain.dat", EntryKind::file}, {"Folder", EntryKind::folder}, {"ToFile", EntryKind::other},
-               {"ToFolder", EntryKind::other}, {"Missing", EntryKind::missing}};
+  } cases[] = {{"Plain.dat", EntryKind::file},
+               {"Folder", EntryKind::folder},
+               {"ToFile", EntryKind::other},
+               {"ToFolder", EntryKind::other},
+               {"Missing", EntryKind::missing}};
   for (const auto& c : cases) EXPECT_EQ(files->entry_kind(eaw, c.name), c.kind) << c.name;
 }
 

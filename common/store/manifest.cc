@@ -38,7 +38,9 @@ std::string end_line(std::size_t count, std::string_view before) {
   return std::string(end_word) + std::to_string(count) + " " + hex + "\n";
 }
 
-std::string at_line(int number, std::string_view what) { return "line " + std::to_string(number) + " " + std::string(what); }
+std::string at_line(int number, std::string_view what) {
+  return "line " + std::to_string(number) + " " + std::string(what);
+}
 
 }  // namespace
 

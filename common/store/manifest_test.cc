@@ -13,9 +13,11 @@ using ::testing::HasSubstr;
 using Kind = ManifestEntry::Kind;
 
 const std::vector<ManifestEntry> some_entries{
-    {Kind::kept, "Frntline.dat"},     {Kind::brought, "PSP09.TPC"}, {Kind::kept, "My Model.flt"},
-    {Kind::kept, " lead and trail "}, {Kind::kept, "kept PSTUKA.TPC"}, {Kind::brought, "#hash.dat"},
-    {Kind::kept, "\xc3\xa9t\xc3\xa9.flt"}, {Kind::kept, "end 3 0000"}, {Kind::kept, std::string(255, 'n')},
+    {Kind::kept, "Frntline.dat"},          {Kind::brought, "PSP09.TPC"},
+    {Kind::kept, "My Model.flt"},          {Kind::kept, " lead and trail "},
+    {Kind::kept, "kept PSTUKA.TPC"},       {Kind::brought, "#hash.dat"},
+    {Kind::kept, "\xc3\xa9t\xc3\xa9.flt"}, {Kind::kept, "end 3 0000"},
+    {Kind::kept, std::string(255, 'n')},
 };
 
 std::string with_crlf(const std::string& text) {
@@ -29,7 +31,8 @@ TEST(Manifest, EveryNameComesBackAsItWasWritten) {
   // One line per name, after the comment lines, and the count last.
   EXPECT_THAT(text, HasSubstr("\nkept Frntline.dat\nbrought PSP09.TPC\n"));
   EXPECT_THAT(text, HasSubstr("\nend 9 "));
-  for (const std::string& form : {text, with_crlf(text), "\xef\xbb\xbf" + text, "\xef\xbb\xbf" + with_crlf(text)}) {
+  for (const std::string& form :
+       {text, with_crlf(text), "\xef\xbb\xbf" + text, "\xef\xbb\xbf" + with_crlf(text)}) {
     const ParsedManifest parsed = parse_manifest(form);
     EXPECT_EQ(parsed.damage, "");
     EXPECT_EQ(parsed.damaged_line, 0);
@@ -57,7 +60,8 @@ TEST(Manifest, ANameThatIsNoFileOfTheFolderCannotBeWritten) {
       {std::string(256, 'n'), "holds a name longer than 255 bytes"},
   };
   for (const auto& c : cases) EXPECT_EQ(manifest_name_fault(c.name).value_or("none"), c.fault) << c.name;
-  for (const char* name : {"...", ".Hidden.flt", "a b", "\xc3\xa9.dat"}) EXPECT_FALSE(manifest_name_fault(name));
+  for (const char* name : {"...", ".Hidden.flt", "a b", "\xc3\xa9.dat"})
+    EXPECT_FALSE(manifest_name_fault(name));
 }
 
 // A list as the programs write it, with its lines changed.

@@ -47,7 +47,8 @@ Status Store::load() {
     return Status::done();
   }
   const std::string shown_store(store_folder_name);
-  if (store != EntryKind::folder) return Status::failed(shown_store + " is not a folder (a link?): it is left alone");
+  if (store != EntryKind::folder)
+    return Status::failed(shown_store + " is not a folder (a link?): it is left alone");
   const EntryKind kept = files_.entry_kind(store_, kept_folder_name);
   if (kept != EntryKind::missing && kept != EntryKind::folder) {
     return Status::failed(shown_in_store(kept_folder_name) + " is not a folder (a link?): it is left alone");
@@ -60,9 +61,8 @@ Status Store::load() {
     // A killed first keep leaves a store without a list, but nothing in it
     // that the programs do not make.
     const std::vector<std::string> in_store = names_.matching(store_, "*.*");
-    const bool ours = std::all_of(in_store.begin(), in_store.end(), [](const std::string& name) {
-      return is_store_file(name);
-    });
+    const bool ours = std::all_of(in_store.begin(), in_store.end(),
+                                  [](const std::string& name) { return is_store_file(name); });
     if (!ours) {
       return Status::failed(shown_store + " holds no list of kept files: it is left alone");
     }
@@ -104,7 +104,8 @@ void Store::keep(std::span<const std::string> written, std::span<const std::stri
   const std::vector<ManifestEntry> fresh = unknown_entries(written, erased);
   if (fresh.empty()) return;
   for (const ManifestEntry& entry : fresh) {
-    if (manifest_name_fault(entry.name)) fail_to_keep(entry.name, "the list of the kept files cannot hold this name");
+    if (manifest_name_fault(entry.name))
+      fail_to_keep(entry.name, "the list of the kept files cannot hold this name");
   }
   const bool made_store = make_store(fresh.front().name);
   const std::vector<std::string> copied = keep_originals(fresh, made_store);
@@ -223,7 +224,8 @@ bool Store::same_as_simulator_file(const std::string& name) {
   if (files_.entry_kind(folder_, name) != EntryKind::file) return false;
   const TextFile copy = files_.read_text(kept_, name);
   const TextFile original = files_.read_text(folder_, name);
-  return copy.exists && original.exists && copy.status.ok() && original.status.ok() && copy.text == original.text;
+  return copy.exists && original.exists && copy.status.ok() && original.status.ok() &&
+         copy.text == original.text;
 }
 
 std::vector<std::string> Store::held_files() {
@@ -289,7 +291,8 @@ bool Store::usable(const std::string& name, std::vector<std::string>* lost) {
   if (kind == EntryKind::file) return true;
   if (lost) {
     lost->push_back("The kept copy of " + cp1252_from_utf8(name) + " is " +
-                    (kind == EntryKind::missing ? "missing" : "not a plain file") + ": it cannot be put back");
+                    (kind == EntryKind::missing ? "missing" : "not a plain file") +
+                    ": it cannot be put back");
   }
   return false;
 }

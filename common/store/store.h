@@ -18,9 +18,9 @@
 // Nothing is removed that the programs cannot be shown to have made: the
 // kept files the list names, the store's own files (the new list, the
 // temporary files of a copy or of a put back), and a kept copy that a killed
-// keep left unnamed, while it is the same as the file it was kept from. A
-// store whose list is damaged or missing beside kept files deletes nothing:
-// restore can put its files back, the keep refuses to go on. A "Korvale
+// keep left unnamed, while it is the same as the file it was kept from. With
+// a list damaged or missing beside kept files, restore only puts the kept
+// files back (and then drops their copies), and the keep refuses to go on. A "Korvale
 // originals" that is no folder, or is a folder without the programs' list or
 // run log, is refused and left alone.
 
@@ -150,7 +150,8 @@ class Store {
   /// Sorts what is in the store and the simulator folder but not named by the
   /// list: what the programs certainly made (removed by remove_leftovers())
   /// and the rest (left alone).
-  void sort_leftovers(std::vector<std::pair<std::string, std::string>>* ours, std::vector<std::string>* theirs);
+  void sort_leftovers(std::vector<std::pair<std::string, std::string>>* ours,
+                      std::vector<std::string>* theirs);
   void remove_leftovers();
   /// Whether a file of the kept folder is the same as the simulator folder's
   /// file of that name.

@@ -417,7 +417,8 @@ TEST_P(DamagedListTest, RestorePutsBackWhatTheStoreHoldsAndErasesNothing) {
   EXPECT_EQ(outcome.erased, 0);
   EXPECT_EQ(folders.file("sim/FRNTLINE.DAT"), kept_before.at("FRNTLINE.DAT"));
   EXPECT_TRUE(folders.file("sim/PSP09.TPC")) << "a file the list may name as brought is gone";
-  EXPECT_EQ(folders.file(store_path + "/manifest.txt"), store_before.at("manifest.txt")) << "the list changed";
+  EXPECT_EQ(folders.file(store_path + "/manifest.txt"), store_before.at("manifest.txt"))
+      << "the list changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, DamagedListTest, ::testing::ValuesIn(damaged_lists));
@@ -464,7 +465,8 @@ INSTANTIATE_TEST_SUITE_P(
                        folders.add_file(store_path + "/manifest.txt", manifest_text({}));
                      },
                      "Korvale originals is not a folder (a link?): it is left alone"},
-        RefusedStore{"a file", [](MemoryFolders& folders) { folders.add_file(store_path, "a player's file"); },
+        RefusedStore{"a file",
+                     [](MemoryFolders& folders) { folders.add_file(store_path, "a player's file"); },
                      "Korvale originals is not a folder (a link?): it is left alone"},
         RefusedStore{"a link as its kept folder",
                      [](MemoryFolders& folders) {
@@ -614,12 +616,14 @@ TEST_F(RestoreTest, LeftoversOfKilledRunsGoAndNothingElse) {
   }
   Store store(folders, folders, "sim");
   const Store::Plan plan = store.plan();
-  EXPECT_EQ(plan.left_alone, (std::vector<std::string>{".korvale-4242-7.tmp", "Korvale originals\\letters.txt",
-                                                       "Korvale originals\\files\\Mine.dat"}));
+  EXPECT_EQ(plan.left_alone,
+            (std::vector<std::string>{".korvale-4242-7.tmp", "Korvale originals\\letters.txt",
+                                      "Korvale originals\\files\\Mine.dat"}));
   EXPECT_EQ(store.restore().failures, (std::vector<std::pair<std::string, std::string>>{}));
   EXPECT_EQ(folders.files_in("sim"), start);
   EXPECT_EQ(folders.files_in(store_path), (Files{{"letters.txt", MemoryFile{"a player's file"}}}));
-  EXPECT_EQ(folders.files_in(kept_path), (Files{{"Mine.dat", MemoryFile{"a player's file in the kept folder"}}}));
+  EXPECT_EQ(folders.files_in(kept_path),
+            (Files{{"Mine.dat", MemoryFile{"a player's file in the kept folder"}}}));
 }
 
 TEST_F(RestoreTest, AStoreWithoutAListHoldsNothingAndIsTidiedAway) {
@@ -672,8 +676,9 @@ TEST_P(LostCopyTest, IsReportedAndDroppedAndTheRestGoesBack) {
   Store store(folders, folders, "sim");
   const Store::Plan plan = store.plan();
   const std::vector<ManifestEntry> list = list_of(folders);
-  const int kept = static_cast<int>(std::count_if(
-      list.begin(), list.end(), [](const ManifestEntry& entry) { return entry.kind == ManifestEntry::Kind::kept; }));
+  const int kept = static_cast<int>(std::count_if(list.begin(), list.end(), [](const ManifestEntry& entry) {
+    return entry.kind == ManifestEntry::Kind::kept;
+  }));
   EXPECT_EQ(plan.lost, std::vector<std::string>{GetParam().line});
   EXPECT_EQ(plan.put_back, kept - 1);
   const Store::Outcome outcome = store.restore();
@@ -687,15 +692,18 @@ TEST_P(LostCopyTest, IsReportedAndDroppedAndTheRestGoesBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Copies, LostCopyTest,
-    ::testing::Values(
-        LostCopy{"missing", [](MemoryFolders& folders) { folders.erase_line_file(kept_path + "/MyModel.flt"); },
-                 "The kept copy of MyModel.flt is missing: it cannot be put back"},
-        LostCopy{"a link",
-                 [](MemoryFolders& folders) {
-                   folders.erase_line_file(kept_path + "/MyModel.flt");
-                   folders.add_link(kept_path + "/MyModel.flt", false, "a file outside the folder");
-                 },
-                 "The kept copy of MyModel.flt is not a plain file: it cannot be put back"}));
+    ::testing::Values(LostCopy{"missing",
+                               [](MemoryFolders& folders) {
+                                 folders.erase_line_file(kept_path + "/MyModel.flt");
+                               },
+                               "The kept copy of MyModel.flt is missing: it cannot be put back"},
+                      LostCopy{"a link",
+                               [](MemoryFolders& folders) {
+                                 folders.erase_line_file(kept_path + "/MyModel.flt");
+                                 folders.add_link(kept_path + "/MyModel.flt", false,
+                                                  "a file outside the folder");
+                               },
+                               "The kept copy of MyModel.flt is not a plain file: it cannot be put back"}));
 
 // Killed at every step of the runs, or with the power cut there, and then
 // restored: the start state comes back.
@@ -773,14 +781,14 @@ TEST_P(FoldedRestoreTest, PutsEachFileBackUnderItsOwnSpelling) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, FoldedRestoreTest,
-    ::testing::Values(FoldedRun{"erased, then brought in another spelling",
-                                {erase_command("sim\\P*.TPC"), erase_command("sim\\Targets.dat"),
-                                 copy_command("add\\SP09\\1\\*.*", "sim")}},
-                      FoldedRun{"written over in another spelling",
-                                {copy_command("add\\SP09\\1\\*.*", "sim")}},
-                      FoldedRun{"written over, then erased and brought again",
-                                {copy_command("add\\SP09\\1\\PSP09.TPC", "sim\\PSP09.TPC"),
-                                 erase_command("sim\\*.tpc"), copy_command("add\\SP09\\1\\*.*", "sim\\*.*")}}));
+    ::testing::Values(
+        FoldedRun{"erased, then brought in another spelling",
+                  {erase_command("sim\\P*.TPC"), erase_command("sim\\Targets.dat"),
+                   copy_command("add\\SP09\\1\\*.*", "sim")}},
+        FoldedRun{"written over in another spelling", {copy_command("add\\SP09\\1\\*.*", "sim")}},
+        FoldedRun{"written over, then erased and brought again",
+                  {copy_command("add\\SP09\\1\\PSP09.TPC", "sim\\PSP09.TPC"), erase_command("sim\\*.tpc"),
+                   copy_command("add\\SP09\\1\\*.*", "sim\\*.*")}}));
 
 }  // namespace
 }  // namespace korvale

@@ -11,12 +11,18 @@
 namespace korvale::contract {
 namespace {
 
+/// Folded: the folders of a Windows drive, FAT or exFAT, where names that
+/// differ only in letter case are one file.
+template <bool folded>
 class MemoryFolderWork {
  public:
-  static constexpr bool holds_twins = true;
+  static constexpr bool holds_twins = !folded;
   static constexpr bool system_search = false;
 
-  MemoryFolderWork() { folders_.add_folder(root()); }
+  MemoryFolderWork() {
+    if (folded) folders_.fold_case();
+    folders_.add_folder(root());
+  }
   NameLookup& lookup() { return folders_; }
   StoreFiles& files() { return folders_; }
   std::string root() const { return "EAW"; }
@@ -62,7 +68,8 @@ class MemoryBytes {
   testing::MemoryFiles files_;
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Memory, FolderWorkContract, MemoryFolderWork);
+INSTANTIATE_TYPED_TEST_SUITE_P(Memory, FolderWorkContract, MemoryFolderWork<false>);
+INSTANTIATE_TYPED_TEST_SUITE_P(MemoryFolded, FolderWorkContract, MemoryFolderWork<true>);
 INSTANTIATE_TYPED_TEST_SUITE_P(Memory, ByteReadContract, MemoryBytes);
 
 }  // namespace

@@ -52,7 +52,7 @@ EntryKind MemoryFolders::entry_kind(const std::string& folder, std::string_view 
 
 void MemoryFolders::add_file(const std::string& path, std::string bytes, long mtime, int mode) {
   const MemoryFile file{std::move(bytes), mtime, mode};
-  entries_[path] = {file, file};
+  entries_[standing(path)] = {file, file};
 }
 
 std::optional<MemoryFile> MemoryFolders::file(const std::string& path) const {

@@ -494,6 +494,20 @@ TYPED_TEST_P(FolderWorkContract, EntryKindTellsAFileAFolderAndNothing) {
   for (const auto& c : cases) EXPECT_EQ(this->files().entry_kind(c.folder, c.name), c.kind) << c.name;
 }
 
+// The stamp of a file is its size and time, and a copy carries both.
+TYPED_TEST_P(FolderWorkContract, AStampIsTheSizeAndTimeThatACopyCarries) {
+  this->lay_out_simulator();
+  const std::optional<FileStamp> stamp = this->files().stamp(this->sim_, "Frntline.dat");
+  ASSERT_TRUE(stamp.has_value());
+  EXPECT_EQ(stamp->size, static_cast<long long>(this->backend_.file(this->sim_, "Frntline.dat")->bytes.size()));
+  ASSERT_TRUE(this->files().copy_into(this->sim_, "Frntline.dat", this->store_).ok());
+  EXPECT_EQ(this->files().stamp(this->store_, "Frntline.dat"), stamp);
+  this->backend_.add_file(this->sim_, "Other.dat", "other bytes, of another size");
+  EXPECT_NE(this->files().stamp(this->sim_, "Other.dat"), stamp);
+  EXPECT_FALSE(this->files().stamp(this->sim_, "Common").has_value()) << "a folder";
+  EXPECT_FALSE(this->files().stamp(this->sim_, "Missing.dat").has_value());
+}
+
 TYPED_TEST_P(FolderWorkContract, EraseRemovesAFileAndAMissingOneIsNoFailure) {
   this->lay_out_simulator();
   this->backend_.make_read_only(this->sim_, "Readme");
@@ -557,6 +571,7 @@ REGISTER_TYPED_TEST_SUITE_P(FolderWorkContract, FindTellsWhatAnOperandNames,
                             WriteTextThatFailsLeavesNothing, CopyIntoCopiesBytesTimeAndReadOnly,
                             PutBackCopiesBytesTimeAndReadOnlyOverWhatIsThere, CopiesThatFailLeaveNothing,
                             ReplaceRenamesOverTheOtherFile, EntryKindTellsAFileAFolderAndNothing,
+                            AStampIsTheSizeAndTimeThatACopyCarries,
                             EraseRemovesAFileAndAMissingOneIsNoFailure, RemoveFolderTakesAnEmptyFolderOnly,
                             FlushAfterTheStoresWork);
 

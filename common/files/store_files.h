@@ -6,6 +6,7 @@
 // names are UTF-8 texts in the platform's form, as NameLookup gives them.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,15 @@ struct Replaced {
 /// What stands under a name, the name itself looked at (a link is not
 /// followed).
 enum class EntryKind { missing, file, folder, other };
+
+/// What tells one version of a file from another cheaply: its size and its
+/// modification time (nanoseconds since 1970), which a copy carries over.
+struct FileStamp {
+  long long size = 0;
+  long long mtime = 0;
+
+  bool operator==(const FileStamp&) const = default;
+};
 
 /// The name of the temporary file of put_back(), in the folder it is given.
 inline constexpr std::string_view put_back_temporary = "put-back.tmp";
@@ -68,6 +78,10 @@ class StoreFiles {
   /// was.
   virtual Status put_back(const std::string& from_folder, std::string_view name, const std::string& to_folder,
                           const std::string& temporary_folder) = 0;
+
+  /// The stamp of a regular file (a link is not followed); std::nullopt when
+  /// there is none under that name.
+  virtual std::optional<FileStamp> stamp(const std::string& folder, std::string_view name) = 0;
 
   /// What stands under a name in a folder; a link is `other`.
   virtual EntryKind entry_kind(const std::string& folder, std::string_view name) = 0;

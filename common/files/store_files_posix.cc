@@ -134,6 +134,13 @@ class PosixStoreFiles : public StoreFiles {
     return Status::done();
   }
 
+  std::optional<FileStamp> stamp(const std::string& folder, std::string_view name) override {
+    struct stat status {};
+    if (lstat(joined(folder, name).c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    return FileStamp{static_cast<long long>(status.st_size),
+                     static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec};
+  }
+
   EntryKind entry_kind(const std::string& folder, std::string_view name) override {
     struct stat status {};
     if (lstat(joined(folder, name).c_str(), &status) != 0) {

@@ -230,6 +230,18 @@ class Win32StoreFiles : public StoreFiles {
     return Status::done();
   }
 
+  std::optional<FileStamp> stamp(const std::string& folder, std::string_view name) override {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path_of(folder, name).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    if ((data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) return std::nullopt;
+    const long long ticks = (static_cast<long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                            data.ftLastWriteTime.dwLowDateTime;
+    // From 100-nanosecond ticks since 1601 to nanoseconds since 1970.
+    constexpr long long ticks_to_1970 = 116444736000000000LL;
+    return FileStamp{(static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
+                     (ticks - ticks_to_1970) * 100};
+  }
+
   EntryKind entry_kind(const std::string& folder, std::string_view name) override {
     const DWORD attributes = GetFileAttributesW(path_of(folder, name).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {

@@ -24,7 +24,10 @@ int KeepingInterpreter::execute(const Command& command) {
   if (const std::optional<LineNames> line = line_names(command, names_)) {
     std::unique_ptr<Store>& store = stores_[line->folder];
     if (!store) store = std::make_unique<Store>(names_, files_, line->folder);
-    store->keep(line->written, line->erased);
+    // What the built-in commands refuse they do not write.
+    const LineEffects effects = line_effects(command, names_);
+    store->keep(line->written, line->erased,
+                effects.refusal ? std::span<const FileCopy>{} : std::span<const FileCopy>(effects.copies));
   }
   return interpreter_.execute(command);
 }

@@ -1,5 +1,6 @@
 #include "manifest.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <set>
@@ -11,6 +12,7 @@ namespace {
 constexpr std::string_view kept_word = "kept ";
 constexpr std::string_view brought_word = "brought ";
 constexpr std::string_view end_word = "end ";
+constexpr std::string_view wrote_word = "wrote ";
 constexpr std::string_view byte_order_mark = "\xef\xbb\xbf";
 constexpr std::size_t longest_name = 255;
 
@@ -42,6 +44,23 @@ std::string at_line(int number, std::string_view what) {
   return "line " + std::to_string(number) + " " + std::string(what);
 }
 
+/// A decimal number at the start of `text`, with the blank after it taken.
+std::optional<long long> number_of(std::string_view& text) {
+  long long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end == text.data() + text.size() || *end != ' ') return std::nullopt;
+  text.remove_prefix(static_cast<std::size_t>(end - text.data()) + 1);
+  return value;
+}
+
+std::optional<ManifestStamp> parsed_stamp(std::string_view text) {
+  const std::optional<long long> size = number_of(text);
+  if (!size || *size < 0) return std::nullopt;
+  const std::optional<long long> mtime = number_of(text);
+  if (!mtime) return std::nullopt;
+  return ManifestStamp{std::string(text), {*size, *mtime}};
+}
+
 }  // namespace
 
 std::optional<std::string> manifest_name_fault(std::string_view name) {
@@ -55,14 +74,18 @@ std::optional<std::string> manifest_name_fault(std::string_view name) {
   return std::nullopt;
 }
 
-std::string manifest_text(std::span<const ManifestEntry> entries) {
+std::string manifest_text(std::span<const ManifestEntry> entries, std::span<const ManifestStamp> stamps) {
   std::string text(heading);
   for (const ManifestEntry& entry : entries) {
     text += entry.kind == ManifestEntry::Kind::kept ? kept_word : brought_word;
     text += entry.name;
     text += '\n';
   }
-  return text + end_line(entries.size(), text);
+  for (const ManifestStamp& stamp : stamps) {
+    text += std::string(wrote_word) + std::to_string(stamp.stamp.size) + " " +
+            std::to_string(stamp.stamp.mtime) + " " + stamp.name + "\n";
+  }
+  return text + end_line(entries.size() + stamps.size(), text);
 }
 
 ParsedManifest parse_manifest(std::string_view text) {
@@ -76,6 +99,7 @@ ParsedManifest parse_manifest(std::string_view text) {
   // What the checksum covers: the lines before the last, with LF line ends.
   std::string before;
   std::set<std::string> names;
+  std::set<std::string> stamps;
   int number = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -87,7 +111,7 @@ ParsedManifest parse_manifest(std::string_view text) {
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (line.starts_with(end_word)) {
       if (!has_end) return damaged(number, "is cut short");
-      if (std::string(line) + "\n" != end_line(parsed.entries.size(), before)) {
+      if (std::string(line) + "\n" != end_line(parsed.entries.size() + parsed.stamps.size(), before)) {
         return damaged(number, "does not match the lines before it");
       }
       if (!text.empty()) return damaged(number + 1, "comes after the last line");
@@ -97,6 +121,15 @@ ParsedManifest parse_manifest(std::string_view text) {
     before += '\n';
     if (!has_end) return damaged(number, "is cut short");
     if (line.empty() || line.starts_with('#')) continue;
+    if (line.starts_with(wrote_word)) {
+      const std::optional<ManifestStamp> stamp = parsed_stamp(line.substr(wrote_word.size()));
+      if (!stamp) return damaged(number, "is not a size, a time and a name");
+      if (const std::optional<std::string> fault = manifest_name_fault(stamp->name))
+        return damaged(number, *fault);
+      if (!stamps.insert(std::string(line)).second) return damaged(number, "is a line written before");
+      parsed.stamps.push_back(*stamp);
+      continue;
+    }
     ManifestEntry entry;
     std::string_view name;
     if (line.starts_with(kept_word)) {

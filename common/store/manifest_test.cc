@@ -38,6 +38,14 @@ TEST(Manifest, EveryNameComesBackAsItWasWritten) {
     EXPECT_EQ(parsed.damaged_line, 0);
     EXPECT_EQ(parsed.entries, some_entries);
   }
+  const std::vector<ManifestStamp> stamps{{"Targets.dat", {64, 1798195944469961987LL}},
+                                          {"Targets.dat", {80, 1500000000LL}},
+                                          {"My Model.flt", {0, -5}}};
+  const ParsedManifest stamped = parse_manifest(manifest_text(some_entries, stamps));
+  EXPECT_EQ(stamped.damage, "");
+  EXPECT_EQ(stamped.entries, some_entries);
+  EXPECT_EQ(stamped.stamps, stamps);
+  EXPECT_THAT(manifest_text({}, stamps), HasSubstr("\nwrote 64 1798195944469961987 Targets.dat\n"));
   const ParsedManifest empty = parse_manifest(manifest_text({}));
   EXPECT_EQ(empty.damaged_line, 0);
   EXPECT_EQ(empty.entries, std::vector<ManifestEntry>{});
@@ -118,6 +126,11 @@ TEST(Manifest, ADamagedEntryIsFoundWhateverTheLastLineSays) {
       {{"kept A.dat", "brought a\tb"}, 2, "line 2 holds a name with a control character"},
       {{"kept " + std::string(256, 'n')}, 1, "line 1 holds a name longer than 255 bytes"},
       {{"kept A.dat", "brought B.dat", "kept A.dat"}, 3, "line 3 names a file named before"},
+      {{"wrote 12 1500000000 A.dat", "wrote 12 1500000000 A.dat"}, 2, "line 2 is a line written before"},
+      {{"wrote 12 A.dat"}, 1, "line 1 is not a size, a time and a name"},
+      {{"wrote -1 1500000000 A.dat"}, 1, "line 1 is not a size, a time and a name"},
+      {{"wrote 12 99999999999999999999 A.dat"}, 1, "line 1 is not a size, a time and a name"},
+      {{"wrote 12 1500000000 ../A.dat"}, 1, "line 1 holds a name with a folder separator"},
   };
   for (const auto& c : cases) {
     const ParsedManifest parsed = parse_manifest(list_of_lines(c.lines) + "end 0 00000000\n");

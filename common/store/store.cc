@@ -82,6 +82,7 @@ Status Store::load() {
     damage_ = parsed.damage;
   } else {
     entries_ = std::move(parsed.entries);
+    stamps_ = std::move(parsed.stamps);
   }
   know(entries_);
   loaded_ = true;
@@ -96,32 +97,102 @@ void Store::know(std::span<const ManifestEntry> entries) {
   for (const ManifestEntry& entry : entries) known_.insert(names_.key(entry.name));
 }
 
-void Store::keep(std::span<const std::string> written, std::span<const std::string> erased) {
+void Store::keep(std::span<const std::string> written, std::span<const std::string> erased,
+                 std::span<const FileCopy> copies) {
   load_or_throw(cannot_keep);
-  if (!damage_.empty()) {
-    throw FatalError(cannot_keep, shown_manifest() + ": " + damage_);
-  }
+  if (!damage_.empty()) throw FatalError(cannot_keep, shown_manifest() + ": " + damage_);
   const std::vector<ManifestEntry> fresh = unknown_entries(written, erased);
-  if (fresh.empty()) return;
-  for (const ManifestEntry& entry : fresh) {
-    if (manifest_name_fault(entry.name))
-      fail_to_keep(entry.name, "the list of the kept files cannot hold this name");
+  const std::vector<std::string> newer = newer_versions(written, erased);
+  std::vector<ManifestStamp> stamps = stamps_;
+  for (const FileCopy& copy : copies) {
+    const std::optional<FileStamp> stamp = files_.stamp(copy.folder, copy.name);
+    if (stamp && !noted(copy.landing, *stamp) &&
+        std::find(stamps.begin(), stamps.end(), ManifestStamp{copy.landing, *stamp}) == stamps.end()) {
+      stamps.push_back({copy.landing, *stamp});
+    }
   }
-  const bool made_store = make_store(fresh.front().name);
+  if (fresh.empty() && newer.empty() && stamps.size() == stamps_.size()) return;
+  std::vector<std::string> names(newer);
+  for (const ManifestEntry& entry : fresh) names.push_back(entry.name);
+  for (std::size_t i = stamps_.size(); i < stamps.size(); ++i) names.push_back(stamps[i].name);
+  for (const std::string& name : names) {
+    if (manifest_name_fault(name)) fail_to_keep(name, "the list of the kept files cannot hold this name");
+  }
+  const bool made_store = make_store(names.front());
   const std::vector<std::string> copied = keep_originals(fresh, made_store);
   std::vector<ManifestEntry> entries = entries_;
   entries.insert(entries.end(), fresh.begin(), fresh.end());
-  const Replaced committed = commit(entries);
+  // A newer version takes the place of the kept one; the list names it
+  // either way, so a failed keep does not undo it.
+  for (const std::string& name : newer) {
+    if (const Status status = files_.copy_into(folder_, name, kept_); !status.ok()) {
+      undo_keep(copied, made_store);
+      fail_to_keep(name, status.reason());
+    }
+    const auto entry =
+        std::find_if(entries.begin(), entries.end(), [&](const ManifestEntry& e) { return e.name == name; });
+    if (entry == entries.end()) {
+      entries.push_back({ManifestEntry::Kind::kept, name});
+    } else {
+      entry->kind = ManifestEntry::Kind::kept;
+    }
+  }
+  const Replaced committed = commit(entries, stamps);
   if (committed.renamed) {
     // The list on disk names the new kept files now: they stay.
     store_made_ = true;
     entries_ = std::move(entries);
+    stamps_ = std::move(stamps);
     know(fresh);
   }
   if (!committed.status.ok()) {
     if (!committed.renamed) undo_keep(copied, made_store);
     throw FatalError(cannot_keep, shown_manifest() + ": " + committed.status.reason());
   }
+}
+
+bool Store::noted(const std::string& name, const FileStamp& stamp) const {
+  // FAT keeps times to two seconds, and Windows to 100 nanoseconds.
+  constexpr long long slack = 2000000000LL;
+  return std::any_of(stamps_.begin(), stamps_.end(), [&](const ManifestStamp& noted_stamp) {
+    return names_.key(noted_stamp.name) == names_.key(name) && noted_stamp.stamp.size == stamp.size &&
+           noted_stamp.stamp.mtime - stamp.mtime <= slack && stamp.mtime - noted_stamp.stamp.mtime <= slack;
+  });
+}
+
+bool Store::newest_in_place(const std::string& name) {
+  const std::optional<FileStamp> stamp = files_.stamp(folder_, name);
+  return stamp && !add_on_wrote(name) && files_.stamp(kept_, name) != stamp;
+}
+
+bool Store::add_on_wrote(const std::string& name) {
+  const std::optional<FileStamp> stamp = files_.stamp(folder_, name);
+  return stamp && noted(name, *stamp);
+}
+
+std::vector<std::string> Store::newer_versions(std::span<const std::string> written,
+                                               std::span<const std::string> erased) {
+  std::vector<std::string> present;
+  for (const std::string& name : erased) {
+    if (known_.count(names_.key(name)) != 0) present.push_back(name);
+  }
+  std::vector<std::string> known_written;
+  for (const std::string& name : written) {
+    if (known_.count(names_.key(name)) != 0) known_written.push_back(name);
+  }
+  if (!known_written.empty()) {
+    for (const std::vector<std::string>& found : names_.files_named(folder_, known_written)) {
+      present.insert(present.end(), found.begin(), found.end());
+    }
+  }
+  std::vector<std::string> newer;
+  for (const std::string& name : present) {
+    if (std::find(newer.begin(), newer.end(), name) != newer.end()) continue;
+    const std::optional<FileStamp> stamp = files_.stamp(folder_, name);
+    // The version kept already (its line never ran) is no newer one.
+    if (stamp && !add_on_wrote(name) && files_.stamp(kept_, name) != stamp) newer.push_back(name);
+  }
+  return newer;
 }
 
 std::vector<ManifestEntry> Store::unknown_entries(std::span<const std::string> written,
@@ -190,8 +261,8 @@ void Store::undo_keep(std::span<const std::string> copied, bool made_store) {
   }
 }
 
-Replaced Store::commit(std::span<const ManifestEntry> entries) {
-  Status status = files_.write_text(store_, new_manifest_name, manifest_text(entries));
+Replaced Store::commit(std::span<const ManifestEntry> entries, std::span<const ManifestStamp> stamps) {
+  Status status = files_.write_text(store_, new_manifest_name, manifest_text(entries, stamps));
   // One flush for the kept files (or the files put back) and the new list.
   if (status.ok()) status = files_.flush(folder_);
   if (!status.ok()) {
@@ -298,11 +369,13 @@ bool Store::usable(const std::string& name, std::vector<std::string>* lost) {
 }
 
 std::vector<std::string> Store::to_erase(const std::vector<NameGroup>& groups,
-                                         const std::multimap<std::string, std::string>& present) const {
+                                         const std::multimap<std::string, std::string>& present) {
   std::vector<std::string> erased;
   for (const NameGroup& group : groups) {
     for (auto [it, end] = present.equal_range(group.key); it != end; ++it) {
-      if (std::find(group.kept.begin(), group.kept.end(), it->second) == group.kept.end()) {
+      // A file the add-on did not write stays: the player's, or a patch's.
+      if (std::find(group.kept.begin(), group.kept.end(), it->second) == group.kept.end() &&
+          add_on_wrote(it->second)) {
         erased.push_back(it->second);
       }
     }
@@ -323,7 +396,7 @@ Store::Plan Store::plan() {
   }
   plan.holds_anything = !entries_.empty();
   for (const std::string& name : kept_names()) {
-    if (usable(name, &plan.lost)) ++plan.put_back;
+    if (!newest_in_place(name) && usable(name, &plan.lost)) ++plan.put_back;
   }
   plan.erase = static_cast<int>(to_erase(name_groups(), present_files()).size());
   return plan;
@@ -364,8 +437,8 @@ Store::Outcome Store::restore() {
   for (const NameGroup& group : groups) {
     for (const std::string& name : group.kept) {
       // A lost kept file is dropped with its group: no later run can put it
-      // back either.
-      if (!usable(name, nullptr)) continue;
+      // back either. Nor is one put back whose newer version is in place.
+      if (newest_in_place(name) || !usable(name, nullptr)) continue;
       if (const Status status = files_.put_back(kept_, name, folder_, store_); !status.ok()) {
         outcome.failures.emplace_back(cp1252_from_utf8(name), status.reason());
         failed.insert(group.key);
@@ -410,10 +483,15 @@ bool Store::forget(const std::set<std::string>& done, Outcome& outcome) {
   for (const ManifestEntry& entry : entries_) {
     if (done.count(names_.key(entry.name)) == 0) remaining.push_back(entry);
   }
-  const Replaced committed = commit(remaining);
+  std::vector<ManifestStamp> stamps;
+  for (const ManifestStamp& stamp : stamps_) {
+    if (done.count(names_.key(stamp.name)) == 0) stamps.push_back(stamp);
+  }
+  const Replaced committed = commit(remaining, stamps);
   if (!committed.status.ok()) outcome.failures.emplace_back(shown_manifest(), committed.status.reason());
   if (!committed.renamed) return false;
   const std::vector<ManifestEntry> before = std::exchange(entries_, std::move(remaining));
+  stamps_ = std::move(stamps);
   known_.clear();
   know(entries_);
   // A list that may not last yet keeps the kept files: the next restore

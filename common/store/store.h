@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "line_effects.h"
 #include "manifest.h"
 #include "name_lookup.h"
 #include "store_files.h"
@@ -62,7 +63,15 @@ class Store {
   /// damaged or the list cannot be written; the line must not run then.
   /// Once the new list is in place the keep stands, even when the flush
   /// after it fails.
-  void keep(std::span<const std::string> written, std::span<const std::string> erased);
+  ///
+  /// `copies`, the files the line copies (empty when the built-in commands
+  /// refuse it): the list notes each version of a file the add-on writes
+  /// under a name. A file under a known name that is not such a version (a
+  /// patch installed between runs, a file of the player's, a new spelling
+  /// beside a known one) is kept as the newest version of the simulator's
+  /// own, in place of the one kept before.
+  void keep(std::span<const std::string> written, std::span<const std::string> erased,
+            std::span<const FileCopy> copies = {});
 
   struct Plan {
     /// Whether restore has anything to do.
@@ -91,11 +100,12 @@ class Store {
     /// failed; their kept files and lines stay in the store.
     std::vector<std::pair<std::string, std::string>> failures;
   };
-  /// Erases every brought file that is present (and each file of a known
-  /// name, in another letter case, that was not kept), then puts every kept
-  /// file back; then drops the names that succeeded, and those whose kept
-  /// file is lost, from the store. Removes first what killed runs left. The
-  /// store goes when empty. With a damaged list: only puts back.
+  /// Erases every file of a known name that is a version the add-on wrote
+  /// and was not kept, then puts every kept file back, but for a name whose
+  /// file is no version the add-on wrote (the newest of the simulator's own
+  /// is there already): the folder as it would be without the add-on; then drops the names that succeeded,
+  /// and those whose kept file is lost, from the store. Removes first what killed runs left. The store goes
+  /// when empty. With a damaged list: only puts back.
   Outcome restore();
 
   /// When the store names nothing: removes what killed runs left, and the
@@ -121,6 +131,14 @@ class Store {
   // The steps of keep().
   std::vector<ManifestEntry> unknown_entries(std::span<const std::string> written,
                                              std::span<const std::string> erased);
+  /// The files of known names the line changes that are no version the
+  /// add-on wrote.
+  std::vector<std::string> newer_versions(std::span<const std::string> written,
+                                          std::span<const std::string> erased);
+  /// Whether the file under `name` in the simulator folder is a version the
+  /// add-on wrote there.
+  bool add_on_wrote(const std::string& name);
+  bool noted(const std::string& name, const FileStamp& stamp) const;
   /// Makes the store's folders unless they are there; true when this call
   /// made them. Throws FatalError (cannot_keep, naming `first_name`) when it
   /// cannot, leaving no store.
@@ -139,7 +157,10 @@ class Store {
   bool usable(const std::string& name, std::vector<std::string>* lost);
   /// The files of the simulator folder that restore erases, by key.
   std::vector<std::string> to_erase(const std::vector<NameGroup>& groups,
-                                    const std::multimap<std::string, std::string>& present) const;
+                                    const std::multimap<std::string, std::string>& present);
+  /// Whether the file under a kept name is no version the add-on wrote: the
+  /// newest of the simulator's own, which restore leaves.
+  bool newest_in_place(const std::string& name);
   /// The kept files restore puts back when the list is damaged.
   std::vector<std::string> held_files();
   Outcome restore_held();
@@ -163,7 +184,7 @@ class Store {
   std::multimap<std::string, std::string> present_files();
   /// Writes the list with `entries` as a new file, flushes it with what was
   /// written before, and renames it over the old list.
-  Replaced commit(std::span<const ManifestEntry> entries);
+  Replaced commit(std::span<const ManifestEntry> entries, std::span<const ManifestStamp> stamps);
 
   NameLookup& names_;
   StoreFiles& files_;
@@ -175,6 +196,7 @@ class Store {
   bool store_made_ = false;
   std::string damage_;
   std::vector<ManifestEntry> entries_;
+  std::vector<ManifestStamp> stamps_;
   std::set<std::string> known_;
 };
 

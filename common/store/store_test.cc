@@ -530,14 +530,90 @@ TEST_F(RestoreTest, BringsBackTheStartAndTheStoreGoes) {
   expect_start_state(folders, "after restore");
 }
 
-TEST_F(RestoreTest, AFileOfAKnownNameInAnotherLetterCaseGoes) {
+// A file changed between runs, by a patch or the player, is the newest
+// version of the simulator's own: a later run keeps it before changing it,
+// and restore makes the folder as it would be without the add-on.
+struct ChangeBetweenRuns {
+  const char* what;
+  /// The change, made after a first set-up.
+  std::function<void(MemoryFolders&)> change;
+  /// Whether a second set-up runs after it.
+  bool second_run;
+};
+
+void PrintTo(const ChangeBetweenRuns& change, std::ostream* out) { *out << change.what; }
+
+class ChangeBetweenRunsTest : public RestoreTest, public ::testing::WithParamInterface<ChangeBetweenRuns> {};
+
+TEST_P(ChangeBetweenRunsTest, IsKeptAndRestoreLeavesTheFolderAsWithoutTheAddOn) {
   run_all(folders, {set_up("03", 1, false)});
-  folders.add_file("sim/frntline.dat", "a twin of the front line");
-  folders.add_file("sim/PSP09.tpc", "a twin of a brought skin");
+  const Files before_change = folders.files_in("sim");
+  GetParam().change(folders);
+  // What the folder would hold without the add-on: the start with the change.
+  Files expected = start;
+  for (const auto& [name, file] : folders.files_in("sim")) {
+    const auto was = before_change.find(name);
+    if (was == before_change.end() || !(was->second == file)) expected[name] = file;
+  }
+  if (GetParam().second_run) run_all(folders, {set_up("13", 2, true)});
   Store store(folders, folders, "sim");
-  const int erase = store.plan().erase;
-  run_all(folders, {});
-  EXPECT_EQ(store.restore().erased, erase);
+  const Store::Plan plan = store.plan();
+  const Store::Outcome outcome = store.restore();
+  EXPECT_EQ(outcome.failures, (std::vector<std::pair<std::string, std::string>>{}));
+  EXPECT_EQ(outcome.put_back, plan.put_back);
+  EXPECT_EQ(outcome.erased, plan.erase);
+  EXPECT_EQ(folders.files_in("sim"), expected);
+  EXPECT_FALSE(folders.has_folder(store_path));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangeBetweenRunsTest,
+    ::testing::Values(
+        ChangeBetweenRuns{"a patch's Targets.dat that a later copy writes over",
+                          [](MemoryFolders& folders) {
+                            folders.write_line_file("sim/Targets.dat", {"a patch's Targets.dat", 5000, 0644});
+                          },
+                          true},
+        ChangeBetweenRuns{"a new MyModel.flt that a later erase takes",
+                          [](MemoryFolders& folders) {
+                            folders.write_line_file("sim/MyModel.flt", {"a new flight model", 5001, 0644});
+                          },
+                          true},
+        ChangeBetweenRuns{"a new MYMODEL.FLT beside the known MyModel.flt",
+                          [](MemoryFolders& folders) {
+                            folders.write_line_file("sim/MYMODEL.FLT", {"another flight model", 5002, 0644});
+                          },
+                          true},
+        ChangeBetweenRuns{"the player's own file under a brought name, written over later",
+                          [](MemoryFolders& folders) {
+                            folders.write_line_file("sim/PSP09.TPC", {"the player's own skin", 5003, 0644});
+                          },
+                          true},
+        ChangeBetweenRuns{
+            "the player's own file under a brought name, left by later runs",
+            [](MemoryFolders& folders) {
+              folders.write_line_file("sim/Tarnames.str", {"the player's own names", 5004, 0644});
+            },
+            false},
+        ChangeBetweenRuns{
+            "a file of a known name in another letter case",
+            [](MemoryFolders& folders) {
+              folders.write_line_file("sim/frntline.dat", {"a twin of the front line", 5005, 0644});
+            },
+            false},
+        ChangeBetweenRuns{"a patch's Targets.dat that no later run touches",
+                          [](MemoryFolders& folders) {
+                            folders.write_line_file("sim/Targets.dat", {"a patch's Targets.dat", 5006, 0644});
+                          },
+                          false}));
+
+TEST_F(RestoreTest, AVersionTheAddOnWroteGoesInAnyLetterCase) {
+  run_all(folders, {set_up("03", 1, false)});
+  // The add-on's own file, as a copy under another spelling left it.
+  const MemoryFile skin = *folders.file("sim/PSP09.TPC");
+  folders.erase_line_file("sim/PSP09.TPC");
+  folders.write_line_file("sim/psp09.TPC", skin);
+  restore(folders);
   expect_start_state(folders, "after restore");
 }
 

@@ -60,7 +60,7 @@ expect_consistent_store() {
         awk -F'|' -v name="${line#kept }" '$1 == name' <<<"$kept" | grep -qxFf - "$start" ||
           fail "$when: the kept ${line#kept } is not the start's file"
         ;;
-      "brought "* | "#"* | "" | "end "*) ;;
+      "brought "* | "wrote "* | "#"* | "" | "end "*) ;;
       *) fail "$when: a damaged line in the list: $line" ;;
     esac
   done <"$store/manifest.txt"

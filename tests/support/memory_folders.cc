@@ -43,6 +43,12 @@ std::string MemoryFolders::standing(const std::string& path) const {
   return path;
 }
 
+std::optional<FileStamp> MemoryFolders::stamp(const std::string& folder, std::string_view name) {
+  if (entry_kind(folder, name) != EntryKind::file) return std::nullopt;
+  const MemoryFile found = *file(joined(folder, name));
+  return FileStamp{static_cast<long long>(found.bytes.size()), found.mtime};
+}
+
 EntryKind MemoryFolders::entry_kind(const std::string& folder, std::string_view name) {
   const std::string path = joined(folder, name);
   if (links_.count(path) != 0) return EntryKind::other;

@@ -106,6 +106,8 @@ class MemoryFolders : public NameLookup, public StoreFiles, public FileWork {
   Status put_back(const std::string& from_folder, std::string_view name, const std::string& to_folder,
                   const std::string& temporary_folder) override;
   EntryKind entry_kind(const std::string& folder, std::string_view name) override;
+  /// The size of the bytes, and the time as it is given.
+  std::optional<FileStamp> stamp(const std::string& folder, std::string_view name) override;
   Status flush(const std::string& folder) override;
   Replaced replace(const std::string& folder, std::string_view from, std::string_view to) override;
   Status erase(const std::string& folder, std::string_view name) override;

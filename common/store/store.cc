@@ -83,6 +83,7 @@ Status Store::load() {
   } else {
     entries_ = std::move(parsed.entries);
     stamps_ = std::move(parsed.stamps);
+    index_stamps();
   }
   know(entries_);
   loaded_ = true;
@@ -106,8 +107,9 @@ void Store::keep(std::span<const std::string> written, std::span<const std::stri
   std::vector<ManifestStamp> stamps = stamps_;
   for (const FileCopy& copy : copies) {
     const std::optional<FileStamp> stamp = files_.stamp(copy.folder, copy.name);
+    const auto added = stamps.begin() + static_cast<std::ptrdiff_t>(stamps_.size());
     if (stamp && !noted(copy.landing, *stamp) &&
-        std::find(stamps.begin(), stamps.end(), ManifestStamp{copy.landing, *stamp}) == stamps.end()) {
+        std::find(added, stamps.end(), ManifestStamp{copy.landing, *stamp}) == stamps.end()) {
       stamps.push_back({copy.landing, *stamp});
     }
   }
@@ -143,6 +145,8 @@ void Store::keep(std::span<const std::string> written, std::span<const std::stri
     store_made_ = true;
     entries_ = std::move(entries);
     stamps_ = std::move(stamps);
+    index_stamps();
+    index_stamps();
     know(fresh);
   }
   if (!committed.status.ok()) {
@@ -151,18 +155,26 @@ void Store::keep(std::span<const std::string> written, std::span<const std::stri
   }
 }
 
+void Store::index_stamps() {
+  stamp_index_.clear();
+  for (const ManifestStamp& stamp : stamps_) stamp_index_.emplace(names_.key(stamp.name), stamp.stamp);
+}
+
 bool Store::noted(const std::string& name, const FileStamp& stamp) const {
   // FAT keeps times to two seconds, and Windows to 100 nanoseconds.
   constexpr long long slack = 2000000000LL;
-  return std::any_of(stamps_.begin(), stamps_.end(), [&](const ManifestStamp& noted_stamp) {
-    return names_.key(noted_stamp.name) == names_.key(name) && noted_stamp.stamp.size == stamp.size &&
-           noted_stamp.stamp.mtime - stamp.mtime <= slack && stamp.mtime - noted_stamp.stamp.mtime <= slack;
-  });
+  for (auto [it, end] = stamp_index_.equal_range(names_.key(name)); it != end; ++it) {
+    if (it->second.size == stamp.size && it->second.mtime - stamp.mtime <= slack &&
+        stamp.mtime - it->second.mtime <= slack) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool Store::newest_in_place(const std::string& name) {
   const std::optional<FileStamp> stamp = files_.stamp(folder_, name);
-  return stamp && !add_on_wrote(name) && files_.stamp(kept_, name) != stamp;
+  return stamp && !noted(name, *stamp) && files_.stamp(kept_, name) != stamp;
 }
 
 bool Store::add_on_wrote(const std::string& name) {
@@ -190,7 +202,7 @@ std::vector<std::string> Store::newer_versions(std::span<const std::string> writ
     if (std::find(newer.begin(), newer.end(), name) != newer.end()) continue;
     const std::optional<FileStamp> stamp = files_.stamp(folder_, name);
     // The version kept already (its line never ran) is no newer one.
-    if (stamp && !add_on_wrote(name) && files_.stamp(kept_, name) != stamp) newer.push_back(name);
+    if (stamp && !noted(name, *stamp) && files_.stamp(kept_, name) != stamp) newer.push_back(name);
   }
   return newer;
 }
@@ -492,6 +504,7 @@ bool Store::forget(const std::set<std::string>& done, Outcome& outcome) {
   if (!committed.renamed) return false;
   const std::vector<ManifestEntry> before = std::exchange(entries_, std::move(remaining));
   stamps_ = std::move(stamps);
+  index_stamps();
   known_.clear();
   know(entries_);
   // A list that may not last yet keeps the kept files: the next restore

@@ -138,7 +138,10 @@ class Store {
   /// Whether the file under `name` in the simulator folder is a version the
   /// add-on wrote there.
   bool add_on_wrote(const std::string& name);
+  /// Whether the list notes a version of that size and time under the name
+  /// (letter case ignored).
   bool noted(const std::string& name, const FileStamp& stamp) const;
+  void index_stamps();
   /// Makes the store's folders unless they are there; true when this call
   /// made them. Throws FatalError (cannot_keep, naming `first_name`) when it
   /// cannot, leaving no store.
@@ -197,6 +200,8 @@ class Store {
   std::string damage_;
   std::vector<ManifestEntry> entries_;
   std::vector<ManifestStamp> stamps_;
+  /// The stamps by key, for noted().
+  std::multimap<std::string, FileStamp> stamp_index_;
   std::set<std::string> known_;
 };
 

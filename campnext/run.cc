@@ -65,7 +65,11 @@ int run(System& system) {
   screen.banner(BannerForm::title_only);
   screen.blank_lines(2);
   screen.set_colour(Colour::green);
-  screen.print_line("  A new mission of the current campaign is now ready to be played");
+  if (any_failed(runner)) {
+    screen.print_line("  The set-up of the next mission is incomplete: see the failed lines below.");
+  } else {
+    screen.print_line("  A new mission of the current campaign is now ready to be played");
+  }
   screen.blank_lines(1);
   print_pilot_status(screen, read_pilot_record(files, campaign));
   screen.set_colour(Colour::green);
@@ -77,7 +81,7 @@ int run(System& system) {
   screen.print_line("            on the room screen BUT QUIT the room and EAW. ");
   screen.print_line("            Then, start this utility again. ");
   screen.blank_lines(2);
-  return finish(screen, runner, rows_before_sign_off);
+  return finish(screen, runner, rows_before_sign_off, "campnext");
 }
 
 }  // namespace korvale::campnext

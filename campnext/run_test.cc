@@ -124,6 +124,7 @@ TEST_F(CampnextRun, FailedCommandsAreShownBeforeTheSignOff) {
   plan(1, 22, 1);
   career_template("CareerFF");
   interpreter_.failing = {"COPY C:\\EAW\\KORVALE\\HURR\\3\\*.*  C:\\EAW", "ERASE C:\\EAW\\P*.TPC"};
+  interpreter_.failing_reason = "Access is denied.";
   EXPECT_EQ(run(), 1);
   EXPECT_EQ(terminal_.last_screen(), testdata("failed-commands-screen.txt", terminal_.last_screen()));
 }

@@ -158,11 +158,18 @@ int run(System& system) {
 
   screen.banner(BannerForm::title_and_subtitle);
   screen.blank_lines(rows_below_banner);
-  screen.print(" Single missions on ");
-  screen.print(answers.day->display_date);
-  screen.print_line(" can now be played");
+  if (any_failed(runner)) {
+    screen.print(" The set-up of single missions on ");
+    screen.print(answers.day->display_date);
+    screen.print_line(" is incomplete:");
+    screen.print_line(" some lines failed, see them below.");
+  } else {
+    screen.print(" Single missions on ");
+    screen.print(answers.day->display_date);
+    screen.print_line(" can now be played");
+  }
   screen.blank_lines(2);
-  return finish(screen, runner, rows_before_sign_off);
+  return finish(screen, runner, rows_before_sign_off, "daysetup");
 }
 
 }  // namespace korvale::daysetup

@@ -121,9 +121,14 @@ TEST_F(DaysetupRun, QuitEndsAtOnceWithNothingInstalled) {
   EXPECT_THAT(terminal_.transcript(), EndsWith(last_row));
 }
 
-TEST_F(DaysetupRun, FailedCommandsAreShownInRedAndGiveStatusOne) {
+TEST_F(DaysetupRun, FailedCommandsAreShownInRedWithTheirReasonsAndGiveStatusOne) {
   interpreter_.failing = {"COPY C:\\EAW\\KORVALE\\Frntli03.dat C:\\EAW\\Frntline.dat",
                           "COPY C:\\EAW\\KORVALE\\HURR\\1\\*.* C:\\EAW", "ERASE C:\\EAW\\*.flt"};
+  // Each line's reason below it, a row for each cause; the ERASE said nothing.
+  interpreter_.reasons = {
+      {"COPY C:\\EAW\\KORVALE\\Frntli03.dat C:\\EAW\\Frntline.dat", "File not found - C:\\EAW\\KORVALE\\Frntli03.dat"},
+      {"COPY C:\\EAW\\KORVALE\\HURR\\1\\*.* C:\\EAW",
+       "Cannot copy 12 files: Permission denied\nCannot copy C:\\EAW\\KORVALE\\HURR\\1\\P9.TPC: Disk full"}};
   terminal_.type_line("12/05/40");
   terminal_.type_keys("FCD");
   EXPECT_EQ(run(), 1);

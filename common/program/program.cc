@@ -44,22 +44,44 @@ int run_in_window(Screen& screen, bool window_closes_at_exit, const std::functio
 
 namespace {
 
-void warn(Screen& screen, std::string_view warning, const std::vector<std::string>& lines) {
-  if (lines.empty()) return;
-  screen.set_colour(Colour::red);
-  screen.print_line(warning);
-  for (const std::string& line : lines) screen.print_line("  " + line);
-  screen.set_colour(Colour::light_grey);
+/// The failed lines of one verb under their warning, each with the rows of
+/// its reason below it.
+void warn(Screen& screen, std::string_view warning, const std::vector<FailedLine>& failures, Command::Verb verb) {
+  bool warned = false;
+  for (const FailedLine& failure : failures) {
+    if (failure.command.verb != verb) continue;
+    if (!warned) {
+      screen.set_colour(Colour::red);
+      screen.print_line(warning);
+      warned = true;
+    }
+    screen.print_line("  " + failure.command.line());
+    std::string_view reason = failure.reason;
+    while (!reason.empty()) {
+      const std::size_t end = reason.find('\n');
+      screen.print_line("      " + std::string(reason.substr(0, end)));
+      reason = end == std::string_view::npos ? std::string_view() : reason.substr(end + 1);
+    }
+  }
+  if (warned) screen.set_colour(Colour::light_grey);
 }
 
 }  // namespace
 
-int finish(Screen& screen, const CommandRunner& runner, int blank_lines_before) {
-  warn(screen, " Warning : these commands failed, so some files were not installed :", runner.failed_copies());
-  warn(screen, " Warning : these commands failed, so some old files are still there :", runner.failed_erases());
+bool any_failed(const CommandRunner& runner) { return !runner.failures().empty(); }
+
+int finish(Screen& screen, const CommandRunner& runner, int blank_lines_before, std::string_view program) {
+  const std::vector<FailedLine>& failures = runner.failures();
+  warn(screen, " Warning : these commands failed, so some files were not installed :", failures,
+       Command::Verb::copy);
+  warn(screen, " Warning : these commands failed, so some old files are still there :", failures,
+       Command::Verb::erase);
+  if (any_failed(runner)) {
+    screen.print_line(" Check that the add-on folder holds all its files, then run " + std::string(program) +
+                      " again.");
+  }
   screen.sign_off(blank_lines_before);
-  const bool failed = !runner.failed_copies().empty() || !runner.failed_erases().empty();
-  return failed ? exit_commands_failed : exit_ok;
+  return any_failed(runner) ? exit_commands_failed : exit_ok;
 }
 
 }  // namespace korvale

@@ -17,6 +17,13 @@ class CampnextRun : public testing::RunFixture {
  protected:
   const std::string list_file = std::string(addon) + "LISTOR.fil";
   const std::string plan_file = std::string(addon) + "RANDPLAN.fil";
+  /// The files of a campaign under way, which every run reads.
+  const std::vector<std::string> campaign = {std::string(save) + "CareerXX.sve", list_file,
+                                             std::string(addon) + "CareerXX.sve", std::string(addon) + "CareerXX.fil"};
+
+  CampnextRun() {
+    for (const std::string& file : campaign) files_.write_at(file, 0, std::string(1, '\0'));
+  }
 
   void career_template(std::string_view name) { files_.write_at(list_file, 16, name); }
   void player_type(int code) {
@@ -129,6 +136,23 @@ TEST_F(CampnextRun, FailedCommandsAreShownBeforeTheSignOff) {
   EXPECT_EQ(terminal_.last_screen(), testdata("failed-commands-screen.txt", terminal_.last_screen()));
 }
 
+TEST_F(CampnextRun, WithoutACampaignNothingChanges) {
+  player_type(9);
+  plan(0, 9, 1);
+  for (const std::string& missing : campaign) {
+    SCOPED_TRACE(missing);
+    files_.remove(missing);
+    terminal_.type_keys(" ");  // the key that returns to the system
+    EXPECT_EQ(run(), exit_fatal);
+    EXPECT_TRUE(interpreter_.lines.empty());
+    EXPECT_EQ(terminal_.last_screen(),
+              "There is no campaign of the add-on in C:\\EAW\\SAVE\\: start one in EAW first.$\n"
+              "Hit any key to return to system$\n");
+    files_.write_at(missing, 0, std::string(1, '\0'));
+    player_type(9);
+  }
+}
+
 TEST_F(CampnextRun, MissingFoldersStopBeforeAnythingIsRead) {
   struct Case {
     const char* save_folder;
@@ -168,6 +192,7 @@ TEST_F(CampnextRun, FoldersTooLongStopBeforeTheErases) {
   const std::string folder = "C:\\EAW\\" + std::string(47, 'S') + "\\";
   testing::write_path_block(files_, folder, save, folder);
   files_.add_folder(folder);
+  for (const char* name : {"LISTOR.fil", "CareerXX.sve", "CareerXX.fil"}) files_.write_at(folder + name, 0, "x");
   terminal_.type_keys(" ");  // the key that returns to the system
   EXPECT_EQ(run(), exit_fatal);
   EXPECT_TRUE(interpreter_.lines.empty());

@@ -83,11 +83,16 @@ if wine_refuses_wildcard_destination; then
   state "Dunkirk run: COPY \"...\\Korvale add\\SP09\\4\\*.*\" \"...\\EAW sim\\*.*\" (the Gladiator set)" \
     "Windows: copies set 4 of SP09 under its own names; the run ends with status 0" \
     "Wine: \"Invalid name\", nothing copied: SP09.TPC and SP09_Nose.TPC keep set 1; the run shows" \
-    "  the warning with this line and ends with status 1" \
+    "  the warning with this line and cmd.exe's last line as its reason, says the set-up is" \
+    "  incomplete and ends with status 1" \
     "native build: as Windows"
   [[ $wine_rc == 1 && $native_rc == 0 ]] || fail "dunkirk: exit status $wine_rc under Wine, $native_rc native"
   shows "$work/dk.w.out" "$warning"
   shows "$work/dk.w.out" "SP09\\4\\*.*\" \"Z:"
+  shows "$work/dk.w.out" " The set-up of single missions on May 30th 1940 is incomplete:"
+  # The reason row: cmd.exe's last line, indented below the failed line.
+  tr -d '\r' <"$work/dk.w.out" | grep -A1 -F 'SP09\4\*.*" "Z:' | tail -n 1 | grep -q '^      [^ ]' ||
+    fail "dunkirk: no reason below the failed line"
   bash "$wine_tests_dir/compare.sh" "$work/dk.w/EAW sim" "$work/dk.n/EAW sim" \
     "differs:sp09.tpc" "differs:sp09_nose.tpc"
   same "$s/SP09.TPC" "$a/SP09/1/SP09.TPC" "dunkirk: SP09 has not set 1 under Wine"
@@ -97,13 +102,13 @@ else
   [[ $wine_rc == 0 && $native_rc == 0 ]] || fail "dunkirk: exit status $wine_rc under Wine, $native_rc native"
   bash "$wine_tests_dir/compare.sh" "$work/dk.w/EAW sim" "$work/dk.n/EAW sim"
   same "$s/SP09.TPC" "$a/SP09/4/SP09.TPC" "dunkirk: SP09 has not set 4"
+  shows "$work/dk.w.out" " Single missions on May 30th 1940 can now be played"
 fi
 same "$s/Targets.dat" "$a/Common/TargDunk.dat" "dunkirk: Targets.dat is not TargDunk.dat"
 same "$s/Griddata.dat" "$a/Common/GridDunk.dat" "dunkirk: Griddata.dat is not GridDunk.dat"
 same "$s/Tarnames.str" "$a/Common/TarnDunk.str" "dunkirk: Tarnames.str is not TarnDunk.str"
 same "$s/Frntline.dat" "$a/Frntli15.dat" "dunkirk: Frntline.dat is not Frntli15.dat"
 same "$s/Main2.pic" "$a/Common/MainB.pic" "dunkirk: Main2.pic is not MainB.pic"
-shows "$work/dk.w.out" " Single missions on May 30th 1940 can now be played"
 
 # --- campnext: every set count 1, the player flies HURR, template CareerGA --
 echo "-- campnext: set counts of 1"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "career.h"
+#include "folder_check.h"
 #include "paths.h"
 #include "program.h"
 #include "report.h"
@@ -45,6 +46,7 @@ int run(System& system) {
   std::vector<Command> every_shape = clearing;
   every_shape.push_back(skin_line_stand_in(folders));
   CommandRunner::check_lengths(every_shape);
+  check_folder_writable(system.folder, folders.simulator);
   check_skin_plan(files, folders);
 
   CommandRunner runner(interpreter, [&] { screen.flush(); });

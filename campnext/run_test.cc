@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "run_fixture.h"
+#include "temporary_name.h"
 
 namespace korvale::campnext {
 namespace {
@@ -197,7 +198,20 @@ TEST_F(CampnextRun, FoldersTooLongStopBeforeTheErases) {
   EXPECT_EQ(run(), exit_fatal);
   EXPECT_TRUE(interpreter_.lines.empty());
   EXPECT_EQ(terminal_.last_screen(),
-            "Illegal function call$\nThe folders in ListOR.fil are too long for a command line$\n"
+            "Illegal function call$\nThe folders in ListOR.fil are too long for a command line:$\n"
+            "the longest line would be 126 characters, and the limit is 124.$\n"
+            "Use a shorter folder, or its 8.3 short name (such as C:\\PROGRA~2\\...).$\n"
+            "Hit any key to return to system$\n");
+}
+
+TEST_F(CampnextRun, ASimulatorFolderThatCannotBeWrittenStopsBeforeTheErases) {
+  player_type(9);
+  folders_.fail("write_text", temporary_name(0, 0), "Read-only file system");
+  terminal_.type_keys(" ");  // the key that returns to the system
+  EXPECT_EQ(run(), exit_fatal);
+  EXPECT_TRUE(interpreter_.lines.empty());
+  EXPECT_EQ(terminal_.last_screen(),
+            "The simulator folder cannot be written: Read-only file system.$\nNothing was changed.$\n"
             "Hit any key to return to system$\n");
 }
 

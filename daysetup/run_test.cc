@@ -7,6 +7,7 @@
 
 #include "expect_fatal.h"
 #include "run_fixture.h"
+#include "temporary_name.h"
 
 namespace korvale::daysetup {
 namespace {
@@ -136,25 +137,58 @@ TEST_F(DaysetupRun, FailedCommandsAreShownInRedWithTheirReasonsAndGiveStatusOne)
   EXPECT_EQ(terminal_.last_screen(), testdata("failed-commands-screen.txt", terminal_.last_screen()));
 }
 
-TEST_F(DaysetupRun, FoldersTooLongForTheLinesStopBeforeAnything) {
-  // 37 + 2 x 44 = 125 with the replacement; 31 + 88 = 119 without it would fit.
-  const std::string long_sim = "C:\\" + std::string(40, 'S') + "\\";
-  const std::string long_add = "C:\\" + std::string(40, 'A') + "\\";
-  testing::write_path_block(files_, long_sim, "", long_add);
-  files_.add_folder(long_sim);
-  files_.add_folder(long_add);
-  terminal_.type_line("28/05/40");
-  terminal_.type_keys("FCYD");
+TEST_F(DaysetupRun, FoldersTooLongForTheLinesStopBeforeTheQuestionThatNeedsThem) {
+  const auto too_long = [](int longest) {
+    return "Illegal function call$\n"
+           "The folders in ListOR.fil are too long for a command line:$\n"
+           "the longest line would be " +
+           std::to_string(longest) +
+           " characters, and the limit is 124.$\n"
+           "Use a shorter folder, or its 8.3 short name (such as C:\\PROGRA~2\\...).$\n"
+           "Hit any key to return to system$\n";
+  };
+  struct Case {
+    const char* name;
+    int folder_length;
+    const char* date;  // typed when asked for
+    const char* keys;
+    std::string end;  // the end of the transcript
+  };
+  const Case cases[] = {
+      // "COPY " + (49 + 16) + " " + (49 + 9) = 129: the main screen's picture, on every run.
+      {"every run", 45, nullptr, "", "{clear}\n" + too_long(129)},
+      // 37 + 2 x 44 = 125 with the replacement; 31 + 88 = 119 without it would fit.
+      {"the Dunkirk variant once chosen", 40, "28/05/40", "FCY",
+       " Replace Gladiator 1 with Spit 1 <{14}Y{7}>, or not <{14}N{7}> ? Press <{14}A{7}> to abort $\n" +
+           too_long(125)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string long_sim = "C:\\" + std::string(c.folder_length, 'S') + "\\";
+    const std::string long_add = "C:\\" + std::string(c.folder_length, 'A') + "\\";
+    testing::write_path_block(files_, long_sim, "", long_add);
+    files_.add_folder(long_sim);
+    files_.add_folder(long_add);
+    folders_.add_folder("C:/" + std::string(c.folder_length, 'S'));
+    terminal_ = testing::FakeTerminal();
+    if (c.date != nullptr) terminal_.type_line(c.date);
+    terminal_.type_keys(c.keys);
+    terminal_.type_keys(" ");  // the key that returns to the system
+    EXPECT_EQ(run(), exit_fatal);
+    EXPECT_TRUE(interpreter_.lines.empty());
+    EXPECT_EQ(terminal_.keys_left(), 0u);
+    EXPECT_THAT(terminal_.transcript(), EndsWith(c.end));
+  }
+}
+
+TEST_F(DaysetupRun, ASimulatorFolderThatCannotBeWrittenStopsBeforeTheFirstQuestion) {
+  folders_.fail("write_text", temporary_name(0, 0), "Permission denied");
   terminal_.type_keys(" ");  // the key that returns to the system
   EXPECT_EQ(run(), exit_fatal);
   EXPECT_TRUE(interpreter_.lines.empty());
-  EXPECT_EQ(terminal_.keys_left(), 0u);
-  const std::string end =
-      " Please, wait a few seconds ... $\n"
-      "Illegal function call$\n"
-      "The folders in ListOR.fil are too long for a command line$\n"
-      "Hit any key to return to system$\n";
-  EXPECT_THAT(terminal_.transcript(), EndsWith(end));
+  EXPECT_EQ(terminal_.transcript(),
+            "{clear}\nThe simulator folder cannot be written: Permission denied.$\nNothing was changed.$\n"
+            "Hit any key to return to system$\n");
 }
 
 TEST_F(DaysetupRun, UnusableFoldersStopAtTheStart) {

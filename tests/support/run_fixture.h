@@ -33,6 +33,9 @@ class RunFixture : public ::testing::Test {
     files_.add_folder(save);
     files_.add_folder(addon);
     write_path_block(files_, sim, save, addon);
+    // The same folders for the store's file work, which checks that the
+    // simulator folder can be written.
+    for (const char* folder : {"C:/EAW", "C:/EAW/SAVE", "C:/EAW/KORVALE"}) folders_.add_folder(folder);
   }
 
   int run(const RunFlow& flow) {

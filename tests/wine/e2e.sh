@@ -90,8 +90,9 @@ if wine_refuses_wildcard_destination; then
   shows "$work/dk.w.out" "$warning"
   shows "$work/dk.w.out" "SP09\\4\\*.*\" \"Z:"
   shows "$work/dk.w.out" " The set-up of single missions on May 30th 1940 is incomplete:"
-  # The reason row: cmd.exe's last line, indented below the failed line.
-  tr -d '\r' <"$work/dk.w.out" | grep -A1 -F 'SP09\4\*.*" "Z:' | tail -n 1 | grep -q '^      [^ ]' ||
+  # The reason row: cmd.exe's last line, indented below the failed line
+  # (which the screen breaks, so the rows are joined).
+  tr -d '\r\n' <"$work/dk.w.out" | grep -qE 'EAW sim\\\*\.\*"      [^ ]' ||
     fail "dunkirk: no reason below the failed line"
   bash "$wine_tests_dir/compare.sh" "$work/dk.w/EAW sim" "$work/dk.n/EAW sim" \
     "differs:sp09.tpc" "differs:sp09_nose.tpc"

@@ -46,7 +46,8 @@ int run(System& system) {
   std::vector<Command> every_shape = clearing;
   every_shape.push_back(skin_line_stand_in(folders));
   CommandRunner::check_lengths(every_shape);
-  check_folder_writable(system.folder, folders.simulator);
+  // A dry run writes nothing there, not even to try.
+  if (system.dry_run == nullptr) check_folder_writable(system.folder, folders.simulator);
   check_skin_plan(files, folders);
 
   CommandRunner runner(interpreter, [&] { screen.flush(); });
@@ -67,6 +68,11 @@ int run(System& system) {
 
   screen.banner(BannerForm::title_only);
   screen.blank_lines(2);
+  if (system.dry_run != nullptr) {
+    screen.print_line("  The next mission of the current campaign would run these lines:");
+    screen.blank_lines(1);
+    return finish_dry_run(screen, *system.dry_run, 1, "campnext");
+  }
   screen.set_colour(Colour::green);
   if (any_failed(runner)) {
     screen.print_line("  The set-up of the next mission is incomplete: see the failed lines below.");

@@ -154,6 +154,35 @@ TEST_F(CampnextRun, WithoutACampaignNothingChanges) {
   }
 }
 
+// The lines of a real run and their draws, each with what it would change;
+// nothing is changed.
+TEST_F(CampnextRun, ADryRunGivesTheLinesOfARealRunAndChangesNothing) {
+  for (const char* folder : {"C:/EAW/KORVALE/HURR", "C:/EAW/KORVALE/HURR/3", "C:/EAW/KORVALE/109E",
+                             "C:/EAW/KORVALE/109E/1"}) {
+    folders_.add_folder(folder);
+  }
+  for (const char* file : {"C:/EAW/PHURR.TPC", "C:/EAW/PTEST.TPC", "C:/EAW/Ptest.3DZ", "C:/EAW/EAW.exe",
+                           "C:/EAW/KORVALE/HURR/3/PHURR.TPC", "C:/EAW/KORVALE/HURR/3/PHURR.3DZ",
+                           "C:/EAW/KORVALE/109E/1/P109E.TPC"}) {
+    folders_.add_file(file, file);
+  }
+  player_type(9);
+  plan(0, 9, 1);   // HURR, the player's: set 3 of CareerFF
+  plan(1, 16, 4);  // 109E: drawn
+  plan(2, 22, 1);  // no folder
+  career_template("CareerFF");
+  EXPECT_EQ(run(), 0);
+  const std::vector<std::string> real_lines = interpreter_.lines;
+  interpreter_.lines.clear();
+  clock_ = testing::FakeClock();
+  const auto before = folders_.files_in("C:/EAW");
+  EXPECT_EQ(run_dry(campnext::run), 0);
+  EXPECT_EQ(dry_lines_, real_lines);
+  EXPECT_TRUE(interpreter_.lines.empty());
+  EXPECT_EQ(folders_.files_in("C:/EAW"), before);
+  EXPECT_EQ(terminal_.last_screen(), testdata("dry-run-screen.txt", terminal_.last_screen()));
+}
+
 TEST_F(CampnextRun, MissingFoldersStopBeforeAnythingIsRead) {
   struct Case {
     const char* save_folder;

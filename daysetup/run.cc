@@ -119,7 +119,8 @@ void check_before_questions(System& system, const Folders& folders) {
     lines.insert(lines.end(), shape.begin(), shape.end());
   }
   CommandRunner::check_lengths(lines);
-  check_folder_writable(system.folder, folders.simulator);
+  // A dry run writes nothing there, not even to try.
+  if (system.dry_run == nullptr) check_folder_writable(system.folder, folders.simulator);
 }
 
 /// One pass of the questions.
@@ -181,6 +182,13 @@ int run(System& system) {
 
   screen.banner(BannerForm::title_and_subtitle);
   screen.blank_lines(rows_below_banner);
+  if (system.dry_run != nullptr) {
+    screen.print(" The set-up of single missions on ");
+    screen.print(answers.day->display_date);
+    screen.print_line(" would run these lines:");
+    screen.blank_lines(1);
+    return finish_dry_run(screen, *system.dry_run, 1, "daysetup");
+  }
   if (any_failed(runner)) {
     screen.print(" The set-up of single missions on ");
     screen.print(answers.day->display_date);

@@ -33,6 +33,41 @@ TEST_F(DaysetupRun, TypicalRunGivesItsFortyLinesAndScreens) {
   EXPECT_TRUE(files_.positions_read(plan_file).empty()) << "default skins never read the skin plan";
 }
 
+// The same questions and draws, then what every line would change in the
+// simulator folder as it stands, later lines seeing what earlier ones did;
+// nothing is changed.
+TEST_F(DaysetupRun, ADryRunListsWhatEachLineWouldChangeAndChangesNothing) {
+  for (const char* folder : {"C:/EAW/KORVALE/Common", "C:/EAW/KORVALE/HURR", "C:/EAW/KORVALE/HURR/1",
+                             "C:/EAW/KORVALE/109E", "C:/EAW/KORVALE/109E/1", "C:/EAW/KORVALE/109E/2"}) {
+    folders_.add_folder(folder);
+  }
+  for (const char* file : {"C:/EAW/PHURR.TPC", "C:/EAW/P109E.3DZ", "C:/EAW/Hngr01.mpc", "C:/EAW/mission1.flt",
+                           "C:/EAW/Dnames.str", "C:/EAW/MainF.pic", "C:/EAW/Main2.pic", "C:/EAW/EAW.exe",
+                           "C:/EAW/KORVALE/Dnames.str", "C:/EAW/KORVALE/Tarnames.str", "C:/EAW/KORVALE/Frntli03.dat",
+                           "C:/EAW/KORVALE/Common/Targets.dat", "C:/EAW/KORVALE/Common/MainF.pic",
+                           "C:/EAW/KORVALE/Common/TargDunk.dat", "C:/EAW/KORVALE/HURR/1/PHURR.TPC",
+                           "C:/EAW/KORVALE/HURR/1/PHURR.3DZ", "C:/EAW/KORVALE/109E/1/P109E.TPC",
+                           "C:/EAW/KORVALE/109E/2/P109E.TPC"}) {
+    folders_.add_file(file, file);
+  }
+  plan(0, 16, 2);  // 109E, drawn from two sets on the French side
+  const auto before = folders_.files_in("C:/EAW");
+  terminal_.type_line("12/05/40");
+  terminal_.type_keys("FCR");
+  EXPECT_EQ(run_dry(daysetup::run), 0);
+  EXPECT_EQ(terminal_.last_screen(), testdata("dry-run-screen.txt", terminal_.last_screen()));
+  EXPECT_EQ(folders_.files_in("C:/EAW"), before);
+  // The same lines and draws as a run that changes the folder.
+  const int readings = clock_.readings;
+  clock_ = testing::FakeClock();
+  terminal_.type_line("12/05/40");
+  terminal_.type_keys("FCR");
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(interpreter_.lines, dry_lines_);
+  EXPECT_EQ(clock_.readings, readings);
+  EXPECT_FALSE(folders_.has_folder("C:/EAW/Korvale originals")) << "a dry run kept something";
+}
+
 TEST_F(DaysetupRun, KeysThatAreNoAnswerAreIgnoredAtEveryWait) {
   terminal_.type_line("29/05/40");
   terminal_.type_keys("x1\r ");

@@ -142,6 +142,28 @@ bash "$wine_tests_dir/compare.sh" "$work/fc.w/EAW" "$work/fc.n/EAW"
 same "$work/fc.w/EAW/Frntline.dat" "$work/fc.n/EAW/Frntline.dat" "failing: Frntline.dat changed"
 shows "$work/fc.w/EAW/Frntline.dat" "old Frntline.dat"
 
+# --- --dry-run after a set-up: nothing changes, the store included ---------
+echo "-- daysetup.exe --dry-run and campnext.exe -n after a set-up"
+# Every entry with its size, modification time and bytes.
+tree_state() { (cd "$1" && find . -printf '%P|%y|%s|%T@\n' -type f -exec md5sum {} + | LC_ALL=C sort); }
+d=$work/dr
+bash "$wine_tests_dir/fixture.sh" "$d" EAW Korvale
+(cd "$d/Korvale" && printf '12/05/40\nF\nC\nD\n' | env -u COMSPEC timeout 300 wine "$daysetup_exe" >"$d.out" 2>&1) ||
+  fail "dry run: the set-up before it failed"
+[[ -d "$d/EAW/Korvale originals" ]] || fail "dry run: the set-up kept nothing"
+before=$(tree_state "$d")
+for run in "daysetup_exe --dry-run 12/05/40\nG\nC\nR\n" "campnext_exe -n "; do
+  read -r exe flag keys <<<"$run"
+  rc=0
+  (cd "$d/Korvale" && printf '%b' "$keys" | env -u COMSPEC timeout 300 wine "${!exe}" "$flag" >"$d.out" 2>&1) ||
+    rc=$?
+  [[ $rc == 0 ]] || fail "dry run: $exe $flag: exit status $rc"
+  shows "$d.out" " This was a dry run: nothing was changed or kept."
+  shows "$d.out" "P*.TPC"
+  tr -d '\r' <"$d.out" | grep -qE '^ In all: [0-9]+ files? added' || fail "dry run: $exe $flag: no totals"
+  [[ "$(tree_state "$d")" == "$before" ]] || fail "dry run: $exe $flag changed the folders or the store"
+done
+
 # --- campnext with a save folder that does not exist ------------------------
 echo "-- campnext: a save folder that does not exist"
 no_save_folder() { write_folder_text "$2/ListOR.fil" save "$(dos_folder "$(dirname "$1")/No Save")"; }
@@ -158,7 +180,8 @@ bash "$wine_tests_dir/compare.sh" "$work/ns.w/EAW" "$work/ns.n/EAW"
 echo "-- daysetup: a simulator folder named E%OS%W"
 run_pair pc 'E%OS%W' Korvale daysetup '12/05/40\nF\nC\nD\n'
 [[ $wine_rc == 2 && $native_rc == 0 ]] || fail "percent: exit status $wine_rc under Wine, $native_rc native"
-shows "$work/pc.w.out" "The simulator folder in ListOR.fil holds a character no folder name can hold"
+shows "$work/pc.w.out" "The simulator folder in ListOR.fil holds \"%\""
+shows "$work/pc.w.out" "The command interpreter would expand it in the command lines, even in quotes."
 [[ ! -e $work/pc.w/EWindows_NTW ]] || fail "percent: the lines went to EWindows_NTW"
 shows "$work/pc.w/E%OS%W/Frntline.dat" "old Frntline.dat"
 shows "$work/pc.n/E%OS%W/Frntline.dat" "front line of day 03"

@@ -43,7 +43,10 @@ std::string usable_folder(std::string text, std::string_view which, std::string_
                        "The command interpreter would expand it in the command lines, even in quotes.");
     }
   }
-  if (text.back() != '\\' && text.back() != '/') text += '\\';
+  // A Linux path ("/home/me/eaw") goes on with its own separator, so that
+  // the messages that name its files name them the Linux way.
+  const bool linux_path = text.front() == '/' && text.find('\\') == std::string::npos;
+  if (text.back() != '\\' && text.back() != '/') text += linux_path ? '/' : '\\';
   return text;
 }
 

@@ -37,7 +37,8 @@ Folders read_path_block(ByteReader& files);
 /// the folder (e.g. "simulator folder") and the cause when it is empty, or
 /// holds a control character, a double quote or one of `unsafe_characters`
 /// (named, with why the interpreter cannot take it); appends the separator
-/// "\" when the text lacks a final "\" or "/".
+/// when the text lacks a final "\" or "/": "/" for a Linux path (one that
+/// starts with "/" and holds no "\"), else "\".
 std::string usable_folder(std::string text, std::string_view which, std::string_view unsafe_characters = {});
 
 /// The path block of the program's run, every folder it uses made fit for

@@ -55,6 +55,8 @@ TEST(UsableFolder, AddsTheMissingSeparatorAndRefusesEmptyOrBrokenTexts) {
   EXPECT_EQ(usable_folder("C:\\EAW\\", "simulator folder"), "C:\\EAW\\");
   EXPECT_EQ(usable_folder("C:\\EAW", "simulator folder"), "C:\\EAW\\");
   EXPECT_EQ(usable_folder("/home/u/eaw/", "add-on folder"), "/home/u/eaw/");
+  EXPECT_EQ(usable_folder("/home/u/eaw", "add-on folder"), "/home/u/eaw/");
+  EXPECT_EQ(usable_folder("/home/u\\eaw", "add-on folder"), "/home/u\\eaw\\");
   EXPECT_EQ(usable_folder("C:\\E%OS%W\\", "add-on folder"), "C:\\E%OS%W\\");
   struct Case {
     std::string text;

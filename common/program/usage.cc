@@ -27,7 +27,7 @@ void print_usage(const ProgramUsage& usage, std::ostream& out) {
       << "  1  " << usage.status_one << "\n"
       << "  2  it stopped on an error, or its input ended\n"
          "\n"
-         "More in README.md, or README-windows.txt on Windows, beside the programs.\n";
+         "More in README-linux.txt, or README-windows.txt on Windows, beside the programs.\n";
 }
 
 bool asks_for_dry_run(const ProgramUsage& usage, std::span<const char* const> arguments) {

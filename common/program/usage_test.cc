@@ -31,7 +31,7 @@ constexpr const char* expected_usage =
     "  1  one or more command lines failed (listed in red at the end)\n"
     "  2  it stopped on an error, or its input ended\n"
     "\n"
-    "More in README.md, or README-windows.txt on Windows, beside the programs.\n";
+    "More in README-linux.txt, or README-windows.txt on Windows, beside the programs.\n";
 
 struct Answer {
   std::optional<int> status;

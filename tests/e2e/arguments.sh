@@ -44,7 +44,7 @@ for argument in --help -h /?; do
   [ $status = 0 ] || fail "$argument: exit status $status"
   [ ! -s "$scratch/err" ] || fail "$argument: on standard error: $(cat "$scratch/err")"
   [ "$(head -n 1 "$scratch/out")" = "$usage_line" ] || fail "$argument: $(head -n 1 "$scratch/out")"
-  for text in ListOR.fil "$changes" "Exit status:" "Korvale originals" README.md; do
+  for text in ListOR.fil "$changes" "Exit status:" "Korvale originals" README-linux.txt; do
     grep -qF -- "$text" "$scratch/out" || fail "$argument: the usage does not say \"$text\""
   done
   ! grep -q '.\{81\}' "$scratch/out" || fail "$argument: a row of the usage is wider than 80 columns"

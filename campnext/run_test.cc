@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "memory_interpreter.h"
 #include "run_fixture.h"
 #include "temporary_name.h"
 
@@ -181,6 +182,27 @@ TEST_F(CampnextRun, ADryRunGivesTheLinesOfARealRunAndChangesNothing) {
   EXPECT_TRUE(interpreter_.lines.empty());
   EXPECT_EQ(folders_.files_in("C:/EAW"), before);
   EXPECT_EQ(terminal_.last_screen(), testdata("dry-run-screen.txt", terminal_.last_screen()));
+}
+
+// The built-in commands over folders in memory: each failed line with the
+// built-in's reason, the files that failed for one cause in one row.
+TEST_F(CampnextRun, FailedLinesGiveTheBuiltInsReasonsWithFilesOfOneCauseCounted) {
+  for (const char* folder : {"C:/EAW/KORVALE/HURR", "C:/EAW/KORVALE/HURR/3"}) folders_.add_folder(folder);
+  for (const char* file : {"C:/EAW/PTEST.TPC", "C:/EAW/KORVALE/HURR/3/PHURR.TPC", "C:/EAW/KORVALE/HURR/3/PHURR.3DZ",
+                           "C:/EAW/KORVALE/HURR/3/PHURR_Nose.TPC"}) {
+    folders_.add_file(file, file);
+  }
+  folders_.fail("replace_whole", "PHURR.TPC", "Permission denied");
+  folders_.fail("replace_whole", "PHURR.3DZ", "Permission denied");
+  folders_.fail("replace_whole", "PHURR_Nose.TPC", "No space left on device");
+  player_type(9);
+  plan(0, 9, 1);   // HURR, the player's: set 3 of CareerFF
+  plan(1, 22, 1);  // 190A: no such folder
+  career_template("CareerFF");
+  testing::MemoryInterpreter builtin(folders_);
+  System system{screen_, files_, builtin, {folders_, folders_}, clock_};
+  EXPECT_EQ(run_guarded(screen_, [&] { return campnext::run(system); }), exit_commands_failed);
+  EXPECT_EQ(terminal_.last_screen(), testdata("failed-reasons-screen.txt", terminal_.last_screen()));
 }
 
 TEST_F(CampnextRun, MissingFoldersStopBeforeAnythingIsRead) {

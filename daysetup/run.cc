@@ -2,8 +2,10 @@
 
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "dates.h"
+#include "folder_check.h"
 #include "installation.h"
 #include "paths.h"
 #include "program.h"
@@ -105,11 +107,29 @@ void busy_pause() {
   for (int i = 1; i <= 90000; ++i) pause_count = i;
 }
 
+/// What can stop every run, checked before the first question: the lines
+/// every run can build (any side, any day, random skins or not; the Dunkirk
+/// variant only once chosen) must fit, and the simulator folder must take
+/// new files.
+void check_before_questions(System& system, const Folders& folders) {
+  std::vector<Command> lines;
+  for (const Side side : {Side::german, Side::french, Side::allied}) {
+    // Every day code is two characters.
+    const std::vector<Command> shape = every_line_shape({folders, side, "00", true, false});
+    lines.insert(lines.end(), shape.begin(), shape.end());
+  }
+  CommandRunner::check_lengths(lines);
+  // A dry run writes nothing there, not even to try.
+  if (system.dry_run == nullptr) check_folder_writable(system.folder, folders.simulator);
+}
+
 /// One pass of the questions.
-Pass ask(Screen& screen, ByteReader& files, const Interpreter& interpreter) {
+Pass ask(System& system) {
+  Screen& screen = system.screen;
   Answers answers;
   screen.clear();
-  answers.folders = read_usable_folders(files, interpreter.unsafe_characters(), SaveFolder::unused);
+  answers.folders = read_usable_folders(system.files, system.interpreter.unsafe_characters(), SaveFolder::unused);
+  check_before_questions(system, answers.folders);
   ask_date_and_side(screen, answers);
   answers.day = find_day(answers.date_text);
   if (answers.day == nullptr) return Restart{};
@@ -125,6 +145,10 @@ Pass ask(Screen& screen, ByteReader& files, const Interpreter& interpreter) {
     const char answer = ask_gladiator_replacement(screen);
     if (answer == 'A') return Restart{};
     answers.gladiator_replacement = answer == 'Y';
+    if (answers.gladiator_replacement) {
+      CommandRunner::check_lengths(every_line_shape(
+          {answers.folders, answers.side, std::string(answers.day->day_code), true, true}));
+    }
   }
   answers.random_skins = ask_random_skins(screen, answers.side);
   return answers;
@@ -138,8 +162,8 @@ int run(System& system) {
   Interpreter& interpreter = system.interpreter;
   Clock& clock = system.clock;
   // An unlisted date, or A at a question, starts again with every answer forgotten.
-  Pass pass = ask(screen, files, interpreter);
-  while (std::holds_alternative<Restart>(pass)) pass = ask(screen, files, interpreter);
+  Pass pass = ask(system);
+  while (std::holds_alternative<Restart>(pass)) pass = ask(system);
   if (std::holds_alternative<Quit>(pass)) return exit_ok;  // nothing installed, the screen left as it is
   const Answers& answers = std::get<Answers>(pass);
 
@@ -158,11 +182,25 @@ int run(System& system) {
 
   screen.banner(BannerForm::title_and_subtitle);
   screen.blank_lines(rows_below_banner);
-  screen.print(" Single missions on ");
-  screen.print(answers.day->display_date);
-  screen.print_line(" can now be played");
+  if (system.dry_run != nullptr) {
+    screen.print(" The set-up of single missions on ");
+    screen.print(answers.day->display_date);
+    screen.print_line(" would run these lines:");
+    screen.blank_lines(1);
+    return finish_dry_run(screen, *system.dry_run, 1, "daysetup");
+  }
+  if (any_failed(runner)) {
+    screen.print(" The set-up of single missions on ");
+    screen.print(answers.day->display_date);
+    screen.print_line(" is incomplete:");
+    screen.print_line(" some lines failed, see them below.");
+  } else {
+    screen.print(" Single missions on ");
+    screen.print(answers.day->display_date);
+    screen.print_line(" can now be played");
+  }
   screen.blank_lines(2);
-  return finish(screen, runner, rows_before_sign_off);
+  return finish(screen, runner, rows_before_sign_off, "daysetup");
 }
 
 }  // namespace korvale::daysetup

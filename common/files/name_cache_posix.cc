@@ -1,7 +1,6 @@
 #include "name_cache_posix.h"
 
 #include <dirent.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <memory>
 
 #include "dos_names.h"
+#include "fatal_error.h"
 #include "text.h"
 
 namespace korvale {
@@ -19,16 +19,6 @@ namespace {
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-std::string wine_prefix() {
-  if (const char* prefix = std::getenv("WINEPREFIX"); prefix != nullptr && *prefix != '\0') return prefix;
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || *home == '\0') {
-    const passwd* user = getpwuid(getuid());
-    home = user != nullptr ? user->pw_dir : "";
-  }
-  return std::string(home) + "/.wine";
-}
 
 /// One spelling for each folder, so that names told of reach the kept ones.
 std::string key_of(std::string_view folder) {
@@ -45,6 +35,18 @@ bool stat_is_folder(const std::string& path) {
 }
 
 }  // namespace
+
+std::string wine_prefix() {
+  if (const char* prefix = std::getenv("WINEPREFIX"); prefix != nullptr && *prefix != '\0') return prefix;
+  // The static programs cannot ask the user database for the home folder
+  // (that needs the system's shared libraries at run time).
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') {
+    throw FatalError("Neither WINEPREFIX nor HOME is set",
+                     "A folder with a drive letter is found in the Wine prefix: set one of them.");
+  }
+  return std::string(home) + "/.wine";
+}
 
 std::string usable(const std::string& folder) { return folder.empty() ? "." : folder; }
 

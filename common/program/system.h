@@ -9,6 +9,7 @@
 #include "byte_read.h"
 #include "clock.h"
 #include "console.h"
+#include "dry_run.h"
 #include "interpreter.h"
 #include "name_lookup.h"
 #include "store_files.h"
@@ -32,6 +33,16 @@ struct System {
   FolderFiles folder;
   /// Seeds every random draw.
   Clock& clock;
+  /// Set for a dry run: it is the interpreter then, in place of the keep and
+  /// the platform's interpreter, and holds what each line would do.
+  DryRunInterpreter* dry_run = nullptr;
+};
+
+/// How a program was asked to run.
+struct RunOptions {
+  /// --dry-run: nothing is changed or kept; the closing screen lists what
+  /// each line would change.
+  bool dry_run = false;
 };
 
 /// What owns the backends of a System.
@@ -42,8 +53,9 @@ class SystemOwner {
 };
 
 /// This process's System: the console, the platform's byte read, its
-/// interpreter behind the keep, its folder file work and the clock. On POSIX
-/// every backend looks names up through one name cache, owned here.
-std::unique_ptr<SystemOwner> make_process_system();
+/// interpreter behind the keep (or, for a dry run, the dry run over its name
+/// lookup), its folder file work and the clock. On POSIX every backend looks
+/// names up through one name cache, owned here.
+std::unique_ptr<SystemOwner> make_process_system(RunOptions options = {});
 
 }  // namespace korvale

@@ -1,4 +1,5 @@
 #include <memory>
+#include <string>
 
 #include "interpreter_win32.h"
 #include "keep.h"
@@ -12,9 +13,11 @@ namespace {
 
 class Win32System : public SystemOwner {
  public:
+  explicit Win32System(RunOptions options) : options_(options) {}
   System& system() override { return system_; }
 
  private:
+  RunOptions options_;
   std::unique_ptr<Terminal> terminal_ = make_system_terminal();
   Screen screen_{*terminal_};
   std::unique_ptr<ByteReader> files_ = make_win32_byte_reader();
@@ -24,11 +27,16 @@ class Win32System : public SystemOwner {
   // Every line first keeps in the store of originals what it will change.
   KeepingInterpreter keeping_{*interpreter_, *lookup_, *store_files_};
   std::unique_ptr<Clock> clock_ = make_system_clock();
-  System system_{screen_, *files_, keeping_, {*lookup_, *store_files_}, *clock_};
+  // A dry run stands in for both, and looks at the folders as they are.
+  DryRunInterpreter dry_run_{*lookup_, std::string(interpreter_->unsafe_characters())};
+  Interpreter& active_ = options_.dry_run ? static_cast<Interpreter&>(dry_run_) : keeping_;
+  System system_{screen_, *files_, active_, {*lookup_, *store_files_}, *clock_, options_.dry_run ? &dry_run_ : nullptr};
 };
 
 }  // namespace
 
-std::unique_ptr<SystemOwner> make_process_system() { return std::make_unique<Win32System>(); }
+std::unique_ptr<SystemOwner> make_process_system(RunOptions options) {
+  return std::make_unique<Win32System>(options);
+}
 
 }  // namespace korvale

@@ -31,7 +31,7 @@ constexpr const char* expected_usage =
     "  1  one or more command lines failed (listed in red at the end)\n"
     "  2  it stopped on an error, or its input ended\n"
     "\n"
-    "More in README.md, or README-windows.txt on Windows, beside the programs.\n";
+    "More in README-linux.txt, or README-windows.txt on Windows, beside the programs.\n";
 
 struct Answer {
   std::optional<int> status;
@@ -102,6 +102,39 @@ TEST(Usage, AnyOtherArgumentGetsTheUsageOnStandardErrorAndStatus2) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, std::string(c.first_line) + "\n\n" + expected_usage);
   }
+}
+
+// A program that takes --dry-run runs with it, says so in its usage, and
+// names it among the arguments it takes; another refuses it.
+TEST(Usage, DryRunIsARunForTheProgramsThatTakeIt) {
+  constexpr ProgramUsage dry{.name = "tryout", .description = "Does one thing in the EAW folder.\n", .dry_run = true};
+  for (const char* argument : {"--dry-run", "-n"}) {
+    SCOPED_TRACE(argument);
+    std::ostringstream out, err;
+    const std::vector<const char*> arguments{argument};
+    EXPECT_EQ(answer_arguments(dry, arguments, out, err), std::nullopt);
+    EXPECT_EQ(out.str() + err.str(), "");
+    const char* argv[] = {"tryout", argument, nullptr};
+    EXPECT_TRUE(run_options(dry, 2, argv).dry_run);
+    EXPECT_FALSE(run_options(usage, 2, argv).dry_run);
+    EXPECT_EQ(answer(arguments).status, 2) << "a program without a dry run refuses it";
+  }
+  const char* alone[] = {"tryout", nullptr};
+  EXPECT_FALSE(run_options(dry, 1, alone).dry_run);
+  const char* twice[] = {"tryout", "-n", "-n", nullptr};
+  EXPECT_FALSE(run_options(dry, 3, twice).dry_run);
+
+  std::ostringstream out, err;
+  const std::vector<const char*> help{"--help"};
+  EXPECT_EQ(answer_arguments(dry, help, out, err), 0);
+  const std::string text = out.str();
+  EXPECT_EQ(text.substr(0, text.find('\n')), "Usage: tryout [--help | --version | --dry-run]");
+  EXPECT_NE(text.find("With --dry-run (or -n) it asks and draws the same"), std::string::npos) << text;
+  std::istringstream rows(text);
+  for (std::string row; std::getline(rows, row);) EXPECT_LE(row.size(), 80u) << row;
+  const std::vector<const char*> extra{"-n", "x"};
+  EXPECT_EQ(answer_arguments(dry, extra, out, err), 2);
+  EXPECT_EQ(err.str().substr(0, err.str().find('\n')), "tryout: one argument at most, --help, --version or --dry-run");
 }
 
 TEST(Usage, MainsArgumentsLeaveOutTheProgramName) {

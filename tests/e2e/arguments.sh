@@ -25,10 +25,10 @@ state_of "$eaw" >"$scratch/eaw-before"
 state_of "$add" >"$scratch/add-before"
 cp -a "$eaw" "$scratch/eaw-copy"
 
-# What the program's usage says it changes.
+# What the program's usage says it changes, and the arguments it takes.
 case $name in
-  restore) changes="It changes no other file." ;;
-  *) changes="In the EAW folder it erases P*.TPC" ;;
+  restore) changes="It changes no other file." usage_line="Usage: $name [--help | --version]" ;;
+  *) changes="In the EAW folder it erases P*.TPC" usage_line="Usage: $name [--help | --version | --dry-run]" ;;
 esac
 
 # run ARGUMENT...: runs the program from the add-on folder with "Y" on its
@@ -43,8 +43,8 @@ for argument in --help -h /?; do
   run "$argument"
   [ $status = 0 ] || fail "$argument: exit status $status"
   [ ! -s "$scratch/err" ] || fail "$argument: on standard error: $(cat "$scratch/err")"
-  [ "$(head -n 1 "$scratch/out")" = "Usage: $name [--help | --version]" ] || fail "$argument: $(head -n 1 "$scratch/out")"
-  for text in ListOR.fil "$changes" "Exit status:" "Korvale originals" README.md; do
+  [ "$(head -n 1 "$scratch/out")" = "$usage_line" ] || fail "$argument: $(head -n 1 "$scratch/out")"
+  for text in ListOR.fil "$changes" "Exit status:" "Korvale originals" README-linux.txt; do
     grep -qF -- "$text" "$scratch/out" || fail "$argument: the usage does not say \"$text\""
   done
   ! grep -q '.\{81\}' "$scratch/out" || fail "$argument: a row of the usage is wider than 80 columns"
@@ -72,7 +72,7 @@ tmux -L "$socket" -f /dev/null new-session -d -s run -x 80 -y 50 \
   "cd '$add' && echo 'the line before'; env -u COMSPEC TERM=xterm '$program' --help; echo \"status \$?\"; sleep 60"
 wait_for "status 0"
 screen_text | grep -qx 'the line before' || fail "the screen was cleared"
-screen_text | grep -qx "Usage: $name \[--help | --version\]" || fail "no usage on the terminal"
+screen_text | grep -qxF "$usage_line" || fail "no usage on the terminal"
 ! screen_with_colours | grep -q $'\e\\[' || fail "the usage was drawn with colours"
 
 # The simulator folder and its store, byte for byte, with their times and

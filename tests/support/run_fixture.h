@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fake_clock.h"
+#include "dry_run.h"
 #include "fake_terminal.h"
 #include "fatal.h"
 #include "fixture.h"
@@ -33,11 +35,25 @@ class RunFixture : public ::testing::Test {
     files_.add_folder(save);
     files_.add_folder(addon);
     write_path_block(files_, sim, save, addon);
+    // The same folders for the store's file work, which checks that the
+    // simulator folder can be written.
+    for (const char* folder : {"C:/EAW", "C:/EAW/SAVE", "C:/EAW/KORVALE"}) folders_.add_folder(folder);
   }
 
   int run(const RunFlow& flow) {
     System system{screen_, files_, interpreter_, {folders_, folders_}, clock_};
     return run_guarded(screen_, [&] { return flow(system); });
+  }
+
+  /// A run with --dry-run: the dry run over the folders in memory stands in
+  /// for the interpreter; `dry_lines_` gets the lines it was given.
+  int run_dry(const RunFlow& flow) {
+    DryRunInterpreter dry_run(folders_, "");
+    System system{screen_, files_, dry_run, {folders_, folders_}, clock_, &dry_run};
+    const int status = run_guarded(screen_, [&] { return flow(system); });
+    dry_lines_.clear();
+    for (const DryRunLine& line : dry_run.lines()) dry_lines_.push_back(line.line);
+    return status;
   }
 
   void plan(int k, int type_code, int set_count) {
@@ -54,6 +70,7 @@ class RunFixture : public ::testing::Test {
   RecordingInterpreter interpreter_;
   MemoryFolders folders_;
   FakeClock clock_;
+  std::vector<std::string> dry_lines_;
 };
 
 }  // namespace korvale::testing

@@ -106,10 +106,12 @@ void busy_pause() {
 }
 
 /// One pass of the questions.
-Pass ask(Screen& screen, ByteReader& files, const Interpreter& interpreter) {
+Pass ask(System& system) {
+  Screen& screen = system.screen;
   Answers answers;
   screen.clear();
-  answers.folders = read_usable_folders(files, interpreter.unsafe_characters(), SaveFolder::unused);
+  answers.folders = read_usable_folders(system.files, system.interpreter.unsafe_characters(), SaveFolder::unused);
+  lock_simulator_folder(system, answers.folders.simulator);
   ask_date_and_side(screen, answers);
   answers.day = find_day(answers.date_text);
   if (answers.day == nullptr) return Restart{};
@@ -138,8 +140,8 @@ int run(System& system) {
   Interpreter& interpreter = system.interpreter;
   Clock& clock = system.clock;
   // An unlisted date, or A at a question, starts again with every answer forgotten.
-  Pass pass = ask(screen, files, interpreter);
-  while (std::holds_alternative<Restart>(pass)) pass = ask(screen, files, interpreter);
+  Pass pass = ask(system);
+  while (std::holds_alternative<Restart>(pass)) pass = ask(system);
   if (std::holds_alternative<Quit>(pass)) return exit_ok;  // nothing installed, the screen left as it is
   const Answers& answers = std::get<Answers>(pass);
 

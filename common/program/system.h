@@ -5,10 +5,13 @@
 // to the run flow. Tests put one together from doubles.
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "byte_read.h"
 #include "clock.h"
 #include "console.h"
+#include "folder_lock.h"
 #include "interpreter.h"
 #include "name_lookup.h"
 #include "store_files.h"
@@ -32,7 +35,22 @@ struct System {
   FolderFiles folder;
   /// Seeds every random draw.
   Clock& clock;
+  /// One program at a time on a simulator folder.
+  FolderLocks& locks;
 };
+
+/// The step every run flow takes once its folders are checked, before its
+/// first question: the simulator folder locked for the rest of the process.
+/// FatalError when another set-up or restore holds it. Taking it again on a
+/// later pass does nothing.
+void lock_simulator_folder(System& system, const std::string& simulator);
+
+/// A test hook, out of the way of every real run: when the environment
+/// variable KORVALE_TEST_PAUSE is "<point>:<folder>" and names `point`, the
+/// program makes the file "paused" in that folder there and waits until a
+/// file "go" stands beside it, so that a test can run a second program at a
+/// known point of the first. Points: "locked" (the folder just locked).
+void pause_for_test(std::string_view point);
 
 /// What owns the backends of a System.
 class SystemOwner {

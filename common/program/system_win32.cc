@@ -24,7 +24,8 @@ class Win32System : public SystemOwner {
   // Every line first keeps in the store of originals what it will change.
   KeepingInterpreter keeping_{*interpreter_, *lookup_, *store_files_};
   std::unique_ptr<Clock> clock_ = make_system_clock();
-  System system_{screen_, *files_, keeping_, {*lookup_, *store_files_}, *clock_};
+  std::unique_ptr<FolderLocks> locks_ = make_folder_locks();
+  System system_{screen_, *files_, keeping_, {*lookup_, *store_files_}, *clock_, *locks_};
 };
 
 }  // namespace

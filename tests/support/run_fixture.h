@@ -13,6 +13,7 @@
 #include "fatal.h"
 #include "fixture.h"
 #include "memory_files.h"
+#include "memory_folder_locks.h"
 #include "memory_folders.h"
 #include "program.h"
 #include "recording_interpreter.h"
@@ -36,7 +37,7 @@ class RunFixture : public ::testing::Test {
   }
 
   int run(const RunFlow& flow) {
-    System system{screen_, files_, interpreter_, {folders_, folders_}, clock_};
+    System system{screen_, files_, interpreter_, {folders_, folders_}, clock_, locks_};
     return run_guarded(screen_, [&] { return flow(system); });
   }
 
@@ -54,6 +55,7 @@ class RunFixture : public ::testing::Test {
   RecordingInterpreter interpreter_;
   MemoryFolders folders_;
   FakeClock clock_;
+  MemoryFolderLocks locks_;
 };
 
 }  // namespace korvale::testing

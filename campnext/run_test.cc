@@ -151,6 +151,18 @@ TEST_F(CampnextRun, MissingFoldersStopBeforeAnythingIsRead) {
   }
 }
 
+TEST_F(CampnextRun, AnotherProgramOnTheSimulatorFolderStopsBeforeAnythingIsRead) {
+  locks_.held_elsewhere.insert(sim);
+  terminal_.type_keys(" ");  // the key that returns to the system
+  EXPECT_EQ(run(), exit_fatal);
+  EXPECT_EQ(locks_.requests, std::vector<std::string>{sim});
+  EXPECT_TRUE(interpreter_.lines.empty());
+  EXPECT_EQ(terminal_.last_screen(),
+            " Another set-up or restore is running on this simulator folder: let it end, then$\n"
+            " run this program again.$\n"
+            "Hit any key to return to system$\n");
+}
+
 TEST_F(CampnextRun, AnUnreadableSkinPlanStopsBeforeTheErases) {
   files_.write_at(plan_file, 0, "plan");
   files_.make_unreadable(plan_file);

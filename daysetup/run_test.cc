@@ -152,6 +152,20 @@ TEST_F(DaysetupRun, FoldersTooLongForTheLinesStopBeforeAnything) {
   EXPECT_THAT(terminal_.transcript(), EndsWith(end));
 }
 
+TEST_F(DaysetupRun, AnotherProgramOnTheSimulatorFolderStopsBeforeTheFirstQuestion) {
+  locks_.held_elsewhere.insert(sim);
+  terminal_.type_keys(" ");  // the key that returns to the system
+  EXPECT_EQ(run(), exit_fatal);
+  EXPECT_EQ(locks_.requests, std::vector<std::string>{sim});
+  EXPECT_TRUE(interpreter_.lines.empty());
+  EXPECT_EQ(terminal_.keys_left(), 0u);
+  EXPECT_EQ(terminal_.transcript(),
+            "{clear}\n"
+            " Another set-up or restore is running on this simulator folder: let it end, then$\n"
+            " run this program again.$\n"
+            "Hit any key to return to system$\n");
+}
+
 TEST_F(DaysetupRun, UnusableFoldersStopAtTheStart) {
   struct Case {
     std::string simulator;

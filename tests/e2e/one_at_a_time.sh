@@ -16,7 +16,7 @@ own_files "$eaw"
 state_of "$eaw" >"$scratch/start"
 # Two more add-on folders that name the same simulator folder otherwise.
 ln -s EAW "$scratch/link"
-bash "$root/scripts/lay-out.sh" --simulator '..\..\link\' "$scratch/b" >/dev/null
+bash "$root/scripts/lay-out.sh" --simulator "..\\..\\link\\" "$scratch/b" >/dev/null
 by_link=$scratch/b/KORVALE
 by_path=$add
 if [ ${#eaw} -lt 59 ]; then

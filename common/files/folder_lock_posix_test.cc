@@ -1,12 +1,10 @@
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
-
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "expect_fatal.h"
 #include "folder_lock.h"
@@ -16,8 +14,8 @@ namespace korvale {
 namespace {
 
 using testing::CurrentFolder;
-using testing::throws_fatal;
 using testing::ScratchFolder;
+using testing::throws_fatal;
 
 // flock locks belong to an open file description, so two FolderLocks of one
 // process exclude each other as two processes do.

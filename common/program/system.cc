@@ -34,7 +34,8 @@ void pause_for_test(std::string_view point) {
   const std::filesystem::path folder(std::string(text.substr(colon + 1)));
   std::ofstream(folder / "paused").put('\n');
   std::error_code error;
-  while (!std::filesystem::exists(folder / "go", error)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  while (!std::filesystem::exists(folder / "go", error))
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 }  // namespace korvale

@@ -104,7 +104,7 @@ class SaysSuccess : public Interpreter {
   Interpreter& real_;
 };
 
-TEST(KeepTest, AnEraseThatLeavesAFileItWasToEraseHasFailed) {
+TEST(FailedEraseTest, AnEraseThatLeavesAFileItWasToEraseHasFailed) {
   struct Case {
     const char* what;
     Command line;

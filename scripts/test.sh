@@ -21,7 +21,7 @@ esac
 cd "$(dirname "$0")/.."
 # shellcheck source=need.sh
 . scripts/need.sh
-need_packages tmux wine mingw shellcheck
+need_packages tmux wine mingw shellcheck strace
 
 echo "== shellcheck"
 scripts=(.ci/run scripts/*.sh scripts/lib/*.sh tests/e2e/*.sh tests/wine/*.sh)

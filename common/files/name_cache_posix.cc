@@ -248,7 +248,10 @@ FolderNameCache::Resolved FolderNameCache::resolve_folder(std::string_view folde
 
 HostName FolderNameCache::find(std::string_view dos_name) {
   const bool drive = dos_name.size() >= 2 && dos_name[1] == ':' && is_ascii_letter(dos_name[0]);
-  const std::size_t start = last_component_start(dos_name);
+  std::size_t start = last_component_start(dos_name);
+  // "." and ".." name folders, as "EAW\" does: "..\" written without its
+  // final separator is "..", and a COPY to it copies into that folder.
+  if (is_dot_name(dos_name.substr(start))) start = dos_name.size();
   const Resolved folder_found = resolve_folder(dos_name.substr(0, start), drive ? dos_name.substr(0, 2) : "");
   const std::string_view last = dos_name.substr(start);
   HostName host;
@@ -262,9 +265,7 @@ HostName FolderNameCache::find(std::string_view dos_name) {
   }
   std::string name = utf8_from_cp1252(last);
   if (folder_found.found) {
-    if (is_dot_name(name)) {
-      host.exists = true;
-    } else if (std::optional<std::string> existing = component(folder_found.path, name, false)) {
+    if (std::optional<std::string> existing = component(folder_found.path, name, false)) {
       name = std::move(*existing);
       host.exists = true;
     }

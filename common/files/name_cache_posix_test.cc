@@ -86,9 +86,14 @@ TEST_F(DosPathTest, RelativeNamesStartInTheCurrentFolder) {
   EXPECT_EQ(names_.find("INNER.dat").path, "inner.dat");
   EXPECT_EQ(names_.find_folder("INNER.dat"), ".");
   EXPECT_EQ(names_.find_folder("..\\*.*"), "..");
-  const HostName folder = names_.find("..\\");
-  EXPECT_TRUE(folder.exists);
-  EXPECT_EQ(folder.path, "..");
+  for (const auto& [text, path] : {std::pair{"..\\", ".."}, {"..", ".."}, {".", "."}, {"..\\..", "../.."},
+                                  {"..\\Sub\\.", "../Sub/."}}) {
+    SCOPED_TRACE(text);
+    const HostName folder = names_.find(text);
+    EXPECT_TRUE(folder.exists);
+    EXPECT_TRUE(folder.name.empty()) << "it names a folder";
+    EXPECT_EQ(folder.path, path);
+  }
 }
 
 TEST_F(DosPathTest, DriveLettersAreWineDriveFolders) {

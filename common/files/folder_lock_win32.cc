@@ -3,7 +3,8 @@
 // mutex. The system closes a process's handles when it ends in any way, and
 // the mutex goes with the last handle: nothing is left in the folder or
 // behind. Global names exclude the programs of every session of the machine,
-// and under Wine every program of one prefix (one wineserver).
+// and under Wine every program of one prefix (one wineserver). The handle is
+// not inheritable, so the interpreter's cmd.exe holds no copy of it.
 
 #include <cstdint>
 #include <map>

@@ -86,8 +86,8 @@ TEST_F(DosPathTest, RelativeNamesStartInTheCurrentFolder) {
   EXPECT_EQ(names_.find("INNER.dat").path, "inner.dat");
   EXPECT_EQ(names_.find_folder("INNER.dat"), ".");
   EXPECT_EQ(names_.find_folder("..\\*.*"), "..");
-  for (const auto& [text, path] : {std::pair{"..\\", ".."}, {"..", ".."}, {".", "."}, {"..\\..", "../.."},
-                                  {"..\\Sub\\.", "../Sub/."}}) {
+  for (const auto& [text, path] :
+       {std::pair{"..\\", ".."}, {"..", ".."}, {".", "."}, {"..\\..", "../.."}, {"..\\Sub\\.", "../Sub/."}}) {
     SCOPED_TRACE(text);
     const HostName folder = names_.find(text);
     EXPECT_TRUE(folder.exists);

@@ -21,7 +21,8 @@ run() {  # run PROGRAM KEYS WANTED_STATUS [STRACE_INJECTION]
   local status=0
   printf '%b' "$2" >"$scratch/keys"
   if [ -n "${4:-}" ]; then
-    (cd "$add" && env -u COMSPEC strace -f -o /dev/null -e trace=getdents64 -e "inject=getdents64:$4" \
+    # LeakSanitizer cannot work under ptrace: a sanitizer build runs without it.
+    (cd "$add" && env -u COMSPEC ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -o /dev/null -e trace=getdents64 -e "inject=getdents64:$4" \
       "$1" <"$scratch/keys" >"$scratch/out" 2>&1) || status=$?
   else
     (cd "$add" && env -u COMSPEC "$1" <"$scratch/keys" >"$scratch/out" 2>&1) || status=$?

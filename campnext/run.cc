@@ -35,6 +35,7 @@ int run(System& system) {
   screen.clear();
   // The save folder too: the campaign save is read through it.
   const Folders folders = read_usable_folders(files, interpreter.unsafe_characters(), SaveFolder::used);
+  lock_simulator_folder(system, folders.simulator);
   const CampaignFiles campaign = campaign_files(folders);
   require_campaign(files, folders, campaign);
   screen.clear();

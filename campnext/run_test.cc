@@ -200,7 +200,7 @@ TEST_F(CampnextRun, FailedLinesGiveTheBuiltInsReasonsWithFilesOfOneCauseCounted)
   plan(1, 22, 1);  // 190A: no such folder
   career_template("CareerFF");
   testing::MemoryInterpreter builtin(folders_);
-  System system{screen_, files_, builtin, {folders_, folders_}, clock_};
+  System system{screen_, files_, builtin, {folders_, folders_}, clock_, locks_};
   EXPECT_EQ(run_guarded(screen_, [&] { return campnext::run(system); }), exit_commands_failed);
   EXPECT_EQ(terminal_.last_screen(), testdata("failed-reasons-screen.txt", terminal_.last_screen()));
 }
@@ -226,6 +226,21 @@ TEST_F(CampnextRun, MissingFoldersStopBeforeAnythingIsRead) {
     EXPECT_EQ(terminal_.last_screen(),
               "Path not found$\n" + std::string(c.which) + "$\nHit any key to return to system$\n");
   }
+}
+
+TEST_F(CampnextRun, AnotherProgramOnTheSimulatorFolderStopsBeforeAnythingIsRead) {
+  // The folder itself is locked, as the folder work finds it.
+  const std::string folder = folders_.find(sim).folder;
+  ASSERT_FALSE(folder.empty());
+  locks_.held_elsewhere.insert(folder);
+  terminal_.type_keys(" ");  // the key that returns to the system
+  EXPECT_EQ(run(), exit_fatal);
+  EXPECT_EQ(locks_.requests, std::vector<std::string>{folder});
+  EXPECT_TRUE(interpreter_.lines.empty());
+  EXPECT_EQ(terminal_.last_screen(),
+            " Another set-up or restore is running on this simulator folder: let it end, then$\n"
+            " run this program again.$\n"
+            "Hit any key to return to system$\n");
 }
 
 TEST_F(CampnextRun, AnUnreadableSkinPlanStopsBeforeTheErases) {

@@ -128,7 +128,9 @@ Pass ask(System& system) {
   Screen& screen = system.screen;
   Answers answers;
   screen.clear();
-  answers.folders = read_usable_folders(system.files, system.interpreter.unsafe_characters(), SaveFolder::unused);
+  answers.folders =
+      read_usable_folders(system.files, system.interpreter.unsafe_characters(), SaveFolder::unused);
+  lock_simulator_folder(system, answers.folders.simulator);
   check_before_questions(system, answers.folders);
   ask_date_and_side(screen, answers);
   answers.day = find_day(answers.date_text);

@@ -226,6 +226,23 @@ TEST_F(DaysetupRun, ASimulatorFolderThatCannotBeWrittenStopsBeforeTheFirstQuesti
             "Hit any key to return to system$\n");
 }
 
+TEST_F(DaysetupRun, AnotherProgramOnTheSimulatorFolderStopsBeforeTheFirstQuestion) {
+  // The folder itself is locked, as the folder work finds it.
+  const std::string folder = folders_.find(sim).folder;
+  ASSERT_FALSE(folder.empty());
+  locks_.held_elsewhere.insert(folder);
+  terminal_.type_keys(" ");  // the key that returns to the system
+  EXPECT_EQ(run(), exit_fatal);
+  EXPECT_EQ(locks_.requests, std::vector<std::string>{folder});
+  EXPECT_TRUE(interpreter_.lines.empty());
+  EXPECT_EQ(terminal_.keys_left(), 0u);
+  EXPECT_EQ(terminal_.transcript(),
+            "{clear}\n"
+            " Another set-up or restore is running on this simulator folder: let it end, then$\n"
+            " run this program again.$\n"
+            "Hit any key to return to system$\n");
+}
+
 TEST_F(DaysetupRun, UnusableFoldersStopAtTheStart) {
   struct Case {
     std::string simulator;

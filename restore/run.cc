@@ -33,6 +33,7 @@ int run(System& system) {
   screen.clear();
   const std::string simulator =
       read_usable_folders(system.files, system.interpreter.unsafe_characters(), SaveFolder::unused).simulator;
+  lock_simulator_folder(system, simulator);
   const FoundOperand folder = names.find(simulator);
   if (folder.kind != FoundOperand::Kind::folder) {
     throw FatalError("Path not found", "The simulator folder in ListOR.fil does not exist: " + simulator);

@@ -5,11 +5,14 @@
 // to the run flow. Tests put one together from doubles.
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "byte_read.h"
 #include "clock.h"
 #include "console.h"
 #include "dry_run.h"
+#include "folder_lock.h"
 #include "interpreter.h"
 #include "name_lookup.h"
 #include "store_files.h"
@@ -33,6 +36,8 @@ struct System {
   FolderFiles folder;
   /// Seeds every random draw.
   Clock& clock;
+  /// One program at a time on a simulator folder.
+  FolderLocks& locks;
   /// Set for a dry run: it is the interpreter then, in place of the keep and
   /// the platform's interpreter, and holds what each line would do.
   DryRunInterpreter* dry_run = nullptr;
@@ -44,6 +49,19 @@ struct RunOptions {
   /// each line would change.
   bool dry_run = false;
 };
+
+/// The step every run flow takes once its folders are checked, before its
+/// first question: the simulator folder locked for the rest of the process.
+/// FatalError when another set-up or restore holds it. Taking it again on a
+/// later pass does nothing.
+void lock_simulator_folder(System& system, const std::string& simulator);
+
+/// A test hook, out of the way of every real run: when the environment
+/// variable KORVALE_TEST_PAUSE is "<point>:<folder>" and names `point`, the
+/// program makes the file "paused" in that folder and waits until a file "go"
+/// stands beside it, so that a test can run a second program at a known point
+/// of the first. Points: "locked" (the simulator folder just locked).
+void pause_for_test(std::string_view point);
 
 /// What owns the backends of a System.
 class SystemOwner {

@@ -27,10 +27,11 @@ class Win32System : public SystemOwner {
   // Every line first keeps in the store of originals what it will change.
   KeepingInterpreter keeping_{*interpreter_, *lookup_, *store_files_};
   std::unique_ptr<Clock> clock_ = make_system_clock();
+  std::unique_ptr<FolderLocks> locks_ = make_folder_locks();
   // A dry run stands in for both, and looks at the folders as they are.
   DryRunInterpreter dry_run_{*lookup_, std::string(interpreter_->unsafe_characters())};
   Interpreter& active_ = options_.dry_run ? static_cast<Interpreter&>(dry_run_) : keeping_;
-  System system_{screen_, *files_, active_, {*lookup_, *store_files_}, *clock_, options_.dry_run ? &dry_run_ : nullptr};
+  System system_{screen_, *files_, active_, {*lookup_, *store_files_}, *clock_, *locks_, options_.dry_run ? &dry_run_ : nullptr};
 };
 
 }  // namespace

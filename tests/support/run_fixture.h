@@ -15,6 +15,7 @@
 #include "fatal.h"
 #include "fixture.h"
 #include "memory_files.h"
+#include "memory_folder_locks.h"
 #include "memory_folders.h"
 #include "program.h"
 #include "recording_interpreter.h"
@@ -41,7 +42,7 @@ class RunFixture : public ::testing::Test {
   }
 
   int run(const RunFlow& flow) {
-    System system{screen_, files_, interpreter_, {folders_, folders_}, clock_};
+    System system{screen_, files_, interpreter_, {folders_, folders_}, clock_, locks_};
     return run_guarded(screen_, [&] { return flow(system); });
   }
 
@@ -49,7 +50,7 @@ class RunFixture : public ::testing::Test {
   /// for the interpreter; `dry_lines_` gets the lines it was given.
   int run_dry(const RunFlow& flow) {
     DryRunInterpreter dry_run(folders_, "");
-    System system{screen_, files_, dry_run, {folders_, folders_}, clock_, &dry_run};
+    System system{screen_, files_, dry_run, {folders_, folders_}, clock_, locks_, &dry_run};
     const int status = run_guarded(screen_, [&] { return flow(system); });
     dry_lines_.clear();
     for (const DryRunLine& line : dry_run.lines()) dry_lines_.push_back(line.line);
@@ -71,6 +72,7 @@ class RunFixture : public ::testing::Test {
   MemoryFolders folders_;
   FakeClock clock_;
   std::vector<std::string> dry_lines_;
+  MemoryFolderLocks locks_;
 };
 
 }  // namespace korvale::testing

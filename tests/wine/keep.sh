@@ -47,15 +47,17 @@ wine_run() {  # wine_run PROGRAM KEYS [STATUS...]: from the add-on folder, under
 }
 
 # Wine 8 refuses COPY's wildcard destination (tests/wine/e2e.sh), so the
-# Dunkirk run with the replacement may end with status 1.
+# Dunkirk run with the replacement may end with status 1. Every daysetup run
+# ends with status 1: its ERASE of *.flt leaves Readonly.flt, which Wine
+# refuses to erase (tests/wine/failed_erase.sh).
 echo "-- daysetup.exe and campnext.exe, several runs"
-wine_run daysetup '12/05/40\nF\nC\nD\n'
+wine_run daysetup '12/05/40\nF\nC\nD\n' 1
 [[ -f $store/manifest.txt ]] || fail "no store after the first run"
-wine_run daysetup '20/05/40\nG\nC\nR\n'
-wine_run daysetup '28/05/40\nB\nC\nY\nR\n' 0 1
+wine_run daysetup '20/05/40\nG\nC\nR\n' 1
+wine_run daysetup '28/05/40\nB\nC\nY\nR\n' 1
 wine_run campnext ''
 wine_run campnext ''
-wine_run daysetup '01/06/40\nF\nC\nN\nD\n'
+wine_run daysetup '01/06/40\nF\nC\nN\nD\n' 1
 expect_consistent_store "$sim" "$work/start" "after the runs under Wine"
 for name in MyModel.flt "My Model.flt" Modèle.flt Readonly.flt PSTUKA.TPC FRNTLINE.DAT; do
   grep -qixF "kept $name" "$store/manifest.txt" || fail "$name was not kept"

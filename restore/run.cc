@@ -6,6 +6,7 @@
 #include "paths.h"
 #include "program.h"
 #include "store.h"
+#include "usage.h"
 
 namespace korvale::restore {
 
@@ -37,6 +38,7 @@ int run(System& system) {
   if (folder.kind != FoundOperand::Kind::folder) {
     throw FatalError("Path not found", "The simulator folder in ListOR.fil does not exist: " + simulator);
   }
+  system.log.open(folder.folder, "restore", program_version());
   Store store(names, system.folder.store, folder.folder);
   const Store::Plan plan = store.plan();
 
@@ -54,14 +56,20 @@ int run(System& system) {
   screen.print_line(" and erase " + file_count(plan.erase) + " brought by the add-on.");
   screen.blank_lines(1);
   screen.hot_key_line({" Restore <", key("Y"), "> or leave everything as it is <", key("N"), "> ? "});
-  if (screen.hot_key_wait("YN") == 'N') {
+  const char answer = screen.hot_key_wait("YN");
+  system.log.note(answer == 'Y' ? "answered Y: restore" : "answered N: leave everything as it is");
+  if (answer == 'N') {
     screen.blank_lines(1);
     screen.print_line(" Everything is left as it is.");
     screen.sign_off(rows_before_sign_off);
     return exit_ok;
   }
 
+  system.log.changing(
+      "The restore was interrupted: some of the simulator's own files are back, the others\n"
+      "are still kept. Run restore again to finish.");
   const Store::Outcome outcome = store.restore();
+  for (const auto& [name, reason] : outcome.failures) system.log.note("could not restore " + name + " (" + reason + ")");
   screen.banner(BannerForm::title_only);
   screen.blank_lines(rows_below_banner);
   if (outcome.failures.empty()) {
@@ -76,6 +84,7 @@ int run(System& system) {
   show_failures(screen, outcome);
   screen.blank_lines(1);
   screen.print_line(" The store keeps what is left: run restore again to finish.");
+  system.log.end("finished, " + file_count(static_cast<int>(outcome.failures.size())) + " not restored");
   screen.sign_off(rows_before_sign_off);
   return exit_commands_failed;
 }

@@ -11,6 +11,7 @@
 #include "console.h"
 #include "interpreter.h"
 #include "name_lookup.h"
+#include "run_log.h"
 #include "store_files.h"
 
 namespace korvale {
@@ -32,6 +33,8 @@ struct System {
   FolderFiles folder;
   /// Seeds every random draw.
   Clock& clock;
+  /// The run log in the store of originals, over the platform's log file work.
+  RunLog& log;
 };
 
 /// What owns the backends of a System.
@@ -42,7 +45,8 @@ class SystemOwner {
 };
 
 /// This process's System: the console, the platform's byte read, its
-/// interpreter behind the keep, its folder file work and the clock. On POSIX
+/// interpreter behind the keep, its folder file work, the clock and the run
+/// log. On POSIX
 /// every backend looks names up through one name cache, owned here.
 std::unique_ptr<SystemOwner> make_process_system();
 

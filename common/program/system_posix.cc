@@ -3,6 +3,7 @@
 
 #include "interpreter_posix.h"
 #include "keep.h"
+#include "log_file.h"
 #include "system.h"
 #include "system_files_posix.h"
 #include "terminal.h"
@@ -27,7 +28,9 @@ class PosixSystem : public SystemOwner {
   // Every line first keeps in the store of originals what it will change.
   KeepingInterpreter keeping_{*interpreter_, *lookup_, *store_files_};
   std::unique_ptr<Clock> clock_ = make_system_clock();
-  System system_{screen_, files_, keeping_, {*lookup_, *store_files_}, *clock_};
+  std::unique_ptr<LogFile> log_file_ = make_system_log_file();
+  RunLog log_{*log_file_};
+  System system_{screen_, files_, keeping_, {*lookup_, *store_files_}, *clock_, log_};
 };
 
 }  // namespace

@@ -29,6 +29,8 @@ bool asks_for_usage(std::string_view argument) {
 
 }  // namespace
 
+std::string_view program_version() { return KORVALE_VERSION; }
+
 std::optional<int> answer_arguments(const ProgramUsage& usage, std::span<const char* const> arguments,
                                     std::ostream& out, std::ostream& err) {
   if (arguments.empty()) return std::nullopt;

@@ -22,6 +22,9 @@ struct ProgramUsage {
   std::string_view status_one = "one or more command lines failed (listed in red at the end)";
 };
 
+/// The version --version shows.
+std::string_view program_version();
+
 /// Answers the arguments after the program name: std::nullopt when there are
 /// none, so the program runs; else the exit status once the usage or the
 /// version is printed on `out` (0), or, for any other argument, a line that

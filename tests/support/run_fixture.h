@@ -2,7 +2,7 @@
 
 // A whole run of a program driven in-process: scripted keys on a fake
 // terminal, files in memory, a recording interpreter, folders in memory for
-// the store of originals, and a fake clock, put together as a System.
+// the store of originals, and a fake clock and the run log over those folders, put together as a System.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "fixture.h"
 #include "memory_files.h"
 #include "memory_folders.h"
+#include "memory_log_file.h"
 #include "program.h"
 #include "recording_interpreter.h"
 
@@ -36,8 +37,9 @@ class RunFixture : public ::testing::Test {
   }
 
   int run(const RunFlow& flow) {
-    System system{screen_, files_, interpreter_, {folders_, folders_}, clock_};
-    return run_guarded(screen_, [&] { return flow(system); });
+    RunLog log(log_file_);
+    System system{screen_, files_, interpreter_, {folders_, folders_}, clock_, log};
+    return run_guarded(screen_, [&] { return run_recorded(system, flow); });
   }
 
   void plan(int k, int type_code, int set_count) {
@@ -54,6 +56,7 @@ class RunFixture : public ::testing::Test {
   RecordingInterpreter interpreter_;
   MemoryFolders folders_;
   FakeClock clock_;
+  MemoryLogFile log_file_{folders_};
 };
 
 }  // namespace korvale::testing

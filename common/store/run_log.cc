@@ -25,6 +25,11 @@ std::string one_line(std::string_view text) {
   return line;
 }
 
+// The ends a run records; any other record is a note.
+bool is_end(std::string_view what) {
+  return starts_with(what, "finished") || starts_with(what, "stopped") || starts_with(what, "interrupted");
+}
+
 struct Record {
   std::string_view stamp;
   std::string_view program;
@@ -130,7 +135,7 @@ std::vector<LoggedRun> parse_run_log(std::string_view text) {
     } else if (starts_with(record->what, line_failed_text)) {
       ++run.lines;
       ++run.lines_failed;
-    } else {
+    } else if (is_end(record->what)) {
       run.end = std::string(record->what);
       run.ended = std::string(record->stamp);
     }

@@ -47,7 +47,8 @@ class RunLog {
   /// From now on the run changes files: a signal that ends it also shows
   /// `notice` on the terminal.
   void changing(std::string_view notice);
-  /// How the run ended; a signal no longer records anything.
+  /// How the run ended, beginning "finished", "stopped" or "interrupted" (the
+  /// log tells its runs' ends so); a signal no longer records anything.
   void end(std::string_view how);
 
   /// Whether end() was called.

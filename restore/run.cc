@@ -5,6 +5,7 @@
 #include "fatal.h"
 #include "paths.h"
 #include "program.h"
+#include "set_up_status.h"
 #include "store.h"
 #include "usage.h"
 
@@ -51,6 +52,8 @@ int run(System& system) {
     screen.sign_off(rows_before_sign_off);
     return exit_ok;
   }
+  // What the player is about to take back, as --status tells it.
+  for (const std::string& row : set_up_rows(logged_runs(system.log.file(), folder.folder))) screen.print_line(row);
   screen.print_line(" Restore will put back " + std::to_string(plan.put_back) +
                     " of the simulator's own files");
   screen.print_line(" and erase " + file_count(plan.erase) + " brought by the add-on.");

@@ -137,6 +137,21 @@ TEST_F(RestoreRun, AMissingSimulatorFolderOrADamagedListIsFatal) {
               HasSubstr("Path not found$\nThe simulator folder in ListOR.fil does not exist: nowhere\\$\n"));
 }
 
+TEST_F(RestoreRun, TheQuestionSaysWhatIsSetUpAndWhetherThatRunFinished) {
+  set_up();
+  folders.add_file("sim/Korvale originals/runs.log",
+                   "2026-05-15 14:00:00 daysetup: started, version 1.0\n"
+                   "2026-05-15 14:00:00 daysetup: sets up: Single missions on May 15th 1940, German side, "
+                   "default skins\n"
+                   "2026-05-15 14:00:01 daysetup: done: ERASE sim\\*.flt\n"
+                   "2026-05-15 14:00:02 daysetup: interrupted by SIGINT\n");
+  EXPECT_EQ(run("N"), exit_ok);
+  EXPECT_THAT(transcript(),
+              HasSubstr("$\n{7} Set up now: Single missions on May 15th 1940, German side, default skins$\n"
+                        " by daysetup on 2026-05-15 14:00:00, which did not finish$\n"
+                        " Restore will put back 2 of the simulator's own files$\n"));
+}
+
 TEST_F(RestoreRun, TheRunLogSaysTheAnswerAndHowTheRunEndedAndGoesWithTheStore) {
   struct Case {
     std::string keys;

@@ -1,9 +1,11 @@
+#include <iostream>
 #include <memory>
 #include <string_view>
 
 #include "interpreter_posix.h"
 #include "keep.h"
 #include "log_file.h"
+#include "set_up_status.h"
 #include "system.h"
 #include "system_files_posix.h"
 #include "terminal.h"
@@ -36,5 +38,14 @@ class PosixSystem : public SystemOwner {
 }  // namespace
 
 std::unique_ptr<SystemOwner> make_process_system() { return std::make_unique<PosixSystem>(); }
+
+int print_process_status() {
+  FolderNameCache names;
+  PosixByteReader files(names);
+  const std::unique_ptr<NameLookup> lookup = make_posix_name_lookup(names);
+  const std::unique_ptr<StoreFiles> store_files = make_posix_store_files(names);
+  const std::unique_ptr<LogFile> log_file = make_system_log_file();
+  return print_status({files, *lookup, *store_files, *log_file}, std::cout, std::cerr);
+}
 
 }  // namespace korvale

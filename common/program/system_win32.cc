@@ -1,8 +1,10 @@
+#include <iostream>
 #include <memory>
 
 #include "interpreter_win32.h"
 #include "keep.h"
 #include "log_file.h"
+#include "set_up_status.h"
 #include "system.h"
 #include "system_files_win32.h"
 #include "terminal.h"
@@ -33,5 +35,13 @@ class Win32System : public SystemOwner {
 }  // namespace
 
 std::unique_ptr<SystemOwner> make_process_system() { return std::make_unique<Win32System>(); }
+
+int print_process_status() {
+  const std::unique_ptr<ByteReader> files = make_win32_byte_reader();
+  const std::unique_ptr<NameLookup> lookup = make_win32_name_lookup();
+  const std::unique_ptr<StoreFiles> store_files = make_win32_store_files();
+  const std::unique_ptr<LogFile> log_file = make_system_log_file();
+  return print_status({*files, *lookup, *store_files, *log_file}, std::cout, std::cerr);
+}
 
 }  // namespace korvale

@@ -9,9 +9,13 @@ namespace korvale {
 namespace {
 
 void print_usage(const ProgramUsage& usage, std::ostream& out) {
-  out << "Usage: " << usage.name << " [--help | --version]\n"
+  out << "Usage: " << usage.name << " [--help | --version | --status]\n"
       << '\n'
       << usage.description << '\n'
+      << "With --status it tells what is set up in the EAW folder, by which program and\n"
+         "when, whether that run finished, and the last runs from the run log, runs.log\n"
+         "in \"Korvale originals\". It changes nothing and asks nothing.\n"
+         "\n"
       << "Run it from the add-on folder, beside ListOR.fil: that file tells where the\n"
          "EAW folder, its campaign saves and the add-on are.\n"
          "\n"
@@ -46,11 +50,15 @@ std::optional<int> answer_arguments(const ProgramUsage& usage, std::span<const c
   if (arguments.size() == 1) {
     err << usage.name << ": unknown argument " << argument << '\n';
   } else {
-    err << usage.name << ": one argument at most, --help or --version\n";
+    err << usage.name << ": one argument at most, --help, --version or --status\n";
   }
   err << '\n';
   print_usage(usage, err);
   return exit_fatal;
+}
+
+bool asks_for_status(int argc, const char* const* argv) {
+  return argc == 2 && argv[1] != nullptr && std::string_view(argv[1]) == "--status";
 }
 
 std::optional<int> answer_arguments(const ProgramUsage& usage, int argc, const char* const* argv) {

@@ -2,7 +2,8 @@
 
 // The arguments every program answers before it starts. The programs take
 // none: --help, -h and /? print the usage, --version the name and version,
-// and anything else the usage on standard error. Answering them reads no
+// --status what is set up (asks_for_status; the program prints it), and
+// anything else the usage on standard error. Answering them reads no
 // file, leaves the console alone and changes nothing.
 
 #include <optional>
@@ -31,6 +32,9 @@ std::string_view program_version();
 /// names it and the usage on `err` (2).
 std::optional<int> answer_arguments(const ProgramUsage& usage, std::span<const char* const> arguments,
                                     std::ostream& out, std::ostream& err);
+
+/// Whether main's arguments are "--status" alone.
+bool asks_for_status(int argc, const char* const* argv);
 
 /// The same for main's arguments, on standard output and standard error.
 std::optional<int> answer_arguments(const ProgramUsage& usage, int argc, const char* const* argv);

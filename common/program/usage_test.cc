@@ -17,11 +17,15 @@ constexpr ProgramUsage usage{"tryout",
 
 // The whole usage of `usage`, row for row.
 constexpr const char* expected_usage =
-    "Usage: tryout [--help | --version]\n"
+    "Usage: tryout [--help | --version | --status]\n"
     "\n"
     "Does one thing in the EAW folder.\n"
     "\n"
     "It erases Old*.dat there.\n"
+    "\n"
+    "With --status it tells what is set up in the EAW folder, by which program and\n"
+    "when, whether that run finished, and the last runs from the run log, runs.log\n"
+    "in \"Korvale originals\". It changes nothing and asks nothing.\n"
     "\n"
     "Run it from the add-on folder, beside ListOR.fil: that file tells where the\n"
     "EAW folder, its campaign saves and the add-on are.\n"
@@ -91,9 +95,9 @@ TEST(Usage, AnyOtherArgumentGetsTheUsageOnStandardErrorAndStatus2) {
       {{"-v"}, "tryout: unknown argument -v"},
       {{"--version=1"}, "tryout: unknown argument --version=1"},
       {{""}, "tryout: unknown argument "},
-      {{"--help", "--version"}, "tryout: one argument at most, --help or --version"},
-      {{"--help", "extra"}, "tryout: one argument at most, --help or --version"},
-      {{"12/05/40", "F"}, "tryout: one argument at most, --help or --version"},
+      {{"--help", "--version"}, "tryout: one argument at most, --help, --version or --status"},
+      {{"--help", "extra"}, "tryout: one argument at most, --help, --version or --status"},
+      {{"12/05/40", "F"}, "tryout: one argument at most, --help, --version or --status"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first_line);
@@ -102,6 +106,18 @@ TEST(Usage, AnyOtherArgumentGetsTheUsageOnStandardErrorAndStatus2) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, std::string(c.first_line) + "\n\n" + expected_usage);
   }
+}
+
+TEST(Usage, StatusIsAskedForOnlyAlone) {
+  const char* alone[] = {"tryout", "--status", nullptr};
+  EXPECT_TRUE(asks_for_status(2, alone));
+  const char* with_more[] = {"tryout", "--status", "x", nullptr};
+  EXPECT_FALSE(asks_for_status(3, with_more));
+  const char* other[] = {"tryout", "--STATUS", nullptr};
+  EXPECT_FALSE(asks_for_status(2, other));
+  EXPECT_FALSE(asks_for_status(1, alone));
+  // With another argument it is one too many.
+  EXPECT_EQ(answer({"--status", "x"}).status, 2);
 }
 
 TEST(Usage, MainsArgumentsLeaveOutTheProgramName) {

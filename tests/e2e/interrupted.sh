@@ -3,7 +3,7 @@
 # nothing, says nothing more and leaves the run log as it was. Ctrl-C or
 # SIGTERM while daysetup changes files: it ends by the signal and, once the
 # terminal has its own mode back, says that the set-up was interrupted; the
-# run log's last record says so too.
+# run log's last record says so too, and --status that it did not finish.
 # shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 # shellcheck source=keep_lib.sh
@@ -74,5 +74,8 @@ for how in C-c TERM; do
     fail "$how: the run log's last record is $(tail -n 1 "$store/runs.log")"
   grep -qF 'daysetup: sets up: Single missions on May 20th 1940, German side, random skins' "$store/runs.log" ||
     fail "$how: the run log does not say what the run set up"
+  (cd "$add" && "$daysetup" --status >"$scratch/out") || fail "$how: --status: exit status $?"
+  grep -q '^ by daysetup on .*, which did not finish$' "$scratch/out" ||
+    fail "$how: --status does not say the set-up did not finish: $(cat "$scratch/out")"
 done
 echo "interrupted runs: ok"

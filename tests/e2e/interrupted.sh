@@ -17,9 +17,13 @@ ulimit -c 0
 
 # As start_on_terminal, but the shell that waits for PROGRAM outlives a
 # Ctrl-C meant for it (a trapped signal is the default again in the program).
+# Each run gets a server of its own: one just told to go may still be there.
+terminals=0
 on_terminal() {
   rm -f "$scratch/status"
   tmux -L "$socket" kill-server 2>/dev/null || true
+  terminals=$((terminals + 1))
+  socket=korvale-e2e-$$-$terminals
   tmux -L "$socket" -f /dev/null new-session -d -s run -x 80 -y 50 \
     "trap : INT; cd '$scratch/KORVALE' && env -u COMSPEC TERM=xterm '$1'; echo \$? >'$scratch/status'; sleep 60"
 }

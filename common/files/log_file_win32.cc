@@ -72,7 +72,7 @@ class Win32LogFile : public LogFile {
       return Status::failed(reason_of(error));
     }
     if (!MoveFileExW(temporary.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      const DWORD error = GetLastError();
+      error = GetLastError();
       DeleteFileW(temporary.c_str());
       return Status::failed(reason_of(error));
     }

@@ -69,8 +69,8 @@ int run(System& system) {
   }
 
   system.log.changing(
-      "The restore was interrupted: some of the simulator's own files are back, the others\n"
-      "are still kept. Run restore again to finish.");
+      "The restore was interrupted: some of the simulator's own files are back, the\n"
+      "others are still kept. Run restore again to finish.");
   const Store::Outcome outcome = store.restore();
   for (const auto& [name, reason] : outcome.failures) system.log.note("could not restore " + name + " (" + reason + ")");
   screen.banner(BannerForm::title_only);

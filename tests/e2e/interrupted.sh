@@ -4,11 +4,12 @@
 # SIGTERM while daysetup changes files: it ends by the signal and, once the
 # terminal has its own mode back, says that the set-up was interrupted; the
 # run log's last record says so too, and --status that it did not finish.
+# restore interrupted says so in its own words.
 # shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 # shellcheck source=keep_lib.sh
 . "$(dirname "$0")/keep_lib.sh"
-daysetup=$1
+daysetup=$1 restore=$3
 lay_out
 eaw=$scratch/EAW add=$scratch/KORVALE
 own_files "$eaw"
@@ -82,4 +83,28 @@ for how in C-c TERM; do
   grep -q '^ by daysetup on .*, which did not finish$' "$scratch/out" ||
     fail "$how: --status does not say the set-up did not finish: $(cat "$scratch/out")"
 done
+# restore interrupted while it puts the models back, after a set-up that
+# kept them all.
+for attempt in 1 2 3 4 5; do
+  rm -rf "$eaw" && cp -a "$scratch/EAW.ready" "$eaw"
+  printf '20/05/40\nG\nC\nD\n' | (cd "$add" && env -u COMSPEC "$daysetup" >/dev/null) || fail "set-up: status $?"
+  [ ! -e "$eaw/Model1.flt" ] || fail "the set-up did not erase the models"
+  on_terminal "$restore"
+  wait_for "or leave everything as it is <N> ?"
+  type_keys Y
+  for _ in $(seq 1 2000); do
+    find "$eaw" -maxdepth 1 -name 'Model*' -print -quit | grep -q . && break
+    sleep 0.005
+  done
+  type_keys C-c
+  status=$(exit_status)
+  [ "$status" = 0 ] || break
+  [ "$attempt" != 5 ] || fail "Ctrl-C came after the restore every time"
+done
+[ "$status" = 130 ] || fail "restore: exit status $status"
+screen_text | grep -qx "The restore was interrupted: some of the simulator's own files are back, the" ||
+  { screen_text >&2; fail "restore: no line that it was interrupted"; }
+screen_text | grep -qx "others are still kept. Run restore again to finish." || fail "restore: no line on what to do"
+screen_text | grep -q "^ Set up now: Single missions on May 20th 1940, German side, default skins$" ||
+  fail "restore: the question does not say what is set up"
 echo "interrupted runs: ok"

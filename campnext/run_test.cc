@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "run_fixture.h"
+#include "run_log.h"
 
 namespace korvale::campnext {
 namespace {
@@ -173,6 +176,24 @@ TEST_F(CampnextRun, FoldersTooLongStopBeforeTheErases) {
   EXPECT_EQ(terminal_.last_screen(),
             "Illegal function call$\nThe folders in ListOR.fil are too long for a command line$\n"
             "Hit any key to return to system$\n");
+}
+
+TEST_F(CampnextRun, TheRunLogSaysTheMissionAndTheAircraftAndEveryLine) {
+  folders_.add_folder("C:/EAW");
+  folders_.add_folder("C:/EAW/Korvale originals");
+  player_type(9);
+  plan(0, 9, 1);
+  pilot(1, 2, "Hans", "JG 26", 5, 1, "Caffiers", "Bf 109E");
+  interpreter_.failing = {"ERASE C:\\EAW\\P*.3DZ"};
+  EXPECT_EQ(run(), exit_commands_failed);
+  const std::optional<testing::MemoryFile> log = folders_.file("C:/EAW/Korvale originals/runs.log");
+  ASSERT_TRUE(log);
+  const std::vector<LoggedRun> runs = parse_run_log(log->bytes);
+  ASSERT_EQ(runs.size(), 1u) << log->bytes;
+  EXPECT_EQ(runs[0].sets_up, "The campaign mission of June 2nd 1940, flown in a Bf 109E");
+  EXPECT_EQ(runs[0].lines, static_cast<int>(interpreter_.lines.size()));
+  EXPECT_EQ(runs[0].lines_failed, 1);
+  EXPECT_EQ(runs[0].end, "finished, 1 line failed");
 }
 
 }  // namespace

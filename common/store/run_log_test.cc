@@ -85,6 +85,25 @@ TEST(RunLog, ArmsTheInterruptRecordAndTheNoticeOnlyWhileTheRunChangesFiles) {
   EXPECT_EQ(file.interrupt_path, "") << "an ended run is not interrupted";
 }
 
+TEST(RunLog, ALogOverItsLimitLosesItsOldestRunsWhenARunStarts) {
+  MemoryFolders folders;
+  folders.add_folder("sim");
+  folders.add_folder("sim/Korvale originals");
+  const std::string old_run = "2026-05-01 10:00:00 campnext: started, version 1.0\n"
+                              "2026-05-01 10:00:00 campnext: " + std::string(1000, 'x') + "\n";
+  std::string text;
+  while (text.size() <= run_log_limit) text += old_run;
+  folders.add_file(log_path, text);
+  MemoryLogFile file(folders);
+  RunLog log(file);
+  log.open("sim", "daysetup", "1.0");
+  const std::string kept = log_of(folders);
+  EXPECT_LE(kept.size(), run_log_limit / 2 + 200);
+  EXPECT_GT(kept.size(), run_log_limit / 2 - old_run.size());
+  EXPECT_TRUE(kept.starts_with("2026-05-01 10:00:00 campnext: started")) << "whole runs go";
+  EXPECT_TRUE(kept.ends_with("daysetup: started, version 1.0\n"));
+}
+
 TEST(RunLog, CannotWriteNeverStopsTheRun) {
   MemoryFolders folders;
   folders.add_folder("sim");

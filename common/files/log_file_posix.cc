@@ -33,7 +33,7 @@ struct InterruptRecord {
 
 bool copy_text(char* to, std::size_t capacity, std::string_view text) {
   if (text.size() >= capacity) return false;
-  std::memcpy(to, text.data(), text.size());
+  if (!text.empty()) std::memcpy(to, text.data(), text.size());
   to[text.size()] = '\0';
   return true;
 }

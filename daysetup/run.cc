@@ -137,7 +137,8 @@ std::string set_up_text(const Answers& answers) {
   if (!side.empty() && side.back() == ',') side.pop_back();
   if (!side.empty()) side.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(side.front())));
   std::string text = "Single missions on " + std::string(answers.day->display_date) + ", " + side;
-  if (answers.day->dunkirk) text += answers.gladiator_replacement ? ", Spitfire 1 for Gladiator 1" : ", Gladiator 1 kept";
+  if (answers.day->dunkirk)
+    text += answers.gladiator_replacement ? ", Spitfire 1 for Gladiator 1" : ", Gladiator 1 kept";
   return text + (answers.random_skins ? ", random skins" : ", default skins");
 }
 

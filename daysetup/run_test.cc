@@ -227,10 +227,18 @@ TEST_F(DaysetupRun, TheRunLogSaysWhatWasSetUpEachLineAndHowTheRunEnded) {
   };
   const Case cases[] = {
       {"FCD", {}, exit_ok, 40, "Single missions on May 12th 1940, French side, default skins", "finished"},
-      {"FCD", {"ERASE C:\\EAW\\*.flt"}, exit_commands_failed, 40,
-       "Single missions on May 12th 1940, French side, default skins", "finished, 1 line failed"},
+      {"FCD",
+       {"ERASE C:\\EAW\\*.flt"},
+       exit_commands_failed,
+       40,
+       "Single missions on May 12th 1940, French side, default skins",
+       "finished, 1 line failed"},
       // Random skins with a skin plan that cannot be read.
-      {"GCR ", {}, exit_fatal, 0, "Single missions on May 12th 1940, German side, random skins",
+      {"GCR ",
+       {},
+       exit_fatal,
+       0,
+       "Single missions on May 12th 1940, German side, random skins",
        "stopped on a fatal error: "},
   };
   for (const Case& c : cases) {

@@ -7,7 +7,6 @@
 #include "program.h"
 #include "set_up_status.h"
 #include "store.h"
-#include "usage.h"
 
 namespace korvale::restore {
 
@@ -39,7 +38,7 @@ int run(System& system) {
   if (folder.kind != FoundOperand::Kind::folder) {
     throw FatalError("Path not found", "The simulator folder in ListOR.fil does not exist: " + simulator);
   }
-  system.log.open(folder.folder, "restore", program_version());
+  open_run_log(system, simulator, "restore");
   Store store(names, system.folder.store, folder.folder);
   const Store::Plan plan = store.plan();
 
@@ -53,7 +52,8 @@ int run(System& system) {
     return exit_ok;
   }
   // What the player is about to take back, as --status tells it.
-  for (const std::string& row : set_up_rows(logged_runs(system.log.file(), folder.folder))) screen.print_line(row);
+  for (const std::string& row : set_up_rows(logged_runs(system.log.file(), folder.folder)))
+    screen.print_line(row);
   screen.print_line(" Restore will put back " + std::to_string(plan.put_back) +
                     " of the simulator's own files");
   screen.print_line(" and erase " + file_count(plan.erase) + " brought by the add-on.");
@@ -72,7 +72,8 @@ int run(System& system) {
       "The restore was interrupted: some of the simulator's own files are back, the\n"
       "others are still kept. Run restore again to finish.");
   const Store::Outcome outcome = store.restore();
-  for (const auto& [name, reason] : outcome.failures) system.log.note("could not restore " + name + " (" + reason + ")");
+  for (const auto& [name, reason] : outcome.failures)
+    system.log.note("could not restore " + name + " (" + reason + ")");
   screen.banner(BannerForm::title_only);
   screen.blank_lines(rows_below_banner);
   if (outcome.failures.empty()) {

@@ -67,7 +67,8 @@ TEST(PosixLogFile, ASignalThatEndsTheProcessAppendsTheRecordWithTheTimeAndTheSig
     EXPECT_EQ(WTERMSIG(status), signal_number);
     const std::string text = contents(path);
     std::smatch match;
-    ASSERT_TRUE(std::regex_match(text, match, std::regex(R"(started\n(.{19}) daysetup: interrupted by (SIG\w+)\n)")))
+    ASSERT_TRUE(
+        std::regex_match(text, match, std::regex(R"(started\n(.{19}) daysetup: interrupted by (SIG\w+)\n)")))
         << text;
     EXPECT_EQ(match[2], signal_number == SIGINT    ? "SIGINT"
                         : signal_number == SIGTERM ? "SIGTERM"

@@ -56,9 +56,9 @@ class Win32LogFile : public LogFile {
   Status replace(const std::string& path, std::string_view text) override {
     const std::wstring to = wide_from_utf8(path);
     const std::size_t separator = to.find_last_of(L"\\/");
-    const std::wstring folder = separator == std::wstring::npos ? std::wstring() : to.substr(0, separator + 1);
-    const std::wstring temporary =
-        folder + wide_from_utf8(temporary_name(GetCurrentProcessId(), ++count_));
+    const std::wstring folder =
+        separator == std::wstring::npos ? std::wstring() : to.substr(0, separator + 1);
+    const std::wstring temporary = folder + wide_from_utf8(temporary_name(GetCurrentProcessId(), ++count_));
     DWORD error = ERROR_SUCCESS;
     {
       const HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,

@@ -69,7 +69,8 @@ int print_status(StatusSources sources, std::ostream& out, std::ostream& err) {
     const Folders folders = read_usable_folders(sources.files, {}, SaveFolder::unused);
     const FoundOperand folder = sources.names.find(folders.simulator);
     if (folder.kind != FoundOperand::Kind::folder) {
-      throw FatalError("Path not found", "The simulator folder in ListOR.fil does not exist: " + folders.simulator);
+      throw FatalError("Path not found",
+                       "The simulator folder in ListOR.fil does not exist: " + folders.simulator);
     }
     Store store(sources.names, sources.store, folder.folder);
     const Store::Plan plan = store.plan();
@@ -89,8 +90,8 @@ int print_status(StatusSources sources, std::ostream& out, std::ostream& err) {
       const std::size_t first = runs.size() > listed_runs ? runs.size() - listed_runs : 0;
       for (std::size_t i = first; i < runs.size(); ++i) {
         const LoggedRun& run = runs[i];
-        out << "  " << run.started << "  " << run.program << ", " << plural(run.lines, "line", "lines") << ", "
-            << how_it_ended(run) << '\n';
+        out << "  " << run.started << "  " << run.program << ", " << plural(run.lines, "line", "lines")
+            << ", " << how_it_ended(run) << '\n';
       }
     }
     return exit_ok;

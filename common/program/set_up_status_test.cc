@@ -35,13 +35,14 @@ TEST(SetUpRows, TellTheLastSetUpAndWhetherItFinished) {
       {day + "2026-05-15 14:00:05 daysetup: finished\n",
        {" Set up now: Single missions on May 15th 1940, German side, default skins",
         " by daysetup on 2026-05-15 14:00:00, which finished"}},
-      {day + "2026-05-15 14:00:05 daysetup: finished\n" + campaign + "2026-05-16 09:00:02 campnext: interrupted by SIGINT\n" +
-           restore_after,
+      {day + "2026-05-15 14:00:05 daysetup: finished\n" + campaign +
+           "2026-05-16 09:00:02 campnext: interrupted by SIGINT\n" + restore_after,
        {" Set up now: The campaign mission of June 2nd 1940, flown in a Bf 109E",
         " by campnext on 2026-05-16 09:00:00, which did not finish"}},
       // Cut off without its end.
-      {day, {" Set up now: Single missions on May 15th 1940, German side, default skins",
-             " by daysetup on 2026-05-15 14:00:00, which did not finish"}},
+      {day,
+       {" Set up now: Single missions on May 15th 1940, German side, default skins",
+        " by daysetup on 2026-05-15 14:00:00, which did not finish"}},
       {"2026-05-15 14:00:00 daysetup: started, version 1.0\n"
        "2026-05-15 14:00:00 daysetup: sets up: Single missions on May 31th 1940, British/belgian/dutch side, "
        "Spitfire 1 for Gladiator 1, random skins\n"
@@ -95,13 +96,16 @@ TEST_F(PrintStatus, TellsTheSetUpTheCountsAndTheLastRunsAndChangesNothing) {
   folders_.add_file("sim/TargDunk.dat", "add-on's");
   std::string log;
   for (int i = 0; i < 6; ++i) {
-    log += "2026-05-1" + std::to_string(i) + " 10:00:00 campnext: started, version 1.0\n"
-           "2026-05-1" + std::to_string(i) + " 10:00:00 campnext: done: ERASE x\n";
+    log += "2026-05-1" + std::to_string(i) +
+           " 10:00:00 campnext: started, version 1.0\n"
+           "2026-05-1" +
+           std::to_string(i) + " 10:00:00 campnext: done: ERASE x\n";
   }
-  log += "2026-05-17 10:00:00 daysetup: started, version 1.0\n"
-         "2026-05-17 10:00:00 daysetup: sets up: Single missions on May 15th 1940, German side, default skins\n"
-         "2026-05-17 10:00:01 daysetup: done: COPY a b\n"
-         "2026-05-17 10:00:02 daysetup: interrupted by SIGTERM\n";
+  log +=
+      "2026-05-17 10:00:00 daysetup: started, version 1.0\n"
+      "2026-05-17 10:00:00 daysetup: sets up: Single missions on May 15th 1940, German side, default skins\n"
+      "2026-05-17 10:00:01 daysetup: done: COPY a b\n"
+      "2026-05-17 10:00:02 daysetup: interrupted by SIGTERM\n";
   folders_.add_file("sim/Korvale originals/runs.log", log);
   const std::map<std::string, testing::MemoryFile> before = folders_.files_in("sim/Korvale originals");
   folders_.log.clear();
@@ -129,7 +133,8 @@ TEST_F(PrintStatus, AListThatCannotBeReadIsToldWithStatusTwo) {
   folders_.add_file("sim/Korvale originals/manifest.txt", "lost\n");
   EXPECT_EQ(print(), 2);
   EXPECT_EQ(out_.str(), "");
-  EXPECT_NE(err_.str().find("The list of the kept files could not be read\n"), std::string::npos) << err_.str();
+  EXPECT_NE(err_.str().find("The list of the kept files could not be read\n"), std::string::npos)
+      << err_.str();
 }
 
 }  // namespace

@@ -14,7 +14,9 @@ constexpr std::string_view line_failed_text = "failed: ";
 // "YYYY-MM-DD hh:mm:ss".
 constexpr std::size_t stamp_length = 19;
 
-bool starts_with(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+bool starts_with(std::string_view text, std::string_view start) {
+  return text.substr(0, start.size()) == start;
+}
 
 /// A record's text on one line: a line break in a reason would split it.
 std::string one_line(std::string_view text) {
@@ -86,7 +88,8 @@ void RunLog::watch(CommandRunner& runner) {
 
 void RunLog::changing(std::string_view notice) {
   if (!opened()) return;
-  file_.on_interrupt(path_, "@TIME@ " + program_ + ": interrupted by @SIGNAL@\n", "\n" + std::string(notice) + "\n");
+  file_.on_interrupt(path_, "@TIME@ " + program_ + ": interrupted by @SIGNAL@\n",
+                     "\n" + std::string(notice) + "\n");
 }
 
 void RunLog::end(std::string_view how) {

@@ -79,7 +79,7 @@ struct LoggedRun {
   int lines_failed = 0;
   /// How it ended, empty when the log does not say: it did not finish.
   std::string end;
-  std::string ended;    // date and time of the end
+  std::string ended;  // date and time of the end
 };
 
 /// The runs of a log text, oldest first. Lines of no run are passed over.

@@ -35,10 +35,11 @@ TEST(RunLog, WritesNothingUntilTheStoreIsThereThenEveryRecordInOrder) {
 
   folders.add_folder("sim/Korvale originals");
   log.end("finished");
-  EXPECT_EQ(log_of(folders),
-            "2026-05-15 14:03:09 daysetup: started, version 1.0\n"
-            "2026-05-15 14:03:09 daysetup: sets up: Single missions on May 15th 1940, German side, default skins\n"
-            "2026-05-15 14:03:09 daysetup: finished\n");
+  EXPECT_EQ(
+      log_of(folders),
+      "2026-05-15 14:03:09 daysetup: started, version 1.0\n"
+      "2026-05-15 14:03:09 daysetup: sets up: Single missions on May 15th 1940, German side, default skins\n"
+      "2026-05-15 14:03:09 daysetup: finished\n");
   log.end("finished twice");
   EXPECT_EQ(parse_run_log(log_of(folders)).size(), 1u);
 }
@@ -89,8 +90,10 @@ TEST(RunLog, ALogOverItsLimitLosesItsOldestRunsWhenARunStarts) {
   MemoryFolders folders;
   folders.add_folder("sim");
   folders.add_folder("sim/Korvale originals");
-  const std::string old_run = "2026-05-01 10:00:00 campnext: started, version 1.0\n"
-                              "2026-05-01 10:00:00 campnext: " + std::string(1000, 'x') + "\n";
+  const std::string old_run =
+      "2026-05-01 10:00:00 campnext: started, version 1.0\n"
+      "2026-05-01 10:00:00 campnext: " +
+      std::string(1000, 'x') + "\n";
   std::string text;
   while (text.size() <= run_log_limit) text += old_run;
   folders.add_file(log_path, text);
@@ -144,19 +147,21 @@ TEST(RunLogText, ParsesRunsAndPassesOverWhatIsNoRecord) {
 }
 
 TEST(RunLogText, TrimsWholeRunsOldestFirstKeepingTheNewest) {
-  const std::string first = "2026-05-15 14:00:00 daysetup: started, version 1.0\n"
-                            "2026-05-15 14:00:04 daysetup: finished\n";
-  const std::string second = "2026-05-16 14:00:00 campnext: started, version 1.0\n"
-                             "2026-05-16 14:00:04 campnext: finished\n";
+  const std::string first =
+      "2026-05-15 14:00:00 daysetup: started, version 1.0\n"
+      "2026-05-15 14:00:04 daysetup: finished\n";
+  const std::string second =
+      "2026-05-16 14:00:00 campnext: started, version 1.0\n"
+      "2026-05-16 14:00:04 campnext: finished\n";
   const std::string third = "2026-05-17 14:00:00 restore: started, version 1.0\n";
   const std::string text = first + second + third;
   struct Case {
     std::size_t limit;
     std::string kept;
   };
-  for (const Case& c : {Case{text.size(), text}, Case{text.size() - 1, second + third},
-                        Case{second.size() + third.size(), second + third}, Case{third.size(), third},
-                        Case{1, third}}) {
+  for (const Case& c :
+       {Case{text.size(), text}, Case{text.size() - 1, second + third},
+        Case{second.size() + third.size(), second + third}, Case{third.size(), third}, Case{1, third}}) {
     EXPECT_EQ(trimmed_run_log(text, c.limit), c.kept) << "limit " << c.limit;
   }
 }

@@ -51,8 +51,6 @@ class RunLog {
   /// log tells its runs' ends so); a signal no longer records anything.
   void end(std::string_view how);
 
-  /// Whether end() was called.
-  bool ended() const { return ended_; }
   int lines_failed() const { return lines_failed_; }
   LogFile& file() { return file_; }
 

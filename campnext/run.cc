@@ -52,6 +52,16 @@ int run(System& system) {
   check_skin_plan(files, folders);
 
   CommandRunner runner(interpreter, [&] { screen.flush(); });
+  open_run_log(system, folders.simulator, "campnext");
+  {
+    const PilotRecord pilot = read_pilot_record(files, campaign);
+    system.log.sets_up("The campaign mission of " + display_date(pilot.month, pilot.day) + ", flown in a " +
+                       pilot.aircraft);
+  }
+  system.log.watch(runner);
+  system.log.changing(
+      "The set-up was interrupted: the simulator folder is only partly set up.\n"
+      "Run campnext again, or restore.");
   for (const Command& line : clearing) runner.run(line);
   SetPicker picker(system.clock);
   walk_skin_plan(

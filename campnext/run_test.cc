@@ -3,8 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "memory_interpreter.h"
 #include "run_fixture.h"
+#include "run_log.h"
 #include "temporary_name.h"
 
 namespace korvale::campnext {
@@ -200,8 +203,9 @@ TEST_F(CampnextRun, FailedLinesGiveTheBuiltInsReasonsWithFilesOfOneCauseCounted)
   plan(1, 22, 1);  // 190A: no such folder
   career_template("CareerFF");
   testing::MemoryInterpreter builtin(folders_);
-  System system{screen_, files_, builtin, {folders_, folders_}, clock_, locks_};
-  EXPECT_EQ(run_guarded(screen_, [&] { return campnext::run(system); }), exit_commands_failed);
+  RunLog log(log_file_);
+  System system{screen_, files_, builtin, {folders_, folders_}, clock_, locks_, log};
+  EXPECT_EQ(run_guarded(screen_, [&] { return run_recorded(system, campnext::run); }), exit_commands_failed);
   EXPECT_EQ(terminal_.last_screen(), testdata("failed-reasons-screen.txt", terminal_.last_screen()));
 }
 
@@ -279,6 +283,24 @@ TEST_F(CampnextRun, ASimulatorFolderThatCannotBeWrittenStopsBeforeTheErases) {
   EXPECT_EQ(terminal_.last_screen(),
             "The simulator folder cannot be written: Read-only file system.$\nNothing was changed.$\n"
             "Hit any key to return to system$\n");
+}
+
+TEST_F(CampnextRun, TheRunLogSaysTheMissionAndTheAircraftAndEveryLine) {
+  folders_.add_folder("C:/EAW");
+  folders_.add_folder("C:/EAW/Korvale originals");
+  player_type(9);
+  plan(0, 9, 1);
+  pilot(1, 2, "Hans", "JG 26", 5, 1, "Caffiers", "Bf 109E");
+  interpreter_.failing = {"ERASE C:\\EAW\\P*.3DZ"};
+  EXPECT_EQ(run(), exit_commands_failed);
+  const std::optional<testing::MemoryFile> log = folders_.file("C:/EAW/Korvale originals/runs.log");
+  ASSERT_TRUE(log);
+  const std::vector<LoggedRun> runs = parse_run_log(log->bytes);
+  ASSERT_EQ(runs.size(), 1u) << log->bytes;
+  EXPECT_EQ(runs[0].sets_up, "The campaign mission of June 2nd 1940, flown in a Bf 109E");
+  EXPECT_EQ(runs[0].lines, static_cast<int>(interpreter_.lines.size()));
+  EXPECT_EQ(runs[0].lines_failed, 1);
+  EXPECT_EQ(runs[0].end, "finished, 1 line failed");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include <cctype>
 #include <string>
 #include <variant>
 #include <vector>
@@ -156,6 +157,17 @@ Pass ask(System& system) {
   return answers;
 }
 
+/// What the answers set up, in the words of the screens.
+std::string set_up_text(const Answers& answers) {
+  std::string side(side_row(answers.side).phrase);
+  if (!side.empty() && side.back() == ',') side.pop_back();
+  if (!side.empty()) side.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(side.front())));
+  std::string text = "Single missions on " + std::string(answers.day->display_date) + ", " + side;
+  if (answers.day->dunkirk)
+    text += answers.gladiator_replacement ? ", Spitfire 1 for Gladiator 1" : ", Gladiator 1 kept";
+  return text + (answers.random_skins ? ", random skins" : ", default skins");
+}
+
 }  // namespace
 
 int run(System& system) {
@@ -173,6 +185,8 @@ int run(System& system) {
   screen.print_line(" Please, wait a few seconds ... ");
   busy_pause();
 
+  open_run_log(system, answers.folders.simulator, "daysetup");
+  system.log.sets_up(set_up_text(answers));
   const Installation installation{answers.folders, answers.side, std::string(answers.day->day_code),
                                   answers.random_skins, answers.gladiator_replacement};
   CommandRunner::check_lengths(every_line_shape(installation));
@@ -180,6 +194,10 @@ int run(System& system) {
   screen.clear();
   CommandRunner runner(interpreter, [&] { screen.flush(); });
   SetPicker picker(clock);
+  system.log.watch(runner);
+  system.log.changing(
+      "The set-up was interrupted: the simulator folder is only partly set up.\n"
+      "Run daysetup again, or restore.");
   install(installation, files, runner, picker);
 
   screen.banner(BannerForm::title_and_subtitle);

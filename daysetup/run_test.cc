@@ -3,10 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <regex>
+#include <set>
 
 #include "expect_fatal.h"
 #include "run_fixture.h"
+#include "run_log.h"
 #include "temporary_name.h"
 
 namespace korvale::daysetup {
@@ -301,6 +304,74 @@ TEST_F(DaysetupRun, InputThatEndsStopsWithStatusTwo) {
   EXPECT_TRUE(interpreter_.lines.empty());
   const std::string end = "> ? $\nInput ended, so the program stops here$\n";
   EXPECT_THAT(terminal_.transcript(), EndsWith(end));
+}
+
+TEST_F(DaysetupRun, TheRunLogSaysWhatWasSetUpEachLineAndHowTheRunEnded) {
+  const std::string log_path = "C:/EAW/Korvale originals/runs.log";
+  struct Case {
+    std::string keys;
+    std::set<std::string> failing;
+    int status;
+    int lines;
+    std::string sets_up;
+    std::string end;
+  };
+  const Case cases[] = {
+      {"FCD", {}, exit_ok, 40, "Single missions on May 12th 1940, French side, default skins", "finished"},
+      {"FCD",
+       {"ERASE C:\\EAW\\*.flt"},
+       exit_commands_failed,
+       40,
+       "Single missions on May 12th 1940, French side, default skins",
+       "finished, 1 line failed"},
+      // Random skins with a skin plan that cannot be read.
+      {"GCR ",
+       {},
+       exit_fatal,
+       0,
+       "Single missions on May 12th 1940, German side, random skins",
+       "stopped on a fatal error: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    folders_ = testing::MemoryFolders();
+    folders_.add_folder("C:/EAW");
+    folders_.add_folder("C:/EAW/Korvale originals");
+    terminal_ = testing::FakeTerminal();
+    interpreter_.failing = c.failing;
+    interpreter_.failing_reason = "Access denied";
+    if (c.status == exit_fatal) files_.make_unreadable(plan_file);
+    terminal_.type_line("12/05/40");
+    terminal_.type_keys(c.keys);
+    EXPECT_EQ(run(), c.status);
+    const std::optional<testing::MemoryFile> log = folders_.file(log_path);
+    ASSERT_TRUE(log);
+    const std::vector<LoggedRun> runs = parse_run_log(log->bytes);
+    ASSERT_EQ(runs.size(), 1u) << log->bytes;
+    EXPECT_EQ(runs[0].program, "daysetup");
+    EXPECT_EQ(runs[0].sets_up, c.sets_up);
+    EXPECT_EQ(runs[0].lines, c.lines);
+    EXPECT_EQ(runs[0].lines_failed, static_cast<int>(c.failing.size()));
+    EXPECT_THAT(runs[0].end, ::testing::StartsWith(c.end));
+    for (const std::string& line : c.failing) {
+      EXPECT_THAT(log->bytes, HasSubstr("daysetup: failed: " + line + " (Access denied)\n"));
+    }
+  }
+}
+
+TEST_F(DaysetupRun, TheRunLogMakesNoStoreAndAQuitLeavesNoRecord) {
+  folders_.add_folder("C:/EAW");
+  terminal_.type_line("12/05/40");
+  terminal_.type_keys("FCD");
+  EXPECT_EQ(run(), exit_ok);
+  EXPECT_FALSE(folders_.has_folder("C:/EAW/Korvale originals")) << "a run that kept nothing made the store";
+
+  folders_.add_folder("C:/EAW/Korvale originals");
+  terminal_ = testing::FakeTerminal();
+  terminal_.type_line("12/05/40");
+  terminal_.type_keys("FQ");
+  EXPECT_EQ(run(), exit_ok);
+  EXPECT_FALSE(folders_.file("C:/EAW/Korvale originals/runs.log")) << "a quit changed nothing, so no record";
 }
 
 }  // namespace

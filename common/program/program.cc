@@ -6,6 +6,7 @@
 #include "console_window.h"
 #include "fatal.h"
 #include "text.h"
+#include "usage.h"
 
 namespace korvale {
 
@@ -14,8 +15,38 @@ int run_program(const RunFlow& run, RunOptions options) {
   const bool window_closes = console_window_closes_at_exit();
   const std::unique_ptr<SystemOwner> owner = make_process_system(options);
   System& system = owner->system();
-  const int status = run_in_window(system.screen, window_closes, [&] { return run(system); });
+  const int status = run_in_window(system.screen, window_closes, [&] { return run_recorded(system, run); });
   system.screen.flush();
+  return status;
+}
+
+void open_run_log(System& system, const std::string& simulator, std::string_view program) {
+  // A dry run changes nothing, so it sets nothing up that the log could tell.
+  if (system.dry_run != nullptr) return;
+  const FoundOperand folder = system.folder.names.find(simulator);
+  if (folder.kind == FoundOperand::Kind::folder) system.log.open(folder.folder, program, program_version());
+}
+
+int run_recorded(System& system, const RunFlow& run) {
+  RunLog& log = system.log;
+  int status = exit_ok;
+  try {
+    status = run(system);
+  } catch (const FatalError& error) {
+    std::string how = std::string("stopped on a fatal error: ") + error.what();
+    if (!error.cause().empty()) how += ": " + error.cause();
+    log.end(how);
+    throw;
+  } catch (const InputEnded&) {
+    log.end("stopped: its input ended");
+    throw;
+  }
+  const int failed = log.lines_failed();
+  if (failed == 0) {
+    log.end("finished");
+  } else {
+    log.end("finished, " + std::to_string(failed) + (failed == 1 ? " line failed" : " lines failed"));
+  }
   return status;
 }
 

@@ -22,6 +22,17 @@ using RunFlow = std::function<int(System& system)>;
 /// its exit status (fatal errors handled).
 int run_program(const RunFlow& run, RunOptions options = {});
 
+/// Opens the run log of `program` in the store of the simulator folder (as
+/// the path block names it), when that folder is there; a dry run logs
+/// nothing.
+void open_run_log(System& system, const std::string& simulator, std::string_view program);
+
+/// Runs a program's flow and records how it ended in the run log, unless the
+/// flow did: "finished", with the count of failed lines when any failed;
+/// "stopped on a fatal error: ..."; "stopped: its input ended". Fatal
+/// errors and input that ended are passed on.
+int run_recorded(System& system, const RunFlow& run);
+
 /// Runs a program body with its fatal errors handled (run_guarded) and
 /// returns its status. When the console window closes at exit, the last
 /// screen is held: one more row, " Hit any key to close this window", and one

@@ -15,6 +15,7 @@
 #include "folder_lock.h"
 #include "interpreter.h"
 #include "name_lookup.h"
+#include "run_log.h"
 #include "store_files.h"
 
 namespace korvale {
@@ -38,6 +39,8 @@ struct System {
   Clock& clock;
   /// One program at a time on a simulator folder.
   FolderLocks& locks;
+  /// The run log in the store of originals, over the platform's log file work.
+  RunLog& log;
   /// Set for a dry run: it is the interpreter then, in place of the keep and
   /// the platform's interpreter, and holds what each line would do.
   DryRunInterpreter* dry_run = nullptr;
@@ -72,8 +75,8 @@ class SystemOwner {
 
 /// This process's System: the console, the platform's byte read, its
 /// interpreter behind the keep (or, for a dry run, the dry run over its name
-/// lookup), its folder file work and the clock. On POSIX every backend looks
-/// names up through one name cache, owned here.
+/// lookup), its folder file work, the clock and the run log. On POSIX every
+/// backend looks names up through one name cache, owned here.
 std::unique_ptr<SystemOwner> make_process_system(RunOptions options = {});
 
 }  // namespace korvale

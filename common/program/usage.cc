@@ -9,7 +9,8 @@ namespace korvale {
 namespace {
 
 void print_usage(const ProgramUsage& usage, std::ostream& out) {
-  out << "Usage: " << usage.name << (usage.dry_run ? " [--help | --version | --dry-run]\n" : " [--help | --version]\n")
+  out << "Usage: " << usage.name
+      << (usage.dry_run ? " [--help | --version | --status | --dry-run]\n" : " [--help | --version | --status]\n")
       << '\n'
       << usage.description << '\n';
   if (usage.dry_run) {
@@ -18,6 +19,10 @@ void print_usage(const ProgramUsage& usage, std::ostream& out) {
            "and the totals. It changes and keeps nothing.\n"
            "\n";
   }
+  out << "With --status it tells what is set up in the EAW folder, by which program and\n"
+         "when, whether that run finished, and the last runs from the run log, runs.log\n"
+         "in \"Korvale originals\". It changes nothing and asks nothing.\n"
+         "\n";
   out
       << "Run it from the add-on folder, beside ListOR.fil: that file tells where the\n"
          "EAW folder, its campaign saves and the add-on are.\n"
@@ -47,6 +52,8 @@ bool asks_for_usage(std::string_view argument) {
 
 }  // namespace
 
+std::string_view program_version() { return KORVALE_VERSION; }
+
 std::optional<int> answer_arguments(const ProgramUsage& usage, std::span<const char* const> arguments,
                                     std::ostream& out, std::ostream& err) {
   if (arguments.empty() || asks_for_dry_run(usage, arguments)) return std::nullopt;
@@ -63,11 +70,15 @@ std::optional<int> answer_arguments(const ProgramUsage& usage, std::span<const c
     err << usage.name << ": unknown argument " << argument << '\n';
   } else {
     err << usage.name << ": one argument at most, "
-        << (usage.dry_run ? "--help, --version or --dry-run" : "--help or --version") << '\n';
+        << (usage.dry_run ? "--help, --version, --status or --dry-run" : "--help, --version or --status") << '\n';
   }
   err << '\n';
   print_usage(usage, err);
   return exit_fatal;
+}
+
+bool asks_for_status(int argc, const char* const* argv) {
+  return argc == 2 && argv[1] != nullptr && std::string_view(argv[1]) == "--status";
 }
 
 std::optional<int> answer_arguments(const ProgramUsage& usage, int argc, const char* const* argv) {

@@ -1,10 +1,10 @@
 #pragma once
 
 // The arguments every program answers before it starts: --help, -h and /?
-// print the usage, --version the name and version, and anything else the
-// usage on standard error. Answering them reads no file, leaves the console
-// alone and changes nothing. A program that takes --dry-run (or -n) runs
-// with it.
+// print the usage, --version the name and version, --status what is set up
+// (asks_for_status; the program prints it), and anything else the usage on
+// standard error. Answering them reads no file, leaves the console alone and
+// changes nothing. A program that takes --dry-run (or -n) runs with it.
 
 #include <optional>
 #include <ostream>
@@ -27,6 +27,9 @@ struct ProgramUsage {
   bool dry_run = false;
 };
 
+/// The version --version shows.
+std::string_view program_version();
+
 /// Answers the arguments after the program name: std::nullopt when there are
 /// none, or only --dry-run or -n for a program that takes it, so the program
 /// runs; else the exit status once the usage or the
@@ -34,6 +37,9 @@ struct ProgramUsage {
 /// names it and the usage on `err` (2).
 std::optional<int> answer_arguments(const ProgramUsage& usage, std::span<const char* const> arguments,
                                     std::ostream& out, std::ostream& err);
+
+/// Whether main's arguments are "--status" alone.
+bool asks_for_status(int argc, const char* const* argv);
 
 /// The same for main's arguments, on standard output and standard error.
 std::optional<int> answer_arguments(const ProgramUsage& usage, int argc, const char* const* argv);

@@ -17,11 +17,15 @@ constexpr ProgramUsage usage{"tryout",
 
 // The whole usage of `usage`, row for row.
 constexpr const char* expected_usage =
-    "Usage: tryout [--help | --version]\n"
+    "Usage: tryout [--help | --version | --status]\n"
     "\n"
     "Does one thing in the EAW folder.\n"
     "\n"
     "It erases Old*.dat there.\n"
+    "\n"
+    "With --status it tells what is set up in the EAW folder, by which program and\n"
+    "when, whether that run finished, and the last runs from the run log, runs.log\n"
+    "in \"Korvale originals\". It changes nothing and asks nothing.\n"
     "\n"
     "Run it from the add-on folder, beside ListOR.fil: that file tells where the\n"
     "EAW folder, its campaign saves and the add-on are.\n"
@@ -91,9 +95,9 @@ TEST(Usage, AnyOtherArgumentGetsTheUsageOnStandardErrorAndStatus2) {
       {{"-v"}, "tryout: unknown argument -v"},
       {{"--version=1"}, "tryout: unknown argument --version=1"},
       {{""}, "tryout: unknown argument "},
-      {{"--help", "--version"}, "tryout: one argument at most, --help or --version"},
-      {{"--help", "extra"}, "tryout: one argument at most, --help or --version"},
-      {{"12/05/40", "F"}, "tryout: one argument at most, --help or --version"},
+      {{"--help", "--version"}, "tryout: one argument at most, --help, --version or --status"},
+      {{"--help", "extra"}, "tryout: one argument at most, --help, --version or --status"},
+      {{"12/05/40", "F"}, "tryout: one argument at most, --help, --version or --status"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first_line);
@@ -128,13 +132,25 @@ TEST(Usage, DryRunIsARunForTheProgramsThatTakeIt) {
   const std::vector<const char*> help{"--help"};
   EXPECT_EQ(answer_arguments(dry, help, out, err), 0);
   const std::string text = out.str();
-  EXPECT_EQ(text.substr(0, text.find('\n')), "Usage: tryout [--help | --version | --dry-run]");
+  EXPECT_EQ(text.substr(0, text.find('\n')), "Usage: tryout [--help | --version | --status | --dry-run]");
   EXPECT_NE(text.find("With --dry-run (or -n) it asks and draws the same"), std::string::npos) << text;
   std::istringstream rows(text);
   for (std::string row; std::getline(rows, row);) EXPECT_LE(row.size(), 80u) << row;
   const std::vector<const char*> extra{"-n", "x"};
   EXPECT_EQ(answer_arguments(dry, extra, out, err), 2);
-  EXPECT_EQ(err.str().substr(0, err.str().find('\n')), "tryout: one argument at most, --help, --version or --dry-run");
+  EXPECT_EQ(err.str().substr(0, err.str().find('\n')), "tryout: one argument at most, --help, --version, --status or --dry-run");
+}
+
+TEST(Usage, StatusIsAskedForOnlyAlone) {
+  const char* alone[] = {"tryout", "--status", nullptr};
+  EXPECT_TRUE(asks_for_status(2, alone));
+  const char* with_more[] = {"tryout", "--status", "x", nullptr};
+  EXPECT_FALSE(asks_for_status(3, with_more));
+  const char* other[] = {"tryout", "--STATUS", nullptr};
+  EXPECT_FALSE(asks_for_status(2, other));
+  EXPECT_FALSE(asks_for_status(1, alone));
+  // With another argument it is one too many.
+  EXPECT_EQ(answer({"--status", "x"}).status, 2);
 }
 
 TEST(Usage, MainsArgumentsLeaveOutTheProgramName) {

@@ -4,7 +4,9 @@
 # erase pattern, the player's own flight models, names in other letter case,
 # a hidden file, a read-only file, and "P51D.TPC_OLD", which ERASE P*.TPC
 # takes through its short 8.3 name), several daysetup runs and campnext;
-# then restore.exe: N changes nothing, Y brings back the start, name for
+# the run log, runs.log in the store, written through the Win32 file work, and
+# --status, which changes nothing;
+# then restore.exe: N changes nothing but the log, Y brings back the start, name for
 # name, byte for byte, modification times, permission bits and the hidden
 # attribute, and the store goes.
 #   keep.sh WORK_FOLDER WINDOWS_BUILD
@@ -67,10 +69,26 @@ if [[ ! -e $sim/P51D.TPC_OLD ]]; then
   grep -qxF "kept P51D.TPC_OLD" "$store/manifest.txt" || fail "P51D.TPC_OLD was erased but not kept"
 fi
 
-echo "-- restore.exe"
+echo "-- the run log and --status"
+log=$store/runs.log
+[[ $(grep -c ': started, version ' "$log") == 6 ]] || fail "the run log does not hold the six runs: $(cat "$log")"
+[[ $(grep -cE ' (daysetup|campnext): finished' "$log") == 6 ]] || fail "the run log does not end the six runs"
+grep -q $'\r' "$log" && fail "the run log has Windows line ends"
+grep -qF 'campnext: sets up: The campaign mission of ' "$log" || fail "the run log lacks what campnext set up"
 before=$(state_of "$sim")
+(cd "$add" && timeout 60 wine "$build/daysetup/daysetup.exe" --status </dev/null >"$work/out" 2>&1) ||
+  fail "daysetup.exe --status: exit status $?"
+[[ $(state_of "$sim") == "$before" ]] || fail "--status changed the simulator folder or its store"
+tr -d '\r' <"$work/out" | grep -qx ' Set up now: Single missions on June 1st 1940, French side, Gladiator 1 kept,' ||
+  fail "--status: $(cat "$work/out")"
+tr -d '\r' <"$work/out" | grep -qx ' by daysetup on .*, which finished' || fail "--status: $(cat "$work/out")"
+
+echo "-- restore.exe"
+without_log() { state_of "$sim" | grep -v '^Korvale originals/runs\.log|'; }
+before=$(without_log)
 wine_run restore 'xN'
-[[ $(state_of "$sim") == "$before" ]] || fail "N changed the simulator folder"
+[[ $(without_log) == "$before" ]] || fail "N changed the simulator folder"
+tail -n 1 "$log" | grep -q ' restore: finished' || fail "the run log does not say restore finished"
 kept=$(grep -c '^kept ' "$store/manifest.txt")
 wine_run restore 'Y'
 tr -d '\r' <"$work/out" | grep -q " The simulator's own files are back: $kept files put back, " ||

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "byte_read.h"
+#include "fatal_error.h"
 
 namespace korvale::campnext {
 
@@ -27,6 +28,15 @@ long entry_offset(int k) { return entry_size * k + entry_size; }
 CampaignFiles campaign_files(const Folders& folders) {
   return {folders.save + "CareerXX.sve", folders.addon + "LISTOR.fil", folders.addon + "CareerXX.sve",
           folders.addon + "CareerXX.fil"};
+}
+
+void require_campaign(ByteReader& files, const Folders& folders, const CampaignFiles& campaign) {
+  for (const std::string* file :
+       {&campaign.simulator_save, &campaign.addon_list, &campaign.addon_save, &campaign.campaign_file}) {
+    if (!files.file_exists(*file)) {
+      throw FatalError("There is no campaign of the add-on in " + folders.save + ": start one in EAW first.");
+    }
+  }
 }
 
 int read_player_type(ByteReader& files, const CampaignFiles& campaign) {

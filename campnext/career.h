@@ -48,6 +48,11 @@ struct CampaignFiles {
 
 CampaignFiles campaign_files(const Folders& folders);
 
+/// Throws FatalError "There is no campaign of the add-on in <save folder>:
+/// start one in EAW first." when the campaign save or one of the add-on's
+/// career files is missing, since a run reads them all.
+void require_campaign(ByteReader& files, const Folders& folders, const CampaignFiles& campaign);
+
 /// The type code of the aircraft the player flies.
 int read_player_type(ByteReader& files, const CampaignFiles& campaign);
 

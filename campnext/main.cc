@@ -1,24 +1,28 @@
 #include "program.h"
 #include "run.h"
+#include "set_up_status.h"
 #include "usage.h"
 
 namespace {
 
 constexpr korvale::ProgramUsage usage{
-    "campnext",
-    "Prepares the next mission of a Korvale campaign in EAW. Run it after every\n"
-    "campaign mission: it installs a skin set for every aircraft type and shows\n"
-    "your pilot's rank, squadron, aircraft, location and date. It asks nothing.\n"
-    "\n"
-    "In the EAW folder it erases P*.TPC and P*.3DZ, the skins, and copies the new\n"
-    "skins in.\n"
-    "\n"
-    "Before it first replaces or erases a file there, it keeps the file in the\n"
-    "folder \"Korvale originals\" of the EAW folder; restore puts it back.\n"};
+    .name = "campnext",
+    .description =
+        "Prepares the next mission of a Korvale campaign in EAW. Run it after every\n"
+        "campaign mission: it installs a skin set for every aircraft type and shows\n"
+        "your pilot's rank, squadron, aircraft, location and date. It asks nothing.\n"
+        "\n"
+        "In the EAW folder it erases P*.TPC and P*.3DZ, the skins, and copies the new\n"
+        "skins in.\n"
+        "\n"
+        "Before it first replaces or erases a file there, it keeps the file in the\n"
+        "folder \"Korvale originals\" of the EAW folder; restore puts it back.\n",
+    .dry_run = true};
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (korvale::asks_for_status(argc, argv)) return korvale::print_process_status();
   if (const std::optional<int> status = korvale::answer_arguments(usage, argc, argv)) return *status;
-  return korvale::run_program(korvale::campnext::run);
+  return korvale::run_program(korvale::campnext::run, korvale::run_options(usage, argc, argv));
 }

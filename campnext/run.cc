@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "career.h"
+#include "folder_check.h"
 #include "paths.h"
 #include "program.h"
 #include "report.h"
@@ -34,7 +35,9 @@ int run(System& system) {
   screen.clear();
   // The save folder too: the campaign save is read through it.
   const Folders folders = read_usable_folders(files, interpreter.unsafe_characters(), SaveFolder::used);
+  lock_simulator_folder(system, folders.simulator);
   const CampaignFiles campaign = campaign_files(folders);
+  require_campaign(files, folders, campaign);
   screen.clear();
 
   const int player_type = read_player_type(files, campaign);
@@ -44,9 +47,21 @@ int run(System& system) {
   std::vector<Command> every_shape = clearing;
   every_shape.push_back(skin_line_stand_in(folders));
   CommandRunner::check_lengths(every_shape);
+  // A dry run writes nothing there, not even to try.
+  if (system.dry_run == nullptr) check_folder_writable(system.folder, folders.simulator);
   check_skin_plan(files, folders);
 
   CommandRunner runner(interpreter, [&] { screen.flush(); });
+  open_run_log(system, folders.simulator, "campnext");
+  {
+    const PilotRecord pilot = read_pilot_record(files, campaign);
+    system.log.sets_up("The campaign mission of " + display_date(pilot.month, pilot.day) + ", flown in a " +
+                       pilot.aircraft);
+  }
+  system.log.watch(runner);
+  system.log.changing(
+      "The set-up was interrupted: the simulator folder is only partly set up.\n"
+      "Run campnext again, or restore.");
   for (const Command& line : clearing) runner.run(line);
   SetPicker picker(system.clock);
   walk_skin_plan(
@@ -64,8 +79,17 @@ int run(System& system) {
 
   screen.banner(BannerForm::title_only);
   screen.blank_lines(2);
+  if (system.dry_run != nullptr) {
+    screen.print_line("  The next mission of the current campaign would run these lines:");
+    screen.blank_lines(1);
+    return finish_dry_run(screen, *system.dry_run, 1, "campnext");
+  }
   screen.set_colour(Colour::green);
-  screen.print_line("  A new mission of the current campaign is now ready to be played");
+  if (any_failed(runner)) {
+    screen.print_line("  The set-up of the next mission is incomplete: see the failed lines below.");
+  } else {
+    screen.print_line("  A new mission of the current campaign is now ready to be played");
+  }
   screen.blank_lines(1);
   print_pilot_status(screen, read_pilot_record(files, campaign));
   screen.set_colour(Colour::green);
@@ -77,7 +101,7 @@ int run(System& system) {
   screen.print_line("            on the room screen BUT QUIT the room and EAW. ");
   screen.print_line("            Then, start this utility again. ");
   screen.blank_lines(2);
-  return finish(screen, runner, rows_before_sign_off);
+  return finish(screen, runner, rows_before_sign_off, "campnext");
 }
 
 }  // namespace korvale::campnext

@@ -3,7 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "memory_interpreter.h"
 #include "run_fixture.h"
+#include "run_log.h"
+#include "temporary_name.h"
 
 namespace korvale::campnext {
 namespace {
@@ -17,6 +22,13 @@ class CampnextRun : public testing::RunFixture {
  protected:
   const std::string list_file = std::string(addon) + "LISTOR.fil";
   const std::string plan_file = std::string(addon) + "RANDPLAN.fil";
+  /// The files of a campaign under way, which every run reads.
+  const std::vector<std::string> campaign = {std::string(save) + "CareerXX.sve", list_file,
+                                             std::string(addon) + "CareerXX.sve", std::string(addon) + "CareerXX.fil"};
+
+  CampnextRun() {
+    for (const std::string& file : campaign) files_.write_at(file, 0, std::string(1, '\0'));
+  }
 
   void career_template(std::string_view name) { files_.write_at(list_file, 16, name); }
   void player_type(int code) {
@@ -124,8 +136,77 @@ TEST_F(CampnextRun, FailedCommandsAreShownBeforeTheSignOff) {
   plan(1, 22, 1);
   career_template("CareerFF");
   interpreter_.failing = {"COPY C:\\EAW\\KORVALE\\HURR\\3\\*.*  C:\\EAW", "ERASE C:\\EAW\\P*.TPC"};
+  interpreter_.failing_reason = "Access is denied.";
   EXPECT_EQ(run(), 1);
   EXPECT_EQ(terminal_.last_screen(), testdata("failed-commands-screen.txt", terminal_.last_screen()));
+}
+
+TEST_F(CampnextRun, WithoutACampaignNothingChanges) {
+  player_type(9);
+  plan(0, 9, 1);
+  for (const std::string& missing : campaign) {
+    SCOPED_TRACE(missing);
+    files_.remove(missing);
+    terminal_.type_keys(" ");  // the key that returns to the system
+    EXPECT_EQ(run(), exit_fatal);
+    EXPECT_TRUE(interpreter_.lines.empty());
+    EXPECT_EQ(terminal_.last_screen(),
+              "There is no campaign of the add-on in C:\\EAW\\SAVE\\: start one in EAW first.$\n"
+              "Hit any key to return to system$\n");
+    files_.write_at(missing, 0, std::string(1, '\0'));
+    player_type(9);
+  }
+}
+
+// The lines of a real run and their draws, each with what it would change;
+// nothing is changed.
+TEST_F(CampnextRun, ADryRunGivesTheLinesOfARealRunAndChangesNothing) {
+  for (const char* folder : {"C:/EAW/KORVALE/HURR", "C:/EAW/KORVALE/HURR/3", "C:/EAW/KORVALE/109E",
+                             "C:/EAW/KORVALE/109E/1"}) {
+    folders_.add_folder(folder);
+  }
+  for (const char* file : {"C:/EAW/PHURR.TPC", "C:/EAW/PTEST.TPC", "C:/EAW/Ptest.3DZ", "C:/EAW/EAW.exe",
+                           "C:/EAW/KORVALE/HURR/3/PHURR.TPC", "C:/EAW/KORVALE/HURR/3/PHURR.3DZ",
+                           "C:/EAW/KORVALE/109E/1/P109E.TPC"}) {
+    folders_.add_file(file, file);
+  }
+  player_type(9);
+  plan(0, 9, 1);   // HURR, the player's: set 3 of CareerFF
+  plan(1, 16, 4);  // 109E: drawn
+  plan(2, 22, 1);  // no folder
+  career_template("CareerFF");
+  EXPECT_EQ(run(), 0);
+  const std::vector<std::string> real_lines = interpreter_.lines;
+  interpreter_.lines.clear();
+  clock_ = testing::FakeClock();
+  const auto before = folders_.files_in("C:/EAW");
+  EXPECT_EQ(run_dry(campnext::run), 0);
+  EXPECT_EQ(dry_lines_, real_lines);
+  EXPECT_TRUE(interpreter_.lines.empty());
+  EXPECT_EQ(folders_.files_in("C:/EAW"), before);
+  EXPECT_EQ(terminal_.last_screen(), testdata("dry-run-screen.txt", terminal_.last_screen()));
+}
+
+// The built-in commands over folders in memory: each failed line with the
+// built-in's reason, the files that failed for one cause in one row.
+TEST_F(CampnextRun, FailedLinesGiveTheBuiltInsReasonsWithFilesOfOneCauseCounted) {
+  for (const char* folder : {"C:/EAW/KORVALE/HURR", "C:/EAW/KORVALE/HURR/3"}) folders_.add_folder(folder);
+  for (const char* file : {"C:/EAW/PTEST.TPC", "C:/EAW/KORVALE/HURR/3/PHURR.TPC", "C:/EAW/KORVALE/HURR/3/PHURR.3DZ",
+                           "C:/EAW/KORVALE/HURR/3/PHURR_Nose.TPC"}) {
+    folders_.add_file(file, file);
+  }
+  folders_.fail("replace_whole", "PHURR.TPC", "Permission denied");
+  folders_.fail("replace_whole", "PHURR.3DZ", "Permission denied");
+  folders_.fail("replace_whole", "PHURR_Nose.TPC", "No space left on device");
+  player_type(9);
+  plan(0, 9, 1);   // HURR, the player's: set 3 of CareerFF
+  plan(1, 22, 1);  // 190A: no such folder
+  career_template("CareerFF");
+  testing::MemoryInterpreter builtin(folders_);
+  RunLog log(log_file_);
+  System system{screen_, files_, builtin, {folders_, folders_}, clock_, locks_, log};
+  EXPECT_EQ(run_guarded(screen_, [&] { return run_recorded(system, campnext::run); }), exit_commands_failed);
+  EXPECT_EQ(terminal_.last_screen(), testdata("failed-reasons-screen.txt", terminal_.last_screen()));
 }
 
 TEST_F(CampnextRun, MissingFoldersStopBeforeAnythingIsRead) {
@@ -151,6 +232,21 @@ TEST_F(CampnextRun, MissingFoldersStopBeforeAnythingIsRead) {
   }
 }
 
+TEST_F(CampnextRun, AnotherProgramOnTheSimulatorFolderStopsBeforeAnythingIsRead) {
+  // The folder itself is locked, as the folder work finds it.
+  const std::string folder = folders_.find(sim).folder;
+  ASSERT_FALSE(folder.empty());
+  locks_.held_elsewhere.insert(folder);
+  terminal_.type_keys(" ");  // the key that returns to the system
+  EXPECT_EQ(run(), exit_fatal);
+  EXPECT_EQ(locks_.requests, std::vector<std::string>{folder});
+  EXPECT_TRUE(interpreter_.lines.empty());
+  EXPECT_EQ(terminal_.last_screen(),
+            " Another set-up or restore is running on this simulator folder: let it end, then$\n"
+            " run this program again.$\n"
+            "Hit any key to return to system$\n");
+}
+
 TEST_F(CampnextRun, AnUnreadableSkinPlanStopsBeforeTheErases) {
   files_.write_at(plan_file, 0, "plan");
   files_.make_unreadable(plan_file);
@@ -167,12 +263,44 @@ TEST_F(CampnextRun, FoldersTooLongStopBeforeTheErases) {
   const std::string folder = "C:\\EAW\\" + std::string(47, 'S') + "\\";
   testing::write_path_block(files_, folder, save, folder);
   files_.add_folder(folder);
+  for (const char* name : {"LISTOR.fil", "CareerXX.sve", "CareerXX.fil"}) files_.write_at(folder + name, 0, "x");
   terminal_.type_keys(" ");  // the key that returns to the system
   EXPECT_EQ(run(), exit_fatal);
   EXPECT_TRUE(interpreter_.lines.empty());
   EXPECT_EQ(terminal_.last_screen(),
-            "Illegal function call$\nThe folders in ListOR.fil are too long for a command line$\n"
+            "Illegal function call$\nThe folders in ListOR.fil are too long for a command line:$\n"
+            "the longest line would be 126 characters, and the limit is 124.$\n"
+            "Use a shorter folder, or its 8.3 short name (such as C:\\PROGRA~2\\...).$\n"
             "Hit any key to return to system$\n");
+}
+
+TEST_F(CampnextRun, ASimulatorFolderThatCannotBeWrittenStopsBeforeTheErases) {
+  player_type(9);
+  folders_.fail("write_text", temporary_name(0, 0), "Read-only file system");
+  terminal_.type_keys(" ");  // the key that returns to the system
+  EXPECT_EQ(run(), exit_fatal);
+  EXPECT_TRUE(interpreter_.lines.empty());
+  EXPECT_EQ(terminal_.last_screen(),
+            "The simulator folder cannot be written: Read-only file system.$\nNothing was changed.$\n"
+            "Hit any key to return to system$\n");
+}
+
+TEST_F(CampnextRun, TheRunLogSaysTheMissionAndTheAircraftAndEveryLine) {
+  folders_.add_folder("C:/EAW");
+  folders_.add_folder("C:/EAW/Korvale originals");
+  player_type(9);
+  plan(0, 9, 1);
+  pilot(1, 2, "Hans", "JG 26", 5, 1, "Caffiers", "Bf 109E");
+  interpreter_.failing = {"ERASE C:\\EAW\\P*.3DZ"};
+  EXPECT_EQ(run(), exit_commands_failed);
+  const std::optional<testing::MemoryFile> log = folders_.file("C:/EAW/Korvale originals/runs.log");
+  ASSERT_TRUE(log);
+  const std::vector<LoggedRun> runs = parse_run_log(log->bytes);
+  ASSERT_EQ(runs.size(), 1u) << log->bytes;
+  EXPECT_EQ(runs[0].sets_up, "The campaign mission of June 2nd 1940, flown in a Bf 109E");
+  EXPECT_EQ(runs[0].lines, static_cast<int>(interpreter_.lines.size()));
+  EXPECT_EQ(runs[0].lines_failed, 1);
+  EXPECT_EQ(runs[0].end, "finished, 1 line failed");
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-# The packages for users, made by the target `package`: every program made
-# by korvale_program (cmake/korvale_program.cmake) and the users' text, side
-# by side in one archive.
+# The packages for players, made by the target `package`: every program made
+# by korvale_program (cmake/korvale_program.cmake) and the players' text
+# (packaging/README-windows.txt, packaging/README-linux.txt), side by side in
+# one archive.
 #   preset windows:       build/windows/korvale-windows.zip
 #   preset linux-package: build/linux-package/korvale-linux-x86_64.tar.gz,
-#                         the programs linked statically
+#                         the programs linked statically and stripped
 get_property(korvale_programs GLOBAL PROPERTY KORVALE_PROGRAMS)
 
 option(KORVALE_LINUX_PACKAGE "Link the programs statically and give the Linux package a target" OFF)
@@ -39,11 +40,14 @@ if(WIN32)
                  @ONLY NEWLINE_STYLE CRLF)
   korvale_package(${CMAKE_BINARY_DIR}/korvale-windows.zip cf zip ${korvale_zip_folder}/README-windows.txt)
 elseif(KORVALE_LINUX_PACKAGE)
+  # Static, so they run on any Linux of the processor; stripped (-s), since
+  # players have no use for the symbols.
   foreach(program IN LISTS korvale_programs)
-    target_link_options(${program} PRIVATE -static)
+    target_link_options(${program} PRIVATE -static -s)
   endforeach()
   set(korvale_tar_name korvale-linux-${CMAKE_SYSTEM_PROCESSOR})
   set(korvale_tar_folder ${CMAKE_BINARY_DIR}/${korvale_tar_name})
-  configure_file(${CMAKE_SOURCE_DIR}/README.md ${korvale_tar_folder}/README.md COPYONLY)
-  korvale_package(${CMAKE_BINARY_DIR}/${korvale_tar_name}.tar.gz czf gnutar ${korvale_tar_folder}/README.md)
+  # The players' text, as the Windows zip has one, not the developers' README.md.
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/README-linux.txt ${korvale_tar_folder}/README-linux.txt COPYONLY)
+  korvale_package(${CMAKE_BINARY_DIR}/${korvale_tar_name}.tar.gz czf gnutar ${korvale_tar_folder}/README-linux.txt)
 endif()

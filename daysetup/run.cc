@@ -1,9 +1,12 @@
 #include "run.h"
 
+#include <cctype>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "dates.h"
+#include "folder_check.h"
 #include "installation.h"
 #include "paths.h"
 #include "program.h"
@@ -105,11 +108,31 @@ void busy_pause() {
   for (int i = 1; i <= 90000; ++i) pause_count = i;
 }
 
+/// What can stop every run, checked before the first question: the lines
+/// every run can build (any side, any day, random skins or not; the Dunkirk
+/// variant only once chosen) must fit, and the simulator folder must take
+/// new files.
+void check_before_questions(System& system, const Folders& folders) {
+  std::vector<Command> lines;
+  for (const Side side : {Side::german, Side::french, Side::allied}) {
+    // Every day code is two characters.
+    const std::vector<Command> shape = every_line_shape({folders, side, "00", true, false});
+    lines.insert(lines.end(), shape.begin(), shape.end());
+  }
+  CommandRunner::check_lengths(lines);
+  // A dry run writes nothing there, not even to try.
+  if (system.dry_run == nullptr) check_folder_writable(system.folder, folders.simulator);
+}
+
 /// One pass of the questions.
-Pass ask(Screen& screen, ByteReader& files, const Interpreter& interpreter) {
+Pass ask(System& system) {
+  Screen& screen = system.screen;
   Answers answers;
   screen.clear();
-  answers.folders = read_usable_folders(files, interpreter.unsafe_characters(), SaveFolder::unused);
+  answers.folders =
+      read_usable_folders(system.files, system.interpreter.unsafe_characters(), SaveFolder::unused);
+  lock_simulator_folder(system, answers.folders.simulator);
+  check_before_questions(system, answers.folders);
   ask_date_and_side(screen, answers);
   answers.day = find_day(answers.date_text);
   if (answers.day == nullptr) return Restart{};
@@ -125,9 +148,24 @@ Pass ask(Screen& screen, ByteReader& files, const Interpreter& interpreter) {
     const char answer = ask_gladiator_replacement(screen);
     if (answer == 'A') return Restart{};
     answers.gladiator_replacement = answer == 'Y';
+    if (answers.gladiator_replacement) {
+      CommandRunner::check_lengths(every_line_shape(
+          {answers.folders, answers.side, std::string(answers.day->day_code), true, true}));
+    }
   }
   answers.random_skins = ask_random_skins(screen, answers.side);
   return answers;
+}
+
+/// What the answers set up, in the words of the screens.
+std::string set_up_text(const Answers& answers) {
+  std::string side(side_row(answers.side).phrase);
+  if (!side.empty() && side.back() == ',') side.pop_back();
+  if (!side.empty()) side.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(side.front())));
+  std::string text = "Single missions on " + std::string(answers.day->display_date) + ", " + side;
+  if (answers.day->dunkirk)
+    text += answers.gladiator_replacement ? ", Spitfire 1 for Gladiator 1" : ", Gladiator 1 kept";
+  return text + (answers.random_skins ? ", random skins" : ", default skins");
 }
 
 }  // namespace
@@ -138,8 +176,8 @@ int run(System& system) {
   Interpreter& interpreter = system.interpreter;
   Clock& clock = system.clock;
   // An unlisted date, or A at a question, starts again with every answer forgotten.
-  Pass pass = ask(screen, files, interpreter);
-  while (std::holds_alternative<Restart>(pass)) pass = ask(screen, files, interpreter);
+  Pass pass = ask(system);
+  while (std::holds_alternative<Restart>(pass)) pass = ask(system);
   if (std::holds_alternative<Quit>(pass)) return exit_ok;  // nothing installed, the screen left as it is
   const Answers& answers = std::get<Answers>(pass);
 
@@ -147,6 +185,8 @@ int run(System& system) {
   screen.print_line(" Please, wait a few seconds ... ");
   busy_pause();
 
+  open_run_log(system, answers.folders.simulator, "daysetup");
+  system.log.sets_up(set_up_text(answers));
   const Installation installation{answers.folders, answers.side, std::string(answers.day->day_code),
                                   answers.random_skins, answers.gladiator_replacement};
   CommandRunner::check_lengths(every_line_shape(installation));
@@ -154,15 +194,33 @@ int run(System& system) {
   screen.clear();
   CommandRunner runner(interpreter, [&] { screen.flush(); });
   SetPicker picker(clock);
+  system.log.watch(runner);
+  system.log.changing(
+      "The set-up was interrupted: the simulator folder is only partly set up.\n"
+      "Run daysetup again, or restore.");
   install(installation, files, runner, picker);
 
   screen.banner(BannerForm::title_and_subtitle);
   screen.blank_lines(rows_below_banner);
-  screen.print(" Single missions on ");
-  screen.print(answers.day->display_date);
-  screen.print_line(" can now be played");
+  if (system.dry_run != nullptr) {
+    screen.print(" The set-up of single missions on ");
+    screen.print(answers.day->display_date);
+    screen.print_line(" would run these lines:");
+    screen.blank_lines(1);
+    return finish_dry_run(screen, *system.dry_run, 1, "daysetup");
+  }
+  if (any_failed(runner)) {
+    screen.print(" The set-up of single missions on ");
+    screen.print(answers.day->display_date);
+    screen.print_line(" is incomplete:");
+    screen.print_line(" some lines failed, see them below.");
+  } else {
+    screen.print(" Single missions on ");
+    screen.print(answers.day->display_date);
+    screen.print_line(" can now be played");
+  }
   screen.blank_lines(2);
-  return finish(screen, runner, rows_before_sign_off);
+  return finish(screen, runner, rows_before_sign_off, "daysetup");
 }
 
 }  // namespace korvale::daysetup

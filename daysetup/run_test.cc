@@ -3,10 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <regex>
+#include <set>
 
 #include "expect_fatal.h"
 #include "run_fixture.h"
+#include "run_log.h"
+#include "temporary_name.h"
 
 namespace korvale::daysetup {
 namespace {
@@ -30,6 +34,41 @@ TEST_F(DaysetupRun, TypicalRunGivesItsFortyLinesAndScreens) {
   EXPECT_EQ(joined(interpreter_.lines), testdata("typical-lines.txt", joined(interpreter_.lines)));
   EXPECT_EQ(terminal_.transcript(), testdata("typical-screens.txt", terminal_.transcript()));
   EXPECT_TRUE(files_.positions_read(plan_file).empty()) << "default skins never read the skin plan";
+}
+
+// The same questions and draws, then what every line would change in the
+// simulator folder as it stands, later lines seeing what earlier ones did;
+// nothing is changed.
+TEST_F(DaysetupRun, ADryRunListsWhatEachLineWouldChangeAndChangesNothing) {
+  for (const char* folder : {"C:/EAW/KORVALE/Common", "C:/EAW/KORVALE/HURR", "C:/EAW/KORVALE/HURR/1",
+                             "C:/EAW/KORVALE/109E", "C:/EAW/KORVALE/109E/1", "C:/EAW/KORVALE/109E/2"}) {
+    folders_.add_folder(folder);
+  }
+  for (const char* file : {"C:/EAW/PHURR.TPC", "C:/EAW/P109E.3DZ", "C:/EAW/Hngr01.mpc", "C:/EAW/mission1.flt",
+                           "C:/EAW/Dnames.str", "C:/EAW/MainF.pic", "C:/EAW/Main2.pic", "C:/EAW/EAW.exe",
+                           "C:/EAW/KORVALE/Dnames.str", "C:/EAW/KORVALE/Tarnames.str", "C:/EAW/KORVALE/Frntli03.dat",
+                           "C:/EAW/KORVALE/Common/Targets.dat", "C:/EAW/KORVALE/Common/MainF.pic",
+                           "C:/EAW/KORVALE/Common/TargDunk.dat", "C:/EAW/KORVALE/HURR/1/PHURR.TPC",
+                           "C:/EAW/KORVALE/HURR/1/PHURR.3DZ", "C:/EAW/KORVALE/109E/1/P109E.TPC",
+                           "C:/EAW/KORVALE/109E/2/P109E.TPC"}) {
+    folders_.add_file(file, file);
+  }
+  plan(0, 16, 2);  // 109E, drawn from two sets on the French side
+  const auto before = folders_.files_in("C:/EAW");
+  terminal_.type_line("12/05/40");
+  terminal_.type_keys("FCR");
+  EXPECT_EQ(run_dry(daysetup::run), 0);
+  EXPECT_EQ(terminal_.last_screen(), testdata("dry-run-screen.txt", terminal_.last_screen()));
+  EXPECT_EQ(folders_.files_in("C:/EAW"), before);
+  // The same lines and draws as a run that changes the folder.
+  const int readings = clock_.readings;
+  clock_ = testing::FakeClock();
+  terminal_.type_line("12/05/40");
+  terminal_.type_keys("FCR");
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(interpreter_.lines, dry_lines_);
+  EXPECT_EQ(clock_.readings, readings);
+  EXPECT_FALSE(folders_.has_folder("C:/EAW/Korvale originals")) << "a dry run kept something";
 }
 
 TEST_F(DaysetupRun, KeysThatAreNoAnswerAreIgnoredAtEveryWait) {
@@ -121,9 +160,14 @@ TEST_F(DaysetupRun, QuitEndsAtOnceWithNothingInstalled) {
   EXPECT_THAT(terminal_.transcript(), EndsWith(last_row));
 }
 
-TEST_F(DaysetupRun, FailedCommandsAreShownInRedAndGiveStatusOne) {
+TEST_F(DaysetupRun, FailedCommandsAreShownInRedWithTheirReasonsAndGiveStatusOne) {
   interpreter_.failing = {"COPY C:\\EAW\\KORVALE\\Frntli03.dat C:\\EAW\\Frntline.dat",
                           "COPY C:\\EAW\\KORVALE\\HURR\\1\\*.* C:\\EAW", "ERASE C:\\EAW\\*.flt"};
+  // Each line's reason below it, a row for each cause; the ERASE said nothing.
+  interpreter_.reasons = {
+      {"COPY C:\\EAW\\KORVALE\\Frntli03.dat C:\\EAW\\Frntline.dat", "File not found - C:\\EAW\\KORVALE\\Frntli03.dat"},
+      {"COPY C:\\EAW\\KORVALE\\HURR\\1\\*.* C:\\EAW",
+       "Cannot copy 12 files: Permission denied\nCannot copy C:\\EAW\\KORVALE\\HURR\\1\\P9.TPC: Disk full"}};
   terminal_.type_line("12/05/40");
   terminal_.type_keys("FCD");
   EXPECT_EQ(run(), 1);
@@ -131,25 +175,75 @@ TEST_F(DaysetupRun, FailedCommandsAreShownInRedAndGiveStatusOne) {
   EXPECT_EQ(terminal_.last_screen(), testdata("failed-commands-screen.txt", terminal_.last_screen()));
 }
 
-TEST_F(DaysetupRun, FoldersTooLongForTheLinesStopBeforeAnything) {
-  // 37 + 2 x 44 = 125 with the replacement; 31 + 88 = 119 without it would fit.
-  const std::string long_sim = "C:\\" + std::string(40, 'S') + "\\";
-  const std::string long_add = "C:\\" + std::string(40, 'A') + "\\";
-  testing::write_path_block(files_, long_sim, "", long_add);
-  files_.add_folder(long_sim);
-  files_.add_folder(long_add);
-  terminal_.type_line("28/05/40");
-  terminal_.type_keys("FCYD");
+TEST_F(DaysetupRun, FoldersTooLongForTheLinesStopBeforeTheQuestionThatNeedsThem) {
+  const auto too_long = [](int longest) {
+    return "Illegal function call$\n"
+           "The folders in ListOR.fil are too long for a command line:$\n"
+           "the longest line would be " +
+           std::to_string(longest) +
+           " characters, and the limit is 124.$\n"
+           "Use a shorter folder, or its 8.3 short name (such as C:\\PROGRA~2\\...).$\n"
+           "Hit any key to return to system$\n";
+  };
+  struct Case {
+    const char* name;
+    int folder_length;
+    const char* date;  // typed when asked for
+    const char* keys;
+    std::string end;  // the end of the transcript
+  };
+  const Case cases[] = {
+      // "COPY " + (49 + 16) + " " + (49 + 9) = 129: the main screen's picture, on every run.
+      {"every run", 45, nullptr, "", "{clear}\n" + too_long(129)},
+      // 37 + 2 x 44 = 125 with the replacement; 31 + 88 = 119 without it would fit.
+      {"the Dunkirk variant once chosen", 40, "28/05/40", "FCY",
+       " Replace Gladiator 1 with Spit 1 <{14}Y{7}>, or not <{14}N{7}> ? Press <{14}A{7}> to abort $\n" +
+           too_long(125)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string long_sim = "C:\\" + std::string(c.folder_length, 'S') + "\\";
+    const std::string long_add = "C:\\" + std::string(c.folder_length, 'A') + "\\";
+    testing::write_path_block(files_, long_sim, "", long_add);
+    files_.add_folder(long_sim);
+    files_.add_folder(long_add);
+    folders_.add_folder("C:/" + std::string(c.folder_length, 'S'));
+    terminal_ = testing::FakeTerminal();
+    if (c.date != nullptr) terminal_.type_line(c.date);
+    terminal_.type_keys(c.keys);
+    terminal_.type_keys(" ");  // the key that returns to the system
+    EXPECT_EQ(run(), exit_fatal);
+    EXPECT_TRUE(interpreter_.lines.empty());
+    EXPECT_EQ(terminal_.keys_left(), 0u);
+    EXPECT_THAT(terminal_.transcript(), EndsWith(c.end));
+  }
+}
+
+TEST_F(DaysetupRun, ASimulatorFolderThatCannotBeWrittenStopsBeforeTheFirstQuestion) {
+  folders_.fail("write_text", temporary_name(0, 0), "Permission denied");
   terminal_.type_keys(" ");  // the key that returns to the system
   EXPECT_EQ(run(), exit_fatal);
   EXPECT_TRUE(interpreter_.lines.empty());
+  EXPECT_EQ(terminal_.transcript(),
+            "{clear}\nThe simulator folder cannot be written: Permission denied.$\nNothing was changed.$\n"
+            "Hit any key to return to system$\n");
+}
+
+TEST_F(DaysetupRun, AnotherProgramOnTheSimulatorFolderStopsBeforeTheFirstQuestion) {
+  // The folder itself is locked, as the folder work finds it.
+  const std::string folder = folders_.find(sim).folder;
+  ASSERT_FALSE(folder.empty());
+  locks_.held_elsewhere.insert(folder);
+  terminal_.type_keys(" ");  // the key that returns to the system
+  EXPECT_EQ(run(), exit_fatal);
+  EXPECT_EQ(locks_.requests, std::vector<std::string>{folder});
+  EXPECT_TRUE(interpreter_.lines.empty());
   EXPECT_EQ(terminal_.keys_left(), 0u);
-  const std::string end =
-      " Please, wait a few seconds ... $\n"
-      "Illegal function call$\n"
-      "The folders in ListOR.fil are too long for a command line$\n"
-      "Hit any key to return to system$\n";
-  EXPECT_THAT(terminal_.transcript(), EndsWith(end));
+  EXPECT_EQ(terminal_.transcript(),
+            "{clear}\n"
+            " Another set-up or restore is running on this simulator folder: let it end, then$\n"
+            " run this program again.$\n"
+            "Hit any key to return to system$\n");
 }
 
 TEST_F(DaysetupRun, UnusableFoldersStopAtTheStart) {
@@ -210,6 +304,74 @@ TEST_F(DaysetupRun, InputThatEndsStopsWithStatusTwo) {
   EXPECT_TRUE(interpreter_.lines.empty());
   const std::string end = "> ? $\nInput ended, so the program stops here$\n";
   EXPECT_THAT(terminal_.transcript(), EndsWith(end));
+}
+
+TEST_F(DaysetupRun, TheRunLogSaysWhatWasSetUpEachLineAndHowTheRunEnded) {
+  const std::string log_path = "C:/EAW/Korvale originals/runs.log";
+  struct Case {
+    std::string keys;
+    std::set<std::string> failing;
+    int status;
+    int lines;
+    std::string sets_up;
+    std::string end;
+  };
+  const Case cases[] = {
+      {"FCD", {}, exit_ok, 40, "Single missions on May 12th 1940, French side, default skins", "finished"},
+      {"FCD",
+       {"ERASE C:\\EAW\\*.flt"},
+       exit_commands_failed,
+       40,
+       "Single missions on May 12th 1940, French side, default skins",
+       "finished, 1 line failed"},
+      // Random skins with a skin plan that cannot be read.
+      {"GCR ",
+       {},
+       exit_fatal,
+       0,
+       "Single missions on May 12th 1940, German side, random skins",
+       "stopped on a fatal error: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    folders_ = testing::MemoryFolders();
+    folders_.add_folder("C:/EAW");
+    folders_.add_folder("C:/EAW/Korvale originals");
+    terminal_ = testing::FakeTerminal();
+    interpreter_.failing = c.failing;
+    interpreter_.failing_reason = "Access denied";
+    if (c.status == exit_fatal) files_.make_unreadable(plan_file);
+    terminal_.type_line("12/05/40");
+    terminal_.type_keys(c.keys);
+    EXPECT_EQ(run(), c.status);
+    const std::optional<testing::MemoryFile> log = folders_.file(log_path);
+    ASSERT_TRUE(log);
+    const std::vector<LoggedRun> runs = parse_run_log(log->bytes);
+    ASSERT_EQ(runs.size(), 1u) << log->bytes;
+    EXPECT_EQ(runs[0].program, "daysetup");
+    EXPECT_EQ(runs[0].sets_up, c.sets_up);
+    EXPECT_EQ(runs[0].lines, c.lines);
+    EXPECT_EQ(runs[0].lines_failed, static_cast<int>(c.failing.size()));
+    EXPECT_THAT(runs[0].end, ::testing::StartsWith(c.end));
+    for (const std::string& line : c.failing) {
+      EXPECT_THAT(log->bytes, HasSubstr("daysetup: failed: " + line + " (Access denied)\n"));
+    }
+  }
+}
+
+TEST_F(DaysetupRun, TheRunLogMakesNoStoreAndAQuitLeavesNoRecord) {
+  folders_.add_folder("C:/EAW");
+  terminal_.type_line("12/05/40");
+  terminal_.type_keys("FCD");
+  EXPECT_EQ(run(), exit_ok);
+  EXPECT_FALSE(folders_.has_folder("C:/EAW/Korvale originals")) << "a run that kept nothing made the store";
+
+  folders_.add_folder("C:/EAW/Korvale originals");
+  terminal_ = testing::FakeTerminal();
+  terminal_.type_line("12/05/40");
+  terminal_.type_keys("FQ");
+  EXPECT_EQ(run(), exit_ok);
+  EXPECT_FALSE(folders_.file("C:/EAW/Korvale originals/runs.log")) << "a quit changed nothing, so no record";
 }
 
 }  // namespace

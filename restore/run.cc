@@ -6,6 +6,7 @@
 #include "fatal.h"
 #include "paths.h"
 #include "program.h"
+#include "set_up_status.h"
 #include "store.h"
 
 namespace korvale::restore {
@@ -49,12 +50,15 @@ int run(System& system) {
   const std::string simulator =
       // restore runs no command line: any character of a folder will do.
       read_usable_folders(system.files, "", SaveFolder::unused).simulator;
+  lock_simulator_folder(system, simulator);
   const FoundOperand folder = names.find(simulator);
   if (folder.kind != FoundOperand::Kind::folder) {
     throw FatalError("Path not found", "The simulator folder in ListOR.fil does not exist: " + simulator);
   }
   Store store(names, system.folder.store, folder.folder);
+  // A store that is refused gets no run log either.
   const Store::Plan plan = store.plan();
+  open_run_log(system, simulator, "restore");
 
   screen.banner(BannerForm::title_only);
   screen.blank_lines(rows_below_banner);
@@ -66,6 +70,9 @@ int run(System& system) {
     screen.sign_off(rows_before_sign_off);
     return exit_ok;
   }
+  // What the player is about to take back, as --status tells it.
+  for (const std::string& row : set_up_rows(logged_runs(system.log.file(), folder.folder)))
+    screen.print_line(row);
   if (!plan.damage.empty()) {
     screen.print_line(" The list of the kept files is damaged:");
     screen.print_line("  " + plan.damage + ".");
@@ -84,14 +91,21 @@ int run(System& system) {
   show_left_alone(screen, plan);
   screen.blank_lines(1);
   screen.hot_key_line({" Restore <", key("Y"), "> or leave everything as it is <", key("N"), "> ? "});
-  if (screen.hot_key_wait("YN") == 'N') {
+  const char answer = screen.hot_key_wait("YN");
+  system.log.note(answer == 'Y' ? "answered Y: restore" : "answered N: leave everything as it is");
+  if (answer == 'N') {
     screen.blank_lines(1);
     screen.print_line(" Everything is left as it is.");
     screen.sign_off(rows_before_sign_off);
     return exit_ok;
   }
 
+  system.log.changing(
+      "The restore was interrupted: some of the simulator's own files are back, the\n"
+      "others are still kept. Run restore again to finish.");
   const Store::Outcome outcome = store.restore();
+  for (const auto& [name, reason] : outcome.failures)
+    system.log.note("could not restore " + name + " (" + reason + ")");
   screen.banner(BannerForm::title_only);
   screen.blank_lines(rows_below_banner);
   if (outcome.failures.empty()) {
@@ -107,6 +121,7 @@ int run(System& system) {
   show_failures(screen, outcome);
   screen.blank_lines(1);
   screen.print_line(" The store keeps what is left: run restore again to finish.");
+  system.log.end("finished, " + file_count(static_cast<int>(outcome.failures.size())) + " not restored");
   screen.sign_off(rows_before_sign_off);
   return exit_commands_failed;
 }

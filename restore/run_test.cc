@@ -12,10 +12,12 @@
 #include "memory_interpreter.h"
 #include "program.h"
 #include "run_fixture.h"
+#include "run_log.h"
 
 namespace korvale::restore {
 namespace {
 
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using testing::MemoryFile;
 using testing::MemoryFolders;
@@ -215,6 +217,62 @@ TEST_F(RestoreRun, AFolderWithACharacterTheCommandLinesRefuseIsRestored) {
   }
   EXPECT_EQ(run("Y"), exit_ok);
   EXPECT_EQ(folders.file("100%/FRNTLINE.DAT"), (MemoryFile{"simulator's front line", 1001}));
+}
+
+TEST_F(RestoreRun, TheQuestionSaysWhatIsSetUpAndWhetherThatRunFinished) {
+  set_up();
+  folders.add_file("sim/Korvale originals/runs.log",
+                   "2026-05-15 14:00:00 daysetup: started, version 1.0\n"
+                   "2026-05-15 14:00:00 daysetup: sets up: Single missions on May 15th 1940, German side, "
+                   "default skins\n"
+                   "2026-05-15 14:00:01 daysetup: done: ERASE sim\\*.flt\n"
+                   "2026-05-15 14:00:02 daysetup: interrupted by SIGINT\n");
+  EXPECT_EQ(run("N"), exit_ok);
+  EXPECT_THAT(transcript(),
+              HasSubstr("$\n{7} Set up now: Single missions on May 15th 1940, German side, default skins$\n"
+                        " by daysetup on 2026-05-15 14:00:00, which did not finish$\n"
+                        " Restore will put back 2 of the simulator's own files$\n"));
+}
+
+TEST_F(RestoreRun, TheRunLogSaysTheAnswerAndHowTheRunEndedAndGoesWithTheStore) {
+  struct Case {
+    std::string keys;
+    bool fail_one;
+    int status;
+    std::string answer;
+    std::string end;
+  };
+  const Case cases[] = {
+      {"N", false, exit_ok, "answered N: leave everything as it is", "finished"},
+      {"x", false, exit_fatal, "", "stopped: its input ended"},
+      // What is recorded after the store's restore; the records before it are
+      // the store's to keep.
+      {"Y", true, exit_commands_failed, "", "finished, 1 file not restored"},
+  };
+  const std::string log_path = "sim/Korvale originals/runs.log";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    folders.stop_failing();
+    set_up();
+    folders.add_file(log_path, "");
+    if (c.fail_one) folders.fail("put_back", "FRNTLINE.DAT", "Permission denied");
+    EXPECT_EQ(run(c.keys), c.status);
+    const std::optional<MemoryFile> log = folders.file(log_path);
+    ASSERT_TRUE(log);
+    EXPECT_THAT(log->bytes, EndsWith(" restore: " + c.end + "\n"));
+    if (!c.answer.empty()) {
+      EXPECT_THAT(log->bytes, HasSubstr("restore: " + c.answer + "\n"));
+    }
+    if (c.fail_one) {
+      EXPECT_THAT(log->bytes, HasSubstr("restore: could not restore FRNTLINE.DAT (Permission denied)\n"));
+    }
+  }
+  // A whole restore takes the log along with the store.
+  folders.stop_failing();
+  EXPECT_EQ(run("Y"), exit_ok);
+  EXPECT_EQ(folders.files_in("sim"), start);
+  EXPECT_FALSE(folders.has_folder("sim/Korvale originals"));
+  EXPECT_FALSE(folders.file(log_path));
 }
 
 }  // namespace

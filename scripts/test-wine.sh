@@ -50,7 +50,7 @@ done
 [[ $(wc -l <<<"$listing") -eq 4 ]] || { echo "FAIL: $zip_file holds more: $listing" >&2; exit 1; }
 echo "$zip_file: $(tr '\n' ' ' <<<"$listing")"
 
-mkdir "$work/f" "$work/e" "$work/w" "$work/a" "$work/k"
+mkdir "$work/f" "$work/e" "$work/w" "$work/a" "$work/k" "$work/o" "$work/x"
 # The helper programs, copied to the work folder, whose name holds no blank,
 # so that cmd.exe can start them unquoted.
 cp "$windows_build/tools/run_commands.exe" "$windows_build/tools/hand_over.exe" \
@@ -61,6 +61,10 @@ echo "== whole runs: Windows build under Wine and native build"
 bash tests/wine/e2e.sh "$work/e" "$windows_build" "$native_build"
 echo "== the keep and restore: a round trip of the Windows programs"
 bash tests/wine/keep.sh "$work/k" "$windows_build"
+echo "== a read-only file that ERASE leaves: a failed line"
+bash tests/wine/failed_erase.sh "$work/x" "$windows_build"
+echo "== one program at a time on a simulator folder"
+bash tests/wine/one_at_a_time.sh "$work/o" "$windows_build" "$native_build"
 echo "== arguments: --help, --version and the others"
 bash tests/wine/arguments.sh "$work/a" "$windows_build" "$native_build"
 echo "== the console window: held when the program has it alone"

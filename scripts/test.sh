@@ -21,7 +21,7 @@ esac
 cd "$(dirname "$0")/.."
 # shellcheck source=need.sh
 . scripts/need.sh
-need_packages tmux wine mingw shellcheck
+need_packages tmux wine mingw shellcheck strace
 
 echo "== shellcheck"
 scripts=(.ci/run scripts/*.sh scripts/lib/*.sh tests/e2e/*.sh tests/wine/*.sh)
@@ -40,10 +40,16 @@ done
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   echo "== file tests as an unprivileged user (as root, the tests of unreadable, unlistable and"
   echo "   locked files were skipped: root reads and erases every file)"
-  HOME=/tmp setpriv --reuid=nobody --regid=nogroup --clear-groups \
-    build/default/common/files/files_tests --gtest_brief=1
-  HOME=/tmp setpriv --reuid=nobody --regid=nogroup --clear-groups \
-    build/default/common/commands/commands_tests --gtest_brief=1
+  # The test programs run from a folder of their own that the user may enter:
+  # the checkout may lie in a folder that only root can enter.
+  unprivileged=$(mktemp -d)
+  chmod 0755 "$unprivileged"
+  cp build/default/common/files/files_tests build/default/common/commands/commands_tests "$unprivileged/"
+  for tests in files_tests commands_tests; do
+    (cd "$unprivileged" && HOME=/tmp TMPDIR=/tmp setpriv --reuid=nobody --regid=nogroup --clear-groups \
+      "./$tests" --gtest_brief=1)
+  done
+  rm -rf "$unprivileged"
 fi
 
 echo "== the Linux package"

@@ -33,16 +33,20 @@ std::string read_text(ByteReader& files, const std::string& file, long offset, i
 /// The three folder texts as they stand in "ListOR.fil" of the current folder.
 Folders read_path_block(ByteReader& files);
 
-/// A folder text made fit for use: throws FatalError naming "ListOR.fil" and
-/// the folder (e.g. "simulator folder") when it is empty, or holds a control
-/// character, a double quote or one of `unsafe_characters`; appends the
-/// separator "\" when the text lacks a final "\" or "/".
+/// A folder text made fit for use: throws FatalError naming "ListOR.fil",
+/// the folder (e.g. "simulator folder") and the cause when it is empty, or
+/// holds a control character, a double quote or one of `unsafe_characters`
+/// (named, with why the interpreter cannot take it); appends the separator
+/// when the text lacks a final "\" or "/": "/" for a Linux path (one that
+/// starts with "/" and holds no "\"), else "\".
 std::string usable_folder(std::string text, std::string_view which, std::string_view unsafe_characters = {});
 
 /// The path block of the program's run, every folder it uses made fit for
 /// use and checked to exist before anything runs. FatalError when there is
-/// no "ListOR.fil" here, when a folder text cannot be used (usable_folder),
-/// and "Path not found" when a folder does not exist. The save folder is
+/// no "ListOR.fil" here, when it ends before the add-on folder's slot (with
+/// its size), when a folder text cannot be used (usable_folder), and "Path
+/// not found" when a folder does not exist (with where the reader looked for
+/// it, ByteReader::where_looked_for). The save folder is
 /// checked only when the program uses it. `refused_characters` are those the
 /// interpreter cannot take in a folder (Interpreter::unsafe_characters).
 enum class SaveFolder { unused, used };

@@ -55,22 +55,27 @@ TEST(UsableFolder, AddsTheMissingSeparatorAndRefusesEmptyOrBrokenTexts) {
   EXPECT_EQ(usable_folder("C:\\EAW\\", "simulator folder"), "C:\\EAW\\");
   EXPECT_EQ(usable_folder("C:\\EAW", "simulator folder"), "C:\\EAW\\");
   EXPECT_EQ(usable_folder("/home/u/eaw/", "add-on folder"), "/home/u/eaw/");
+  EXPECT_EQ(usable_folder("/home/u/eaw", "add-on folder"), "/home/u/eaw/");
+  EXPECT_EQ(usable_folder("/home/u\\eaw", "add-on folder"), "/home/u\\eaw\\");
   EXPECT_EQ(usable_folder("C:\\E%OS%W\\", "add-on folder"), "C:\\E%OS%W\\");
   struct Case {
     std::string text;
     std::string unsafe;
     const char* message;
+    const char* cause;
   };
   const Case refused[] = {
-      {"", "", "The add-on folder in ListOR.fil is empty"},
-      {"C:\\EAW\" & calc & \"\\", "",
-       "The add-on folder in ListOR.fil holds a character no folder name can hold"},
-      {"C:\\EAW\r\nERASE C:\\*.*", "",
-       "The add-on folder in ListOR.fil holds a character no folder name can hold"},
-      {"..\\E%OS%W\\", "%", "The add-on folder in ListOR.fil holds a character no folder name can hold"},
+      {"", "", "The add-on folder in ListOR.fil is empty", ""},
+      {"C:\\EAW\" & calc & \"\\", "", "The add-on folder in ListOR.fil holds a double quote",
+       "It would end the quotes of a command line."},
+      {"C:\\EAW\r\nERASE C:\\*.*", "", "The add-on folder in ListOR.fil holds a control character (byte 13)",
+       "A command line cannot carry it."},
+      {"..\\E%OS%W\\", "%", "The add-on folder in ListOR.fil holds \"%\"",
+       "The command interpreter would expand it in the command lines, even in quotes."},
   };
   for (const Case& c : refused) {
-    EXPECT_TRUE(throws_fatal([&] { usable_folder(c.text, "add-on folder", c.unsafe); }, c.message)) << c.text;
+    EXPECT_TRUE(throws_fatal([&] { usable_folder(c.text, "add-on folder", c.unsafe); }, c.message, c.cause))
+        << c.text;
   }
 }
 
@@ -97,6 +102,32 @@ TEST_F(UsableFolders, EveryFolderUsedMustExist) {
   files_.remove_folder("C:\\EAW\\");
   EXPECT_TRUE(throws_fatal([&] { read_usable_folders(files_, interpreter_.unsafe_characters(), SaveFolder::unused); }, "Path not found",
                            "The simulator folder in ListOR.fil does not exist: C:\\EAW"));
+}
+
+// A reader that knows where it looked (the POSIX one, for a drive letter)
+// has it said below the folder.
+TEST_F(UsableFolders, AMissingFolderSaysWhereTheReaderLookedForIt) {
+  struct LookingFiles : testing::MemoryFiles {
+    std::string where_looked_for(const std::string& folder) override {
+      return "It was looked for in /wine/" + folder + "\n(somewhere)";
+    }
+  };
+  LookingFiles files;
+  testing::write_path_block(files, "C:\\EAW", "", "C:\\EAW\\KORVALE\\");
+  EXPECT_TRUE(throws_fatal([&] { read_usable_folders(files, "", SaveFolder::unused); }, "Path not found",
+                           "The simulator folder in ListOR.fil does not exist: C:\\EAW\n"
+                           "It was looked for in /wine/C:\\EAW\\\n(somewhere)"));
+}
+
+TEST_F(UsableFolders, AListFileTooShortForThePathBlockSaysItsSize) {
+  for (const std::size_t size : {std::size_t{1}, std::size_t{3136}}) {
+    SCOPED_TRACE(size);
+    testing::MemoryFiles files;
+    files.write_at("ListOR.fil", 0, std::string(size, 'x'));
+    EXPECT_TRUE(throws_fatal([&] { read_usable_folders(files, "", SaveFolder::unused); },
+                             "ListOR.fil is too short for its path block",
+                             "It has " + std::to_string(size) + " bytes; the folders are at bytes 3009 to 3200."));
+  }
 }
 
 TEST_F(UsableFolders, NoListFileHere) {

@@ -11,7 +11,8 @@ namespace korvale {
 
 class FatalError : public std::runtime_error {
  public:
-  /// `cause`, when given, is shown on a line of its own after the message.
+  /// `cause`, when given, is shown on rows of its own after the message, one
+  /// for each part of it that "\n" separates.
   explicit FatalError(const std::string& message, std::string cause = {})
       : std::runtime_error(message), cause_(std::move(cause)) {}
 

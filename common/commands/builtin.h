@@ -44,7 +44,8 @@ class BuiltinInterpreter : public Interpreter {
   NameLookup& names_;
   FileWork& work_;
   Say say_;
-  /// The first message of a failed line.
+  /// Why the last line failed: its refusal, or a row for each cause with the
+  /// file it failed on, or the count of files when several failed for it.
   std::string failure_reason_;
 };
 

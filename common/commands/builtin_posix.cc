@@ -45,6 +45,7 @@ class PosixBuiltin : public Interpreter {
   PosixBuiltin(FolderNameCache& names, Say say)
       : lookup_(make_posix_name_lookup(names)), work_(names), builtin_(*lookup_, work_, std::move(say)) {}
   int execute(const Command& command) override { return builtin_.execute(command); }
+  std::string failure_reason() const override { return builtin_.failure_reason(); }
 
  private:
   std::unique_ptr<NameLookup> lookup_;

@@ -109,6 +109,39 @@ TEST_F(CopyTest, EveryFileOfAFolderKeepsItsName) {
   }
 }
 
+// The folder texts a player may write in ListOR.fil for the simulator folder
+// when the add-on lives inside it: "." and ".." name folders, so a COPY of
+// several files to ".." (the line's form of "..\\") copies into that folder.
+TEST_F(CopyTest, DotAndDotDotNameFolders) {
+  fs::create_directories(root() / "EAW" / "ADD" / "Deep");
+  struct Case {
+    fs::path current;
+    std::string source;
+    std::string destination;
+  };
+  const Case cases[] = {
+      {root() / "EAW" / "ADD", dos("KOR\\Common\\*.*"), ".."},
+      {root() / "EAW" / "ADD", dos("KOR\\Common"), "..\\"},
+      {root() / "EAW", dos("KOR\\Common\\*.*"), "."},
+      {root() / "EAW" / "ADD" / "Deep", dos("KOR\\Common\\*.*"), "..\\.."},
+      {root() / "EAW" / "ADD" / "Deep", dos("KOR\\Common\\*.*"), "..\\..\\..\\EAW"},
+      {root() / "KOR", "Common\\*.*", dos("EAW\\ADD\\..")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.current.string() + ": " + c.source + " to " + c.destination);
+    fresh_folder("EAW/ADD/Deep");
+    for (const char* name : {"A.dat", "b.TXT"}) fs::remove(root() / "EAW" / name);
+    const testing::CurrentFolder current(c.current);
+    EXPECT_EQ(copy(c.source, c.destination), 0);
+    EXPECT_TRUE(said.empty()) << said.front();
+    EXPECT_EQ(eaw(), (Names{"A.dat", "ADD", "Old.dat", "b.TXT"}));
+    EXPECT_EQ(read_file(root() / "EAW" / "A.dat"), "a");
+  }
+  const testing::CurrentFolder current(root() / "EAW" / "ADD");
+  EXPECT_EQ(copy(dos("KOR\\Dnames.str"), ".."), 0) << "one file into the folder, under its own name";
+  EXPECT_EQ(read_file(root() / "EAW" / "Dnames.str"), "names");
+}
+
 TEST_F(CopyTest, SingleFileTakesTheDestinationName) {
   EXPECT_EQ(copy(dos("KOR\\dnames.STR"), dos("EAW\\Names.str")), 0);
   EXPECT_EQ(copy(dos("KOR\\Common\\A*.*"), dos("Eaw\\One.dat")), 0);

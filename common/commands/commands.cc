@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include <algorithm>
+
 #include "fatal_error.h"
 #include "interpreter.h"
 
@@ -27,16 +29,24 @@ Command erase_command(std::string pattern) { return {Command::Verb::erase, std::
 
 namespace {
 
+[[noreturn]] void too_long(std::size_t longest) {
+  throw FatalError("Illegal function call",
+                   "The folders in ListOR.fil are too long for a command line:\n"
+                   "the longest line would be " +
+                       std::to_string(longest) + " characters, and the limit is " + std::to_string(max_line_length) +
+                       ".\nUse a shorter folder, or its 8.3 short name (such as C:\\PROGRA~2\\...).");
+}
+
 void check_length(const Command& command) {
-  if (command.line().size() > max_line_length) {
-    throw FatalError("Illegal function call", "The folders in ListOR.fil are too long for a command line");
-  }
+  if (const std::size_t length = command.line().size(); length > max_line_length) too_long(length);
 }
 
 }  // namespace
 
 void CommandRunner::check_lengths(std::span<const Command> commands) {
-  for (const Command& command : commands) check_length(command);
+  std::size_t longest = 0;
+  for (const Command& command : commands) longest = std::max(longest, command.line().size());
+  if (longest > max_line_length) too_long(longest);
 }
 
 void CommandRunner::run(const Command& command) {

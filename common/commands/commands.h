@@ -60,8 +60,10 @@ class CommandRunner {
       : interpreter_(interpreter), before_command_(std::move(before_command)) {}
 
   /// Throws FatalError "Illegal function call" when any of the lines is
-  /// longer than max_line_length. Called with every line a run can build
-  /// before the run's first command, so nothing is half done.
+  /// longer than max_line_length, with the longest line's length, the limit
+  /// and what to do, in rows of its cause. Called with every line a run can
+  /// build before the run's first question or command, so nothing is half
+  /// done or answered in vain.
   static void check_lengths(std::span<const Command> commands);
 
   void run(const Command& command);

@@ -47,8 +47,18 @@ TEST(CommandRunner, LineOf124RunsAndOf125IsFatal) {
   ASSERT_EQ(fits.line().size(), 124u);
   EXPECT_NO_THROW(CommandRunner::check_lengths(std::vector<Command>{fits}));
   const auto check_both = [&] { CommandRunner::check_lengths(std::vector<Command>{fits, too_long}); };
+  const Command longer = erase_command(std::string(130, 'a'));
+  const auto check_all = [&] { CommandRunner::check_lengths(std::vector<Command>{fits, longer, too_long}); };
+  const std::string advice = ".\nUse a shorter folder, or its 8.3 short name (such as C:\\PROGRA~2\\...).";
   EXPECT_TRUE(testing::throws_fatal(check_both, "Illegal function call",
-                                    "The folders in ListOR.fil are too long for a command line"));
+                                    "The folders in ListOR.fil are too long for a command line:\n"
+                                    "the longest line would be 125 characters, and the limit is 124" +
+                                        advice));
+  EXPECT_TRUE(testing::throws_fatal(check_all, "Illegal function call",
+                                    "The folders in ListOR.fil are too long for a command line:\n"
+                                    "the longest line would be 136 characters, and the limit is 124" +
+                                        advice))
+      << "the longest line is named, not the first too long";
   testing::RecordingInterpreter interpreter;
   CommandRunner runner(interpreter);
   runner.run(fits);

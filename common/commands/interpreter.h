@@ -26,7 +26,8 @@ class Interpreter {
 
   /// Why the last line it ran failed, as the interpreter said it (the
   /// built-in's message; an outside interpreter's last line of output where
-  /// it is kept); empty when it said nothing or the line succeeded.
+  /// it is kept); empty when it said nothing or the line succeeded. Several
+  /// causes are rows of it, separated by '\n'.
   virtual std::string failure_reason() const { return {}; }
 };
 

@@ -1,8 +1,10 @@
 #include "interpreter_posix.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -10,6 +12,8 @@
 
 #include "fatal_error.h"
 #include "name_cache_posix.h"
+#include "last_line.h"
+#include "write_all_posix.h"
 
 extern char** environ;
 
@@ -48,6 +52,50 @@ class SpawnAttributes {
   posix_spawnattr_t attributes_;
 };
 
+/// The child's output and errors go to the write end; only the read end
+/// stays here.
+class OutputPipe {
+ public:
+  OutputPipe() {
+    if (pipe2(ends_, O_CLOEXEC) != 0) throw FatalError("Out of memory");
+    posix_spawn_file_actions_init(&actions_);
+    posix_spawn_file_actions_adddup2(&actions_, ends_[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions_, ends_[1], STDERR_FILENO);
+  }
+  ~OutputPipe() {
+    posix_spawn_file_actions_destroy(&actions_);
+    close_write_end();
+    close(ends_[0]);
+  }
+  OutputPipe(const OutputPipe&) = delete;
+  OutputPipe& operator=(const OutputPipe&) = delete;
+  const posix_spawn_file_actions_t* actions() const { return &actions_; }
+  int read_end() const { return ends_[0]; }
+  void close_write_end() {
+    if (ends_[1] >= 0) close(ends_[1]);
+    ends_[1] = -1;
+  }
+
+ private:
+  int ends_[2] = {-1, -1};
+  posix_spawn_file_actions_t actions_;
+};
+
+/// Passes the child's output on until it closes its end, keeping its last line.
+std::string relay(int from, int to) {
+  LastLine last;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(from, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    // The output still counts when the console cannot show it.
+    (void)write_all(to, buffer, static_cast<std::size_t>(got));
+    last.add(std::string_view(buffer, static_cast<std::size_t>(got)));
+  }
+  return last.line();
+}
+
 }  // namespace
 
 std::unique_ptr<Interpreter> make_posix_interpreter(FolderNameCache& names, Say say) {
@@ -58,29 +106,35 @@ std::unique_ptr<Interpreter> make_posix_interpreter(FolderNameCache& names, Say 
 }
 
 int ShellInterpreter::execute(const Command& command) {
+  failure_reason_.clear();
   std::string program = program_;
   std::string option = "/C";
   std::string line = command.line();
   std::vector<char*> arguments{program.data(), option.data(), line.data(), nullptr};
-  // No file actions: the child shares the console and the environment.
+  // The child shares the console's input and the environment.
   const SpawnAttributes attributes;
+  OutputPipe output;
   pid_t child = 0;
   const int error =
-      posix_spawn(&child, program.c_str(), nullptr, attributes.get(), arguments.data(), environ);
+      posix_spawn(&child, program.c_str(), output.actions(), attributes.get(), arguments.data(), environ);
   if (error == ENOMEM || error == EAGAIN) throw FatalError("Out of memory");
   if (error != 0)
     throw FatalError("Illegal function call", "COMSPEC names " + program_ + ", which cannot be started");
+  output.close_write_end();
+  const std::string last_line = relay(output.read_end(), relay_to_);
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
     // With SIGCHLD ignored the child's status is lost: the line counts as failed.
     if (errno != EINTR) {
       forget_changed_folder(names_, command);
+      failure_reason_ = last_line;
       return 1;
     }
   }
   forget_changed_folder(names_, command);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return WEXITSTATUS(status);
+  const int result = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+  if (result != 0) failure_reason_ = last_line;
+  return result;
 }
 
 }  // namespace korvale

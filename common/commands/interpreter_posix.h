@@ -12,17 +12,23 @@ namespace korvale {
 class FolderNameCache;
 
 /// Starts a program for every line with argv {program, "/C", line}, on the
-/// same console, and waits for it. The folder a line may have changed is
-/// read again at its next lookup.
+/// same input, and waits for it. Its output and errors come through a pipe
+/// and are passed on to `relay_to` as they come; the last line it printed is
+/// the reason of a failed line. The folder a line may have changed is read
+/// again at its next lookup.
 class ShellInterpreter : public Interpreter {
  public:
-  ShellInterpreter(std::string program, FolderNameCache& names) : program_(std::move(program)), names_(names) {}
+  ShellInterpreter(std::string program, FolderNameCache& names, int relay_to = 1)
+      : program_(std::move(program)), names_(names), relay_to_(relay_to) {}
   int execute(const Command& command) override;
   std::string_view unsafe_characters() const override { return "%"; }
+  std::string failure_reason() const override { return failure_reason_; }
 
  private:
   std::string program_;
   FolderNameCache& names_;
+  int relay_to_;
+  std::string failure_reason_;
 };
 
 /// COPY and ERASE carried out in-process (builtin.h), with the effects an

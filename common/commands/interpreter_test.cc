@@ -1,6 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -60,6 +62,36 @@ TEST_F(InterpreterTest, TheFolderALineChangedIsReadAgain) {
 TEST_F(InterpreterTest, ShellKilledByASignal) {
   ShellInterpreter shell(recording_shell("kill -TERM $$"), names_);
   EXPECT_EQ(shell.execute(erase_command("x")), 128 + SIGTERM);
+}
+
+// What the shell prints reaches the console as it came, and the last line
+// it printed, output or errors, is why a failed line failed.
+TEST_F(InterpreterTest, ShellOutputIsPassedOnAndItsLastLineIsTheReason) {
+  struct Case {
+    const char* name;
+    const char* ending;
+    int status;
+    const char* console;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"errors last", "echo '  1 file(s) copied.'; printf 'Access is denied.\\r\\n' >&2; echo '  '; exit 1", 1,
+       "  1 file(s) copied.\nAccess is denied.\r\n  \n", "Access is denied."},
+      {"no output", "exit 2", 2, "", ""},
+      {"a line without its end", "printf 'Disk full'; exit 1", 1, "Disk full", "Disk full"},
+      {"success gives no reason", "echo 'Access is denied.'; exit 0", 0, "Access is denied.\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path console = scratch_.path() / "console.txt";
+    const int relay = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(relay, 0);
+    ShellInterpreter shell(recording_shell(c.ending), names_, relay);
+    EXPECT_EQ(shell.execute(erase_command("x")), c.status);
+    close(relay);
+    EXPECT_EQ(shell.failure_reason(), c.reason);
+    EXPECT_EQ(read_file(console), c.console);
+  }
 }
 
 TEST_F(InterpreterTest, ShellThatCannotStartIsFatal) {

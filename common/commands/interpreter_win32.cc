@@ -3,6 +3,7 @@
 
 #include "fatal_error.h"
 #include "interpreter_win32.h"
+#include "last_line.h"
 #include "win32.h"
 
 namespace korvale {
@@ -37,8 +38,26 @@ void make_inheritable(HANDLE handle) {
   }
 }
 
+// Passes the child's output on to this console until the child and every
+// program it started close their end, and gives its last line.
+std::string relay(HANDLE from) {
+  const HANDLE to = GetStdHandle(STD_OUTPUT_HANDLE);
+  LastLine last;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(from, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    DWORD written = 0;
+    for (DWORD at = 0; at < got && to != nullptr && to != INVALID_HANDLE_VALUE; at += written) {
+      if (!WriteFile(to, buffer + at, got - at, &written, nullptr) || written == 0) break;
+    }
+    last.add(std::string_view(buffer, got));
+  }
+  return last.line();
+}
+
 // Starts the interpreter for every line with the command tail "/C " + line,
-// on this console and with this process's standard handles, and waits for it.
+// on this console's input, its output and errors through a pipe, and waits
+// for it.
 class ComspecInterpreter : public Interpreter {
  public:
   ComspecInterpreter() {
@@ -61,27 +80,44 @@ class ComspecInterpreter : public Interpreter {
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    SECURITY_ATTRIBUTES inherited{};
+    inherited.nLength = sizeof(inherited);
+    inherited.bInheritHandle = TRUE;
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    if (!CreatePipe(&read_end, &write_end, &inherited, 0)) throw FatalError("Out of memory");
+    const OwnedHandle output(read_end);
+    // Only the write end goes to the child, or the pipe would never end.
+    SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+    startup.hStdOutput = write_end;
+    startup.hStdError = write_end;
     make_inheritable(startup.hStdInput);
-    make_inheritable(startup.hStdOutput);
-    make_inheritable(startup.hStdError);
 
     PROCESS_INFORMATION process{};
     // The program is named exactly; the command line is its argument text.
     if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                         &startup, &process)) {
       const DWORD error = GetLastError();
+      CloseHandle(write_end);
       if (error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY) throw FatalError("Out of memory");
       throw FatalError("Illegal function call", cannot_start(program));
     }
     const OwnedHandle child(process.hProcess);
     CloseHandle(process.hThread);
+    CloseHandle(write_end);
+    failure_reason_.clear();
+    const std::string last_line = relay(output.get());
     WaitForSingleObject(child.get(), INFINITE);
     DWORD status = 0;
-    if (!GetExitCodeProcess(child.get(), &status)) return 1;
+    if (!GetExitCodeProcess(child.get(), &status)) status = 1;
+    if (status != 0) failure_reason_ = last_line;
     return static_cast<int>(status);
   }
+
+  std::string failure_reason() const override { return failure_reason_; }
+
+ private:
+  std::string failure_reason_;
 };
 
 }  // namespace

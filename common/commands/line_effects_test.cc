@@ -203,6 +203,14 @@ TEST_F(LineEffectsTest, TheBuiltInCarriesThemOutAndGoesOnPastAFailedFile) {
   EXPECT_FALSE(folders.file("sim/b.TXT"));
   EXPECT_TRUE(folders.file("sim/MainB.pic"));
   EXPECT_FALSE(folders.file("sim/mainb.PIC"));
+  // Files that fail for one cause are one row with their count; another cause is a row of its own.
+  folders.fail("replace_whole", "A.dat", "Permission denied");
+  folders.fail("replace_whole", "b.TXT", "Permission denied");
+  folders.fail("replace_whole", "MainB.pic", "No space left on device");
+  EXPECT_EQ(builtin.execute(copy_command("add\\Common\\*.*", "sim")), 1);
+  EXPECT_EQ(builtin.failure_reason(),
+            "Cannot copy 2 files: Permission denied\nCannot copy add\\Common\\mainb.pic: No space left on device");
+  folders.stop_failing();
 }
 
 }  // namespace

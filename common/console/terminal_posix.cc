@@ -47,6 +47,20 @@ Restore restore_state;
 // The console that the clean-up at exit flushes.
 Terminal* live_terminal = nullptr;
 
+// Stopped (Ctrl-Z) and continued (fg): the terminal gets its own mode while
+// the program is stopped and the program's mode back when it goes on; the
+// prompt waited at is drawn again. Plain data, for the handlers.
+struct Suspend {
+  termios program_mode{};
+  struct sigaction previous_stop {};
+  struct sigaction previous_continue {};
+  bool installed = false;
+  // Set on every continue in the foreground; a wait for a key that sees it
+  // draws its prompt again.
+  volatile sig_atomic_t continued = 0;
+};
+Suspend suspend_state;
+
 // Waits until the descriptor is ready for `events`, at most `timeout_ms`
 // (-1: as long as it takes). Async-signal-safe.
 bool wait_ready(int fd, short events, int timeout_ms) {
@@ -73,6 +87,68 @@ void restore_screen() {
   write_out(reset, sizeof(reset) - 1);
   if (restore_state.row_begun) write_out("\n", 1);
   tcsetattr(input_fd, TCSANOW, &restore_state.original);
+}
+
+bool in_foreground() { return tcgetpgrp(input_fd) == getpgrp(); }
+
+// Async-signal-safe: the terminal's own mode and colours while stopped, then
+// the stop the signal asked for; on continuing, the program's handler again.
+extern "C" void on_stop(int signal_number) {
+  const int saved_errno = errno;
+  if (restore_state.screen_active && getpid() == restore_state.owner) {
+    static constexpr char reset[] = "\x1b[0m";
+    write_out(reset, sizeof(reset) - 1);
+    tcsetattr(input_fd, TCSANOW, &restore_state.original);
+  }
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  struct sigaction own {};
+  sigaction(signal_number, &default_action, &own);
+  raise(signal_number);
+  sigset_t pending;
+  sigemptyset(&pending);
+  sigaddset(&pending, signal_number);
+  // The stop is taken here; the process goes on from here when continued.
+  sigprocmask(SIG_UNBLOCK, &pending, nullptr);
+  sigaction(signal_number, &own, nullptr);
+  errno = saved_errno;
+}
+
+// Async-signal-safe: back in the foreground, the program's mode again (in the
+// background a change of mode would stop the program once more).
+extern "C" void on_continue(int) {
+  const int saved_errno = errno;
+  if (restore_state.screen_active && getpid() == restore_state.owner && in_foreground()) {
+    tcsetattr(input_fd, TCSANOW, &suspend_state.program_mode);
+    suspend_state.continued = 1;
+  }
+  errno = saved_errno;
+}
+
+void catch_stop_and_continue(const termios& program_mode) {
+  suspend_state.program_mode = program_mode;
+  struct sigaction stop {};
+  stop.sa_handler = on_stop;
+  sigemptyset(&stop.sa_mask);
+  // No SA_RESTART: a read interrupted by the continue returns, so the prompt
+  // is drawn again at once.
+  stop.sa_flags = 0;
+  struct sigaction go_on = stop;
+  go_on.sa_handler = on_continue;
+  if (sigaction(SIGTSTP, nullptr, &suspend_state.previous_stop) != 0) return;
+  // A process started with Ctrl-Z ignored (no job control) keeps it ignored.
+  if (suspend_state.previous_stop.sa_handler == SIG_IGN) return;
+  if (sigaction(SIGCONT, &go_on, &suspend_state.previous_continue) != 0) return;
+  sigaction(SIGTSTP, &stop, nullptr);
+  suspend_state.installed = true;
+}
+
+void release_stop_and_continue() {
+  if (!suspend_state.installed) return;
+  sigaction(SIGTSTP, &suspend_state.previous_stop, nullptr);
+  sigaction(SIGCONT, &suspend_state.previous_continue, nullptr);
+  suspend_state.installed = false;
 }
 
 // At exit, what the console still holds goes out first; on a signal only
@@ -198,10 +274,12 @@ class PosixTerminal final : public Terminal {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(input_fd, TCSANOW, &raw);
+    catch_stop_and_continue(raw);
   }
 
   ~PosixTerminal() override {
     flush();
+    release_stop_and_continue();
     // No signal may find the state half restored.
     const HeldCleanupSignals held;
     restore_screen();
@@ -211,39 +289,59 @@ class PosixTerminal final : public Terminal {
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
   void clear() override {
-    put(colour_sequence(Colour::light_grey));
+    colour_ = colour_sequence(Colour::light_grey);
+    put(colour_);
     put("\x1b[2J\x1b[H");
     row_begun_ = false;
+    row_.clear();
+    last_row_.clear();
     flush();
   }
 
-  void set_colour(Colour colour) override { put(colour_sequence(colour)); }
+  void set_colour(Colour colour) override {
+    colour_ = colour_sequence(colour);
+    put(colour_);
+    if (row_begun_) row_ += colour_;
+  }
 
   void write(std::string_view text) override {
     if (text.empty()) return;
-    put(utf8_from_cp1252(text));
+    const std::string encoded = utf8_from_cp1252(text);
+    put(encoded);
+    if (!row_begun_) row_ = colour_;
+    row_ += encoded;
     row_begun_ = true;
   }
 
   // The terminal's output processing turns "\n" into CR LF.
   void end_row() override {
     put("\n");
+    if (row_begun_) last_row_ = std::exchange(row_, std::string());
     row_begun_ = false;
   }
 
   std::optional<std::string> read_key() override {
     flush();
+    // A continue before the wait found nothing drawn that it hid.
+    suspend_state.continued = 0;
     return take_key();
   }
 
   // The line is echoed here as it is taken, so a line typed ahead shows
   // just as one typed at the prompt.
   std::optional<std::string> read_line() override {
-    std::string line;
+    std::string& line = typed_;
+    line.clear();
+    // The echo of the line adds to the row; the prompt is the row before it.
+    line_prompt_ = row_begun_ ? row_ : colour_;
+    reading_line_ = true;
+    flush();
+    suspend_state.continued = 0;
     for (;;) {
       flush();
       const std::optional<std::string> key = take_key();
       if (!key) {
+        reading_line_ = false;
         if (line.empty()) return std::nullopt;
         // Ended without Enter: move on to the next row as Enter would.
         break;
@@ -258,16 +356,20 @@ class PosixTerminal final : public Terminal {
       } else if (typed == end_key_) {
         // As in the terminal's line mode, the end of the input on an empty
         // line; elsewhere it does nothing.
-        if (line.empty()) return std::nullopt;
+        if (line.empty()) {
+          reading_line_ = false;
+          return std::nullopt;
+        }
       } else if (line.size() < longest_line && (typed == '\t' || printable(*key) == *key)) {
         line += static_cast<char>(typed);
         // A tab shows as a blank, so that erasing it takes one column.
         write(typed == '\t' ? std::string(" ") : *key);
       }
     }
+    reading_line_ = false;
     end_row();
     flush();
-    return line;
+    return std::exchange(line, std::string());
   }
 
   void flush() override {
@@ -288,11 +390,38 @@ class PosixTerminal final : public Terminal {
   }
 
   // One byte of input; with a timeout, std::nullopt also when none came in time.
-  static std::optional<unsigned char> read_input_byte(int timeout_ms) {
+  // A continue after a stop draws the prompt again and goes on waiting.
+  std::optional<unsigned char> read_input_byte(int timeout_ms) {
     if (timeout_ms >= 0 && !wait_ready(input_fd, POLLIN, timeout_ms)) return std::nullopt;
-    char byte;
-    if (read_stdin(&byte, 1) != 1) return std::nullopt;
-    return static_cast<unsigned char>(byte);
+    for (;;) {
+      char byte;
+      const ssize_t count = ::read(input_fd, &byte, 1);
+      if (count == 1) return static_cast<unsigned char>(byte);
+      if (count == 0) return std::nullopt;
+      if (errno == EINTR) {
+        draw_again_if_continued();
+        continue;
+      }
+      if (would_block() && wait_ready(input_fd, POLLIN, -1)) continue;
+      return std::nullopt;
+    }
+  }
+
+  // What the shell wrote while the program was stopped stands below the
+  // prompt: it is drawn again on a row of its own, the line typed so far with
+  // it. A question whose row is ended is drawn with its row.
+  void draw_again_if_continued() {
+    if (!suspend_state.continued) return;
+    suspend_state.continued = 0;
+    std::string again = "\r\x1b[K";
+    if (reading_line_) {
+      again += line_prompt_ + colour_ + utf8_from_cp1252(typed_);
+    } else if (row_begun_) {
+      again += row_;
+    } else if (!last_row_.empty()) {
+      again += last_row_ + colour_ + "\n";
+    }
+    write_out(again.data(), again.size());
   }
 
   // A byte of input; one put back while looking at a key sequence comes first.
@@ -375,6 +504,15 @@ class PosixTerminal final : public Terminal {
   LiveConsole live_;
   std::string out_;
   bool row_begun_ = false;
+  // The colour in force, the current row as drawn (its colour first), the
+  // last row ended that held text, and the line being typed: what a
+  // continue draws again.
+  std::string colour_ = colour_sequence(Colour::light_grey);
+  std::string row_;
+  std::string last_row_;
+  std::string typed_;
+  std::string line_prompt_;
+  bool reading_line_ = false;
   // A byte read while looking at a key sequence that is a key of its own.
   std::optional<unsigned char> pending_byte_;
   // The last key was an ESC that came alone.

@@ -4,6 +4,7 @@
 // interface so that a run can be driven with files held in memory.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace korvale {
@@ -24,6 +25,13 @@ class ByteReader {
   /// Whether a folder text (a prefix ending with "\" or "/") names an
   /// existing folder.
   virtual bool folder_exists(const std::string& folder) = 0;
+  /// The size in bytes of an existing file; std::nullopt when it cannot be
+  /// told (no such file, or this reader does not know).
+  virtual std::optional<long> file_size(const std::string& /*file*/) { return std::nullopt; }
+  /// Rows (separated by "\n") that tell where a folder text was looked for
+  /// when that is not plain from the text (POSIX: a drive letter stands for a
+  /// folder of the Wine prefix); empty otherwise.
+  virtual std::string where_looked_for(const std::string& /*folder*/) { return {}; }
 };
 
 }  // namespace korvale

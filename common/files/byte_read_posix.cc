@@ -8,6 +8,7 @@
 
 #include "fatal_error.h"
 #include "name_cache_posix.h"
+#include "text.h"
 
 namespace korvale {
 
@@ -29,6 +30,22 @@ bool PosixByteReader::file_exists(const std::string& file) {
 bool PosixByteReader::folder_exists(const std::string& folder) {
   const HostName host = names_.find(folder);
   return host.exists && (host.name.empty() || names_.is_folder(host.folder, host.name));
+}
+
+std::optional<long> PosixByteReader::file_size(const std::string& file) {
+  const HostName host = names_.find(file);
+  struct stat status {};
+  if (!host.exists || stat(host.path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return static_cast<long>(status.st_size);
+}
+
+std::string PosixByteReader::where_looked_for(const std::string& folder) {
+  const bool drive = folder.size() >= 2 && folder[1] == ':' &&
+                     ((folder[0] >= 'A' && folder[0] <= 'Z') || (folder[0] >= 'a' && folder[0] <= 'z'));
+  if (!drive) return {};
+  const std::string prefix = wine_prefix();
+  return "It was looked for in " + cp1252_from_utf8(names_.find(folder).path) +
+         "\n(WINEPREFIX chooses the Wine prefix, now " + cp1252_from_utf8(prefix) + ").";
 }
 
 int PosixByteReader::read_byte(const std::string& file, long position) {

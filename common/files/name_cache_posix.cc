@@ -1,15 +1,19 @@
 #include "name_cache_posix.h"
 
 #include <dirent.h>
-#include <pwd.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "dos_names.h"
+#include "fatal_error.h"
+#include "posix_calls.h"
 #include "text.h"
 
 namespace korvale {
@@ -20,21 +24,15 @@ bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-std::string wine_prefix() {
-  if (const char* prefix = std::getenv("WINEPREFIX"); prefix != nullptr && *prefix != '\0') return prefix;
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || *home == '\0') {
-    const passwd* user = getpwuid(getuid());
-    home = user != nullptr ? user->pw_dir : "";
-  }
-  return std::string(home) + "/.wine";
-}
-
 /// One spelling for each folder, so that names told of reach the kept ones.
 std::string key_of(std::string_view folder) {
   if (folder == ".") return {};
   while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
   return std::string(folder);
+}
+
+[[noreturn]] void cannot_read(const std::string& folder) {
+  throw FatalError("The folder " + usable(folder) + " could not be read", std::strerror(errno));
 }
 
 bool is_dot_name(std::string_view name) { return name == "." || name == ".."; }
@@ -45,6 +43,18 @@ bool stat_is_folder(const std::string& path) {
 }
 
 }  // namespace
+
+std::string wine_prefix() {
+  if (const char* prefix = std::getenv("WINEPREFIX"); prefix != nullptr && *prefix != '\0') return prefix;
+  // The static programs cannot ask the user database for the home folder
+  // (that needs the system's shared libraries at run time).
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') {
+    throw FatalError("Neither WINEPREFIX nor HOME is set",
+                     "A folder with a drive letter is found in the Wine prefix: set one of them.");
+  }
+  return std::string(home) + "/.wine";
+}
 
 std::string usable(const std::string& folder) { return folder.empty() ? "." : folder; }
 
@@ -58,11 +68,31 @@ FolderNameCache::Folder& FolderNameCache::folder(const std::string& path) {
   const std::string key = key_of(path);
   const auto known = folders_.find(key);
   if (known != folders_.end()) return known->second;
-  Folder& read = folders_[key];
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(usable(key).c_str()), closedir);
-  if (!dir) return read;
+  Folder read;
+  const int descriptor = posix_calls.open(usable(key).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (descriptor < 0) {
+    // A folder that may be passed but not listed, or none: its names are
+    // unknown. Anything else is an error that a lookup must not take for an
+    // empty folder.
+    if (errno == EACCES || errno == EPERM || errno == ENOENT || errno == ENOTDIR) return folders_[key];
+    cannot_read(key);
+  }
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(descriptor), closedir);
+  if (!dir) {
+    const int error = errno;
+    close(descriptor);
+    errno = error;
+    cannot_read(key);
+  }
   read.readable = true;
-  while (const dirent* found = readdir(dir.get())) {
+  for (;;) {
+    // readdir gives null both at the end and on an error; only errno tells.
+    errno = 0;
+    const dirent* found = readdir(dir.get());
+    if (found == nullptr) {
+      if (errno != 0) cannot_read(key);
+      break;
+    }
     const std::string_view name = found->d_name;
     if (is_dot_name(name)) continue;
     const Type type = found->d_type == DT_REG   ? Type::file
@@ -70,7 +100,7 @@ FolderNameCache::Folder& FolderNameCache::folder(const std::string& path) {
                                                 : Type::unknown;
     read.entries[folded(name)].push_back({std::string(name), type});
   }
-  return read;
+  return folders_[key] = std::move(read);
 }
 
 FolderNameCache::Entry* FolderNameCache::entry(const std::string& folder_path, std::string_view name) {
@@ -219,7 +249,10 @@ FolderNameCache::Resolved FolderNameCache::resolve_folder(std::string_view folde
 
 HostName FolderNameCache::find(std::string_view dos_name) {
   const bool drive = dos_name.size() >= 2 && dos_name[1] == ':' && is_ascii_letter(dos_name[0]);
-  const std::size_t start = last_component_start(dos_name);
+  std::size_t start = last_component_start(dos_name);
+  // "." and ".." name folders, as "EAW\" does: "..\" written without its
+  // final separator is "..", and a COPY to it copies into that folder.
+  if (is_dot_name(dos_name.substr(start))) start = dos_name.size();
   const Resolved folder_found = resolve_folder(dos_name.substr(0, start), drive ? dos_name.substr(0, 2) : "");
   const std::string_view last = dos_name.substr(start);
   HostName host;
@@ -233,9 +266,7 @@ HostName FolderNameCache::find(std::string_view dos_name) {
   }
   std::string name = utf8_from_cp1252(last);
   if (folder_found.found) {
-    if (is_dot_name(name)) {
-      host.exists = true;
-    } else if (std::optional<std::string> existing = component(folder_found.path, name, false)) {
+    if (std::optional<std::string> existing = component(folder_found.path, name, false)) {
       name = std::move(*existing);
       host.exists = true;
     }

@@ -34,6 +34,10 @@ std::string joined(const std::string& folder, std::string_view name);
 /// A host folder as the system takes it: "" is the current folder.
 std::string usable(const std::string& folder);
 
+/// The Wine prefix whose drive folders "X:" names stand for: WINEPREFIX, or
+/// "$HOME/.wine". Throws FatalError when neither is set.
+std::string wine_prefix();
+
 /// The names of the folders a run looks into. A folder is read once, at its
 /// first lookup, and its names are kept, folded for letter case, for the rest
 /// of the run, so that a lookup reads no folder. What may change a folder

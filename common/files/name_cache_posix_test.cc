@@ -3,12 +3,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "dos_names.h"
+#include "expect_fatal.h"
 #include "name_cache_posix.h"
+#include "posix_calls.h"
 #include "scratch_folder.h"
 
 namespace korvale {
@@ -16,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ScratchFolder;
+using testing::throws_fatal;
 using testing::write_file;
 
 class DosPathTest : public ::testing::Test {
@@ -81,9 +86,14 @@ TEST_F(DosPathTest, RelativeNamesStartInTheCurrentFolder) {
   EXPECT_EQ(names_.find("INNER.dat").path, "inner.dat");
   EXPECT_EQ(names_.find_folder("INNER.dat"), ".");
   EXPECT_EQ(names_.find_folder("..\\*.*"), "..");
-  const HostName folder = names_.find("..\\");
-  EXPECT_TRUE(folder.exists);
-  EXPECT_EQ(folder.path, "..");
+  for (const auto& [text, path] :
+       {std::pair{"..\\", ".."}, {"..", ".."}, {".", "."}, {"..\\..", "../.."}, {"..\\Sub\\.", "../Sub/."}}) {
+    SCOPED_TRACE(text);
+    const HostName folder = names_.find(text);
+    EXPECT_TRUE(folder.exists);
+    EXPECT_TRUE(folder.name.empty()) << "it names a folder";
+    EXPECT_EQ(folder.path, path);
+  }
 }
 
 TEST_F(DosPathTest, DriveLettersAreWineDriveFolders) {
@@ -171,6 +181,42 @@ TEST_F(DosPathTest, NothingIsAbsentInAFolderThatCannotBeListed) {
   EXPECT_FALSE(names_.is_absent(eaw, "Targets.dat"));
   EXPECT_TRUE(names_.find(dos("EAW\\FRNTLINE.DAT")).exists) << "the exact name is still found";
   fs::permissions(root() / "EAW", fs::perms::owner_all);
+}
+
+// The error the open of a folder "EAW" fails with, in the test below.
+int eaw_open_error = 0;
+
+int open_failing_for_eaw(const char* path, int flags, mode_t mode) {
+  if (fs::path(path).filename() == "EAW") {
+    errno = eaw_open_error;
+    return -1;
+  }
+  return system_calls.open(path, flags, mode);
+}
+
+TEST_F(DosPathTest, AFolderThatCannotBeOpenedIsUnlistedOnlyWhenItMayNotBeListed) {
+  const std::string eaw = (root() / "EAW").string();
+  posix_calls.open = open_failing_for_eaw;
+  for (const int error : {EACCES, EPERM}) {
+    SCOPED_TRACE(error);
+    eaw_open_error = error;
+    FolderNameCache names;
+    EXPECT_FALSE(names.is_absent(eaw, "Targets.dat"));
+    EXPECT_TRUE(names.find(dos("EAW\\FRNTLINE.DAT")).exists) << "the exact name is still found";
+  }
+  for (const int error : {EIO, ENOMEM, EMFILE}) {
+    SCOPED_TRACE(error);
+    eaw_open_error = error;
+    FolderNameCache names;
+    errno = error;
+    const std::string reason = std::strerror(error);
+    EXPECT_TRUE(throws_fatal([&] { names.find(dos("EAW\\frntline.dat")); },
+                             "The folder " + eaw + " could not be read", reason));
+    EXPECT_TRUE(throws_fatal([&] { names.is_absent(eaw, "Targets.dat"); },
+                             "The folder " + eaw + " could not be read", reason))
+        << "an error is not kept as an unlisted folder";
+  }
+  posix_calls = system_calls;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "fatal.h"
 
+#include <string_view>
+
 #include "console.h"
 #include "exit_status.h"
 
@@ -21,7 +23,13 @@ int run_guarded(Screen& screen, const std::function<int()>& body) {
   } catch (const FatalError& error) {
     start_row(screen);
     screen.print_line(error.what());
-    if (!error.cause().empty()) screen.print_line(error.cause());
+    // A cause of several rows holds them separated by '\n'.
+    std::string_view cause = error.cause();
+    while (!cause.empty()) {
+      const std::size_t end = cause.find('\n');
+      screen.print_line(cause.substr(0, end));
+      cause = end == std::string_view::npos ? std::string_view() : cause.substr(end + 1);
+    }
     screen.print_line("Hit any key to return to system");
     input_ended = !screen.wait_any_key();
   } catch (const InputEnded&) {

@@ -5,16 +5,48 @@
 
 #include "console_window.h"
 #include "fatal.h"
+#include "text.h"
+#include "usage.h"
 
 namespace korvale {
 
-int run_program(const RunFlow& run) {
+int run_program(const RunFlow& run, RunOptions options) {
   // Before the interpreter puts other programs on the console.
   const bool window_closes = console_window_closes_at_exit();
-  const std::unique_ptr<SystemOwner> owner = make_process_system();
+  const std::unique_ptr<SystemOwner> owner = make_process_system(options);
   System& system = owner->system();
-  const int status = run_in_window(system.screen, window_closes, [&] { return run(system); });
+  const int status = run_in_window(system.screen, window_closes, [&] { return run_recorded(system, run); });
   system.screen.flush();
+  return status;
+}
+
+void open_run_log(System& system, const std::string& simulator, std::string_view program) {
+  // A dry run changes nothing, so it sets nothing up that the log could tell.
+  if (system.dry_run != nullptr) return;
+  const FoundOperand folder = system.folder.names.find(simulator);
+  if (folder.kind == FoundOperand::Kind::folder) system.log.open(folder.folder, program, program_version());
+}
+
+int run_recorded(System& system, const RunFlow& run) {
+  RunLog& log = system.log;
+  int status = exit_ok;
+  try {
+    status = run(system);
+  } catch (const FatalError& error) {
+    std::string how = std::string("stopped on a fatal error: ") + error.what();
+    if (!error.cause().empty()) how += ": " + error.cause();
+    log.end(how);
+    throw;
+  } catch (const InputEnded&) {
+    log.end("stopped: its input ended");
+    throw;
+  }
+  const int failed = log.lines_failed();
+  if (failed == 0) {
+    log.end("finished");
+  } else {
+    log.end("finished, " + std::to_string(failed) + (failed == 1 ? " line failed" : " lines failed"));
+  }
   return status;
 }
 
@@ -44,22 +76,105 @@ int run_in_window(Screen& screen, bool window_closes_at_exit, const std::functio
 
 namespace {
 
-void warn(Screen& screen, std::string_view warning, const std::vector<std::string>& lines) {
-  if (lines.empty()) return;
-  screen.set_colour(Colour::red);
-  screen.print_line(warning);
-  for (const std::string& line : lines) screen.print_line("  " + line);
-  screen.set_colour(Colour::light_grey);
+/// The failed lines of one verb under their warning, each with the rows of
+/// its reason below it.
+void warn(Screen& screen, std::string_view warning, const std::vector<FailedLine>& failures, Command::Verb verb) {
+  bool warned = false;
+  for (const FailedLine& failure : failures) {
+    if (failure.command.verb != verb) continue;
+    if (!warned) {
+      screen.set_colour(Colour::red);
+      screen.print_line(warning);
+      warned = true;
+    }
+    screen.print_line("  " + failure.command.line());
+    std::string_view reason = failure.reason;
+    while (!reason.empty()) {
+      const std::size_t end = reason.find('\n');
+      screen.print_line("      " + std::string(reason.substr(0, end)));
+      reason = end == std::string_view::npos ? std::string_view() : reason.substr(end + 1);
+    }
+  }
+  if (warned) screen.set_colour(Colour::light_grey);
 }
 
 }  // namespace
 
-int finish(Screen& screen, const CommandRunner& runner, int blank_lines_before) {
-  warn(screen, " Warning : these commands failed, so some files were not installed :", runner.failed_copies());
-  warn(screen, " Warning : these commands failed, so some old files are still there :", runner.failed_erases());
+bool any_failed(const CommandRunner& runner) { return !runner.failures().empty(); }
+
+int finish(Screen& screen, const CommandRunner& runner, int blank_lines_before, std::string_view program) {
+  const std::vector<FailedLine>& failures = runner.failures();
+  warn(screen, " Warning : these commands failed, so some files were not installed :", failures,
+       Command::Verb::copy);
+  warn(screen, " Warning : these commands failed, so some old files are still there :", failures,
+       Command::Verb::erase);
+  if (any_failed(runner)) {
+    screen.print_line(" Check that the add-on folder holds all its files, then run " + std::string(program) +
+                      " again.");
+  }
   screen.sign_off(blank_lines_before);
-  const bool failed = !runner.failed_copies().empty() || !runner.failed_erases().empty();
-  return failed ? exit_commands_failed : exit_ok;
+  return any_failed(runner) ? exit_commands_failed : exit_ok;
+}
+
+namespace {
+
+/// A row that starts with `what` and goes on with the names, broken into
+/// further rows, indented deeper, where the screen would break them.
+void print_names(Screen& screen, std::string_view what, const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  constexpr std::size_t last_column = 79;
+  const std::string indent(10, ' ');
+  std::string row = "      " + std::string(what);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string name = cp1252_from_utf8(names[i]) + (i + 1 < names.size() ? "," : "");
+    if (row.size() + 1 + name.size() > last_column && row.size() > indent.size()) {
+      screen.print_line(row);
+      row = indent + name;
+    } else {
+      row += " " + name;
+    }
+  }
+  screen.print_line(row);
+}
+
+std::string files(std::size_t count) { return std::to_string(count) + (count == 1 ? " file" : " files"); }
+
+}  // namespace
+
+int finish_dry_run(Screen& screen, const DryRunInterpreter& dry_run, int blank_lines_before,
+                   std::string_view program) {
+  std::size_t added = 0;
+  std::size_t overwritten = 0;
+  std::size_t erased = 0;
+  std::size_t failing = 0;
+  for (const DryRunLine& line : dry_run.lines()) {
+    screen.print_line("  " + line.line);
+    if (!line.refusal.empty()) {
+      screen.set_colour(Colour::red);
+      screen.print_line("      would fail: " + line.refusal);
+      screen.set_colour(Colour::light_grey);
+      ++failing;
+      continue;
+    }
+    if (line.added.empty() && line.overwritten.empty() && line.erased.empty()) {
+      screen.print_line("      changes nothing");
+    }
+    print_names(screen, "adds", line.added);
+    print_names(screen, "overwrites", line.overwritten);
+    print_names(screen, "erases", line.erased);
+    added += line.added.size();
+    overwritten += line.overwritten.size();
+    erased += line.erased.size();
+  }
+  screen.blank_lines(1);
+  std::string totals = " In all: " + files(added) + " added, " + std::to_string(overwritten) + " overwritten, " +
+                       std::to_string(erased) + " erased";
+  if (failing > 0) totals += "; " + std::to_string(failing) + (failing == 1 ? " line" : " lines") + " would fail";
+  screen.print_line(totals + ".");
+  screen.print_line(" This was a dry run: nothing was changed or kept.");
+  screen.print_line(" Run " + std::string(program) + " without --dry-run to make these changes.");
+  screen.sign_off(blank_lines_before);
+  return exit_ok;
 }
 
 }  // namespace korvale

@@ -3,6 +3,7 @@
 // What the three programs do alike at their start and end.
 
 #include <functional>
+#include <string_view>
 
 #include "commands.h"
 #include "console.h"
@@ -17,9 +18,20 @@ namespace korvale {
 /// exit status. Fatal errors are thrown.
 using RunFlow = std::function<int(System& system)>;
 
-/// Runs a program on this process's System and returns its exit status
-/// (fatal errors handled).
-int run_program(const RunFlow& run);
+/// Runs a program on this process's System, made for `options`, and returns
+/// its exit status (fatal errors handled).
+int run_program(const RunFlow& run, RunOptions options = {});
+
+/// Opens the run log of `program` in the store of the simulator folder (as
+/// the path block names it), when that folder is there; a dry run logs
+/// nothing.
+void open_run_log(System& system, const std::string& simulator, std::string_view program);
+
+/// Runs a program's flow and records how it ended in the run log, unless the
+/// flow did: "finished", with the count of failed lines when any failed;
+/// "stopped on a fatal error: ..."; "stopped: its input ended". Fatal
+/// errors and input that ended are passed on.
+int run_recorded(System& system, const RunFlow& run);
 
 /// Runs a program body with its fatal errors handled (run_guarded) and
 /// returns its status. When the console window closes at exit, the last
@@ -28,10 +40,23 @@ int run_program(const RunFlow& run);
 /// already, so it gets no second wait.
 int run_in_window(Screen& screen, bool window_closes_at_exit, const std::function<int()>& body);
 
+/// Whether any line of the run failed: the closing sentence then says the
+/// set-up is incomplete instead of ready.
+bool any_failed(const CommandRunner& runner);
+
 /// The end of a closing screen: in red, the COPY lines that failed (their
 /// files were not installed), then the ERASE lines that failed (old files are
-/// still there), one a row; then the sign-off after `blank_lines_before`
-/// blank lines. Returns the exit status of the run.
-int finish(Screen& screen, const CommandRunner& runner, int blank_lines_before);
+/// still there), one a row with the rows of its reason below it; when any
+/// failed, what to do, naming `program` to run again; then the sign-off after
+/// `blank_lines_before` blank lines. Returns the exit status of the run.
+int finish(Screen& screen, const CommandRunner& runner, int blank_lines_before, std::string_view program);
+
+/// The closing screen of a dry run, below the program's own heading: every
+/// line with the names it would add, overwrite and erase in the folder it
+/// changes (or why it would fail), then the totals and that nothing was
+/// changed, naming `program` to run without --dry-run; then the sign-off
+/// after `blank_lines_before` blank lines. Returns exit_ok.
+int finish_dry_run(Screen& screen, const DryRunInterpreter& dry_run, int blank_lines_before,
+                   std::string_view program);
 
 }  // namespace korvale

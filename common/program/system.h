@@ -5,12 +5,17 @@
 // to the run flow. Tests put one together from doubles.
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "byte_read.h"
 #include "clock.h"
 #include "console.h"
+#include "dry_run.h"
+#include "folder_lock.h"
 #include "interpreter.h"
 #include "name_lookup.h"
+#include "run_log.h"
 #include "store_files.h"
 
 namespace korvale {
@@ -32,7 +37,34 @@ struct System {
   FolderFiles folder;
   /// Seeds every random draw.
   Clock& clock;
+  /// One program at a time on a simulator folder.
+  FolderLocks& locks;
+  /// The run log in the store of originals, over the platform's log file work.
+  RunLog& log;
+  /// Set for a dry run: it is the interpreter then, in place of the keep and
+  /// the platform's interpreter, and holds what each line would do.
+  DryRunInterpreter* dry_run = nullptr;
 };
+
+/// How a program was asked to run.
+struct RunOptions {
+  /// --dry-run: nothing is changed or kept; the closing screen lists what
+  /// each line would change.
+  bool dry_run = false;
+};
+
+/// The step every run flow takes once its folders are checked, before its
+/// first question: the simulator folder locked for the rest of the process.
+/// FatalError when another set-up or restore holds it. Taking it again on a
+/// later pass does nothing.
+void lock_simulator_folder(System& system, const std::string& simulator);
+
+/// A test hook, out of the way of every real run: when the environment
+/// variable KORVALE_TEST_PAUSE is "<point>:<folder>" and names `point`, the
+/// program makes the file "paused" in that folder and waits until a file "go"
+/// stands beside it, so that a test can run a second program at a known point
+/// of the first. Points: "locked" (the simulator folder just locked).
+void pause_for_test(std::string_view point);
 
 /// What owns the backends of a System.
 class SystemOwner {
@@ -42,8 +74,9 @@ class SystemOwner {
 };
 
 /// This process's System: the console, the platform's byte read, its
-/// interpreter behind the keep, its folder file work and the clock. On POSIX
-/// every backend looks names up through one name cache, owned here.
-std::unique_ptr<SystemOwner> make_process_system();
+/// interpreter behind the keep (or, for a dry run, the dry run over its name
+/// lookup), its folder file work, the clock and the run log. On POSIX every
+/// backend looks names up through one name cache, owned here.
+std::unique_ptr<SystemOwner> make_process_system(RunOptions options = {});
 
 }  // namespace korvale

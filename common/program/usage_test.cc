@@ -17,11 +17,15 @@ constexpr ProgramUsage usage{"tryout",
 
 // The whole usage of `usage`, row for row.
 constexpr const char* expected_usage =
-    "Usage: tryout [--help | --version]\n"
+    "Usage: tryout [--help | --version | --status]\n"
     "\n"
     "Does one thing in the EAW folder.\n"
     "\n"
     "It erases Old*.dat there.\n"
+    "\n"
+    "With --status it tells what is set up in the EAW folder, by which program and\n"
+    "when, whether that run finished, and the last runs from the run log, runs.log\n"
+    "in \"Korvale originals\". It changes nothing and asks nothing.\n"
     "\n"
     "Run it from the add-on folder, beside ListOR.fil: that file tells where the\n"
     "EAW folder, its campaign saves and the add-on are.\n"
@@ -31,7 +35,7 @@ constexpr const char* expected_usage =
     "  1  one or more command lines failed (listed in red at the end)\n"
     "  2  it stopped on an error, or its input ended\n"
     "\n"
-    "More in README.md, or README-windows.txt on Windows, beside the programs.\n";
+    "More in README-linux.txt, or README-windows.txt on Windows, beside the programs.\n";
 
 struct Answer {
   std::optional<int> status;
@@ -91,9 +95,9 @@ TEST(Usage, AnyOtherArgumentGetsTheUsageOnStandardErrorAndStatus2) {
       {{"-v"}, "tryout: unknown argument -v"},
       {{"--version=1"}, "tryout: unknown argument --version=1"},
       {{""}, "tryout: unknown argument "},
-      {{"--help", "--version"}, "tryout: one argument at most, --help or --version"},
-      {{"--help", "extra"}, "tryout: one argument at most, --help or --version"},
-      {{"12/05/40", "F"}, "tryout: one argument at most, --help or --version"},
+      {{"--help", "--version"}, "tryout: one argument at most, --help, --version or --status"},
+      {{"--help", "extra"}, "tryout: one argument at most, --help, --version or --status"},
+      {{"12/05/40", "F"}, "tryout: one argument at most, --help, --version or --status"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first_line);
@@ -102,6 +106,51 @@ TEST(Usage, AnyOtherArgumentGetsTheUsageOnStandardErrorAndStatus2) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, std::string(c.first_line) + "\n\n" + expected_usage);
   }
+}
+
+// A program that takes --dry-run runs with it, says so in its usage, and
+// names it among the arguments it takes; another refuses it.
+TEST(Usage, DryRunIsARunForTheProgramsThatTakeIt) {
+  constexpr ProgramUsage dry{.name = "tryout", .description = "Does one thing in the EAW folder.\n", .dry_run = true};
+  for (const char* argument : {"--dry-run", "-n"}) {
+    SCOPED_TRACE(argument);
+    std::ostringstream out, err;
+    const std::vector<const char*> arguments{argument};
+    EXPECT_EQ(answer_arguments(dry, arguments, out, err), std::nullopt);
+    EXPECT_EQ(out.str() + err.str(), "");
+    const char* argv[] = {"tryout", argument, nullptr};
+    EXPECT_TRUE(run_options(dry, 2, argv).dry_run);
+    EXPECT_FALSE(run_options(usage, 2, argv).dry_run);
+    EXPECT_EQ(answer(arguments).status, 2) << "a program without a dry run refuses it";
+  }
+  const char* alone[] = {"tryout", nullptr};
+  EXPECT_FALSE(run_options(dry, 1, alone).dry_run);
+  const char* twice[] = {"tryout", "-n", "-n", nullptr};
+  EXPECT_FALSE(run_options(dry, 3, twice).dry_run);
+
+  std::ostringstream out, err;
+  const std::vector<const char*> help{"--help"};
+  EXPECT_EQ(answer_arguments(dry, help, out, err), 0);
+  const std::string text = out.str();
+  EXPECT_EQ(text.substr(0, text.find('\n')), "Usage: tryout [--help | --version | --status | --dry-run]");
+  EXPECT_NE(text.find("With --dry-run (or -n) it asks and draws the same"), std::string::npos) << text;
+  std::istringstream rows(text);
+  for (std::string row; std::getline(rows, row);) EXPECT_LE(row.size(), 80u) << row;
+  const std::vector<const char*> extra{"-n", "x"};
+  EXPECT_EQ(answer_arguments(dry, extra, out, err), 2);
+  EXPECT_EQ(err.str().substr(0, err.str().find('\n')), "tryout: one argument at most, --help, --version, --status or --dry-run");
+}
+
+TEST(Usage, StatusIsAskedForOnlyAlone) {
+  const char* alone[] = {"tryout", "--status", nullptr};
+  EXPECT_TRUE(asks_for_status(2, alone));
+  const char* with_more[] = {"tryout", "--status", "x", nullptr};
+  EXPECT_FALSE(asks_for_status(3, with_more));
+  const char* other[] = {"tryout", "--STATUS", nullptr};
+  EXPECT_FALSE(asks_for_status(2, other));
+  EXPECT_FALSE(asks_for_status(1, alone));
+  // With another argument it is one too many.
+  EXPECT_EQ(answer({"--status", "x"}).status, 2);
 }
 
 TEST(Usage, MainsArgumentsLeaveOutTheProgramName) {

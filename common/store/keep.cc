@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "dos_names.h"
 #include "line_effects.h"
+#include "text.h"
 
 namespace korvale {
 
@@ -20,8 +22,23 @@ std::optional<LineNames> line_names(const Command& command, NameLookup& names) {
   return line;
 }
 
+namespace {
+
+/// The first of the files an ERASE was to remove that is still there.
+std::optional<std::string> file_left(NameLookup& names, const LineNames& line) {
+  const std::vector<std::vector<std::string>> found = names.files_named(line.folder, line.erased);
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (std::find(found[i].begin(), found[i].end(), line.erased[i]) != found[i].end()) return line.erased[i];
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 int KeepingInterpreter::execute(const Command& command) {
-  if (const std::optional<LineNames> line = line_names(command, names_)) {
+  failure_reason_.clear();
+  const std::optional<LineNames> line = line_names(command, names_);
+  if (line) {
     std::unique_ptr<Store>& store = stores_[line->folder];
     if (!store) store = std::make_unique<Store>(names_, files_, line->folder);
     // What the built-in commands refuse they do not write.
@@ -29,7 +46,17 @@ int KeepingInterpreter::execute(const Command& command) {
     store->keep(line->written, line->erased,
                 effects.refusal ? std::span<const FileCopy>{} : std::span<const FileCopy>(effects.copies));
   }
-  return interpreter_.execute(command);
+  const int status = interpreter_.execute(command);
+  if (status != 0 || !line || line->erased.empty()) return status;
+  if (const std::optional<std::string> left = file_left(names_, *line)) {
+    // The file as the line names it: the pattern's folder part, then the name.
+    const std::string_view folder_part =
+        std::string_view(command.source).substr(0, last_component_start(command.source));
+    failure_reason_ =
+        "Cannot erase " + std::string(folder_part) + cp1252_from_utf8(*left) + ": it is still there";
+    return 1;
+  }
+  return status;
 }
 
 }  // namespace korvale

@@ -41,15 +41,22 @@ class KeepingInterpreter : public Interpreter {
       : interpreter_(interpreter), names_(names), files_(files) {}
 
   /// Keeps, then runs the line. Throws FatalError (cannot_keep) without
-  /// running the line when something cannot be kept.
+  /// running the line when something cannot be kept. An ERASE after which a
+  /// file it was to erase is still there has failed, whatever status the
+  /// interpreter gave (cmd.exe gives 0 when a read-only file stays): its
+  /// status is then 1.
   int execute(const Command& command) override;
   std::string_view unsafe_characters() const override { return interpreter_.unsafe_characters(); }
-  std::string failure_reason() const override { return interpreter_.failure_reason(); }
+  std::string failure_reason() const override {
+    return failure_reason_.empty() ? interpreter_.failure_reason() : failure_reason_;
+  }
 
  private:
   Interpreter& interpreter_;
   NameLookup& names_;
   StoreFiles& files_;
+  /// Why the last line failed when the interpreter said it succeeded.
+  std::string failure_reason_;
   /// One store per folder that lines change, read once per run.
   std::map<std::string, std::unique_ptr<Store>> stores_;
 };

@@ -422,6 +422,8 @@ void Store::tidy() {
 
 void Store::drop_store() {
   if (store_made_) files_.erase(store_, manifest_name).ignore_failure();
+  // The run log is the programs' own, and goes with the store.
+  files_.erase(store_, run_log_name).ignore_failure();
   files_.remove_folder(kept_).ignore_failure();
   files_.remove_folder(store_).ignore_failure();
   store_made_ = false;

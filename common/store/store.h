@@ -34,6 +34,7 @@
 
 #include "line_effects.h"
 #include "manifest.h"
+#include "run_log.h"
 #include "name_lookup.h"
 #include "store_files.h"
 
@@ -42,8 +43,6 @@ namespace korvale {
 inline constexpr std::string_view store_folder_name = "Korvale originals";
 inline constexpr std::string_view kept_folder_name = "files";
 inline constexpr std::string_view manifest_name = "manifest.txt";
-/// The programs' run log in the store folder.
-inline constexpr std::string_view run_log_name = "runs.log";
 
 /// The message of the fatal error when a file cannot be kept.
 inline constexpr const char* cannot_keep = "The simulator's own files could not be kept";

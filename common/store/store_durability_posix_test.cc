@@ -246,6 +246,7 @@ TEST_F(StoreDurabilityTest, ARestoreFlushesWhatItPutBackBeforeTheListAndTheListB
                 "unlink " + kept_path + "/Model1.flt",
                 "unlink " + kept_path + "/Model2.flt",
                 "unlink " + store_path + "/manifest.txt",
+                "unlink " + store_path + "/runs.log",
                 "rmdir " + kept_path,
                 "rmdir " + store_path,
             }));

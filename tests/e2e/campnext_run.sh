@@ -31,14 +31,19 @@ for f in "${type_folders[@]}"; do
 done
 [ "$(names_in "$eaw/SAVE")" = CareerXX.sve ] || fail "the save folder changed"
 
-# Again without the campaign files: they read as zeros and are not created.
+# Again without the campaign files: the run stops before anything changes,
+# and no campaign file is created.
 rm "$add/CareerXX.sve" "$add/CareerXX.fil" "$eaw/SAVE/CareerXX.sve" "$scratch/status"
+before=$(cd "$eaw" && find . -type f -exec cksum {} + | LC_ALL=C sort)
 tmux -L "$socket" kill-server
 socket=$socket-again
 start_on_terminal "$program"
-wait_for "Orvandel"
-[ "$(exit_status)" = 0 ] || fail "exit status $(cat "$scratch/status") without campaign files"
-screen_text | grep -qx '      Current date :     0' || fail "a missing campaign file does not show the date 0"
-[ -z "$(names_in "$eaw/SAVE")" ] || fail "a campaign save was created in the save folder"
+wait_for "Hit any key to return to system"
+screen_text | grep -qx "There is no campaign of the add-on in .*: start one in EAW first\." ||
+  fail "no message for the missing campaign"
+type_keys Space
+[ "$(exit_status)" = 2 ] || fail "exit status $(cat "$scratch/status") without campaign files"
+[ "$(cd "$eaw" && find . -type f -exec cksum {} + | LC_ALL=C sort)" = "$before" ] ||
+  fail "the simulator folder changed without a campaign"
 ! names_in "$add" | grep -qi '^career' || fail "a campaign file was created in the add-on folder"
 echo "campnext run: ok"

@@ -65,3 +65,31 @@ expect_consistent_store() {
     esac
   done <"$store/manifest.txt"
 }
+
+# write_list FOLDER LINE...: the store's list in FOLDER's store as the programs
+# write it: the lines given ("kept NAME", "brought NAME"), a "wrote" line for
+# each of their names whose file is in FOLDER now (the add-on's, then), and the
+# last line with the count of the lines and the checksum (FNV-1a) before it.
+write_list() {
+  local folder=$1 store line body count=0 hash=2166136261 byte stamp time
+  shift
+  store=$(store_of "$folder")
+  body="# Korvale originals"$'\n'
+  for line in "$@"; do
+    body+="$line"$'\n'
+    count=$((count + 1))
+  done
+  for line in "$@"; do
+    line=${line#* }
+    [[ -f "$folder/$line" ]] || continue
+    stamp=$(stat -c '%s %.9Y' "$folder/$line")
+    time=${stamp#* }
+    body+="wrote ${stamp%% *} ${time/./} $line"$'\n'
+    count=$((count + 1))
+  done
+  for byte in $(printf '%s' "$body" | od -An -v -tu1); do
+    hash=$((((hash ^ byte) * 16777619) & 0xFFFFFFFF))
+  done
+  printf '%s' "$body" >"$store/manifest.txt"
+  printf 'end %d %08x\n' "$count" "$hash" >>"$store/manifest.txt"
+}

@@ -40,16 +40,22 @@ while IFS= read -r name; do
   grep -qxF "kept $name" "$store/manifest.txt" || fail "$name changed but was not kept"
 done <<<"$changed"
 
-# Runs whose names the store knows write nothing into it.
-state_of "$store" >"$scratch/store"
+# Runs whose names the store knows write nothing into it but their records
+# in the run log.
+state_of "$store" | grep -v '^runs\.log|' >"$scratch/store"
+runs=$(grep -c ': started, version ' "$store/runs.log")
 run "$daysetup" '12/05/40\nF\nC\nD\n'
 run "$campnext" ''
-diff -u "$scratch/store" <(state_of "$store") || fail "a run on known names changed the store"
+diff -u "$scratch/store" <(state_of "$store" | grep -v '^runs\.log|') || fail "a run on known names changed the store"
+[ "$(grep -c ': started, version ' "$store/runs.log")" -eq $((runs + 2)) ] || fail "the run log lacks the two runs"
+tail -n 1 "$store/runs.log" | grep -qE ' campnext: finished' || fail "the run log does not say campnext finished"
 
-state_of "$eaw" >"$scratch/set-up"
+state_of "$eaw" | grep -v '^Korvale originals/runs\.log|' >"$scratch/set-up"
 run "$restore" 'xqN'
 grep -q ' Restore <Y> or leave everything as it is <N> ? ' "$scratch/out" || fail "no question"
-diff -u "$scratch/set-up" <(state_of "$eaw") || fail "N changed the simulator folder"
+diff -u "$scratch/set-up" <(state_of "$eaw" | grep -v '^Korvale originals/runs\.log|') ||
+  fail "N changed the simulator folder"
+tail -n 1 "$store/runs.log" | grep -q ' restore: finished' || fail "the run log does not say restore finished"
 
 kept=$(grep -c '^kept ' "$store/manifest.txt")
 run "$restore" 'Y'

@@ -23,7 +23,9 @@ run() {  # run PROGRAM KEYS WANTED_STATUS
   [ "$status" = "$3" ] || { cat "$scratch/out" >&2; fail "$(basename "$1") '$2': exit status $status, not $3"; }
 }
 shows() { tr -d '\r' <"$scratch/out" | grep -qF -- "$1" || fail "$2: the screen does not show: $1"; }
-everything() { state_of "$scratch" | grep -v -e '^out|' -e '^list|'; }
+# The run log that daysetup writes into any "Korvale originals" is not the
+# store's work, and is left out.
+everything() { state_of "$scratch" | grep -v -e '^out|' -e '^list|' -e '/runs\.log|'; }
 
 echo "-- a link to a folder outside"
 run "$daysetup" '12/05/40\nF\nC\nD\n' 0

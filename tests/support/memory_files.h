@@ -31,6 +31,11 @@ class MemoryFiles : public ByteReader {
   int read_byte(const std::string& file, long position) override;
   bool file_exists(const std::string& file) override { return files_.count(folded(file)) != 0; }
   bool folder_exists(const std::string& folder) override;
+  std::optional<long> file_size(const std::string& file) override {
+    const auto found = files_.find(folded(file));
+    if (found == files_.end()) return std::nullopt;
+    return static_cast<long>(found->second.size());
+  }
 
   struct Read {
     std::string file;

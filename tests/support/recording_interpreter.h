@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,7 +10,8 @@
 namespace korvale::testing {
 
 /// Records every line it is given; the lines listed in `failing` return
-/// status 1 (with `failing_reason` as the reason), every other line 0.
+/// status 1 (with its entry in `reasons`, or else `failing_reason`, as the
+/// reason), every other line 0.
 /// Optionally hands each command on to another interpreter as well (to
 /// change real folders) and returns its status.
 class RecordingInterpreter : public Interpreter {
@@ -22,7 +24,8 @@ class RecordingInterpreter : public Interpreter {
     reason_ = then_ && status != 0 ? then_->failure_reason() : std::string();
     if (failing.count(command.line()) != 0) {
       status = 1;
-      reason_ = failing_reason;
+      const auto own = reasons.find(command.line());
+      reason_ = own != reasons.end() ? own->second : failing_reason;
     }
     return status;
   }
@@ -31,6 +34,7 @@ class RecordingInterpreter : public Interpreter {
   std::vector<std::string> lines;
   std::set<std::string> failing;
   std::string failing_reason;
+  std::map<std::string, std::string> reasons;
 
  private:
   Interpreter* then_;

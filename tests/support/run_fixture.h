@@ -2,18 +2,22 @@
 
 // A whole run of a program driven in-process: scripted keys on a fake
 // terminal, files in memory, a recording interpreter, folders in memory for
-// the store of originals, and a fake clock, put together as a System.
+// the store of originals, and a fake clock and the run log over those folders, put together as a System.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fake_clock.h"
+#include "dry_run.h"
 #include "fake_terminal.h"
 #include "fatal.h"
 #include "fixture.h"
 #include "memory_files.h"
+#include "memory_folder_locks.h"
 #include "memory_folders.h"
+#include "memory_log_file.h"
 #include "program.h"
 #include "recording_interpreter.h"
 
@@ -33,11 +37,27 @@ class RunFixture : public ::testing::Test {
     files_.add_folder(save);
     files_.add_folder(addon);
     write_path_block(files_, sim, save, addon);
+    // The same folders for the store's file work, which checks that the
+    // simulator folder can be written.
+    for (const char* folder : {"C:/EAW", "C:/EAW/SAVE", "C:/EAW/KORVALE"}) folders_.add_folder(folder);
   }
 
   int run(const RunFlow& flow) {
-    System system{screen_, files_, interpreter_, {folders_, folders_}, clock_};
-    return run_guarded(screen_, [&] { return flow(system); });
+    RunLog log(log_file_);
+    System system{screen_, files_, interpreter_, {folders_, folders_}, clock_, locks_, log};
+    return run_guarded(screen_, [&] { return run_recorded(system, flow); });
+  }
+
+  /// A run with --dry-run: the dry run over the folders in memory stands in
+  /// for the interpreter; `dry_lines_` gets the lines it was given.
+  int run_dry(const RunFlow& flow) {
+    DryRunInterpreter dry_run(folders_, "");
+    RunLog log(log_file_);
+    System system{screen_, files_, dry_run, {folders_, folders_}, clock_, locks_, log, &dry_run};
+    const int status = run_guarded(screen_, [&] { return run_recorded(system, flow); });
+    dry_lines_.clear();
+    for (const DryRunLine& line : dry_run.lines()) dry_lines_.push_back(line.line);
+    return status;
   }
 
   void plan(int k, int type_code, int set_count) {
@@ -54,6 +74,9 @@ class RunFixture : public ::testing::Test {
   RecordingInterpreter interpreter_;
   MemoryFolders folders_;
   FakeClock clock_;
+  std::vector<std::string> dry_lines_;
+  MemoryFolderLocks locks_;
+  MemoryLogFile log_file_{folders_};
 };
 
 }  // namespace korvale::testing

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The arguments under Wine: the Windows programs answer --help, -h, /? and
-# --version as the native ones do (the same text, with Windows line ends),
+# The arguments under Wine: the Windows programs answer --help, -h, /?,
+# --version and --status as the native ones do (the same text, with Windows line ends),
 # refuse any other argument with status 2, and change nothing.
 #   arguments.sh WORK_FOLDER WINDOWS_BUILD NATIVE_BUILD
 set -euo pipefail
@@ -16,7 +16,7 @@ snapshot() { (cd "$work" && find EAW Korvale Save -printf '%p %s %T@\n' | LC_ALL
 before=$(snapshot)
 
 for program in daysetup campnext restore; do
-  for arguments in --help -h /? --version --bogus "--help --version"; do
+  for arguments in --help -h /? --version --status --bogus "--help --version"; do
     wine_rc=0 native_rc=0
     # shellcheck disable=SC2086 # the arguments are split on purpose
     (cd "$work/Korvale" && timeout 60 wine "$windows_build/$program/$program.exe" $arguments </dev/null \
@@ -24,7 +24,7 @@ for program in daysetup campnext restore; do
     # shellcheck disable=SC2086
     (cd "$work/Korvale" && "$native_build/$program/$program" $arguments </dev/null \
       >"$work/n.out" 2>"$work/n.err") || native_rc=$?
-    case $arguments in --help | -h | /? | --version) expected=0 ;; *) expected=2 ;; esac
+    case $arguments in --help | -h | /? | --version | --status) expected=0 ;; *) expected=2 ;; esac
     [[ $wine_rc == "$expected" && $native_rc == "$expected" ]] ||
       fail "$program $arguments: exit status $wine_rc under Wine, $native_rc native, not $expected"
     for stream in out err; do
@@ -37,4 +37,4 @@ for program in daysetup campnext restore; do
 done
 rm -f "$work"/[wn].out "$work"/[wn].err
 [[ $(snapshot) == "$before" ]] || fail "an answer to arguments changed the installation"
-echo "arguments: --help, -h, /?, --version and refusals alike under Wine and native; nothing changed"
+echo "arguments: --help, -h, /?, --version, --status and refusals alike under Wine and native; nothing changed"

@@ -83,11 +83,17 @@ if wine_refuses_wildcard_destination; then
   state "Dunkirk run: COPY \"...\\Korvale add\\SP09\\4\\*.*\" \"...\\EAW sim\\*.*\" (the Gladiator set)" \
     "Windows: copies set 4 of SP09 under its own names; the run ends with status 0" \
     "Wine: \"Invalid name\", nothing copied: SP09.TPC and SP09_Nose.TPC keep set 1; the run shows" \
-    "  the warning with this line and ends with status 1" \
+    "  the warning with this line and cmd.exe's last line as its reason, says the set-up is" \
+    "  incomplete and ends with status 1" \
     "native build: as Windows"
   [[ $wine_rc == 1 && $native_rc == 0 ]] || fail "dunkirk: exit status $wine_rc under Wine, $native_rc native"
   shows "$work/dk.w.out" "$warning"
   shows "$work/dk.w.out" "SP09\\4\\*.*\" \"Z:"
+  shows "$work/dk.w.out" " The set-up of single missions on May 30th 1940 is incomplete:"
+  # The reason row: cmd.exe's last line, indented below the failed line
+  # (which the screen breaks, so the rows are joined).
+  tr -d '\r\n' <"$work/dk.w.out" | grep -qE 'EAW sim\\\*\.\*"      [^ ]' ||
+    fail "dunkirk: no reason below the failed line"
   bash "$wine_tests_dir/compare.sh" "$work/dk.w/EAW sim" "$work/dk.n/EAW sim" \
     "differs:sp09.tpc" "differs:sp09_nose.tpc"
   same "$s/SP09.TPC" "$a/SP09/1/SP09.TPC" "dunkirk: SP09 has not set 1 under Wine"
@@ -97,13 +103,13 @@ else
   [[ $wine_rc == 0 && $native_rc == 0 ]] || fail "dunkirk: exit status $wine_rc under Wine, $native_rc native"
   bash "$wine_tests_dir/compare.sh" "$work/dk.w/EAW sim" "$work/dk.n/EAW sim"
   same "$s/SP09.TPC" "$a/SP09/4/SP09.TPC" "dunkirk: SP09 has not set 4"
+  shows "$work/dk.w.out" " Single missions on May 30th 1940 can now be played"
 fi
 same "$s/Targets.dat" "$a/Common/TargDunk.dat" "dunkirk: Targets.dat is not TargDunk.dat"
 same "$s/Griddata.dat" "$a/Common/GridDunk.dat" "dunkirk: Griddata.dat is not GridDunk.dat"
 same "$s/Tarnames.str" "$a/Common/TarnDunk.str" "dunkirk: Tarnames.str is not TarnDunk.str"
 same "$s/Frntline.dat" "$a/Frntli15.dat" "dunkirk: Frntline.dat is not Frntli15.dat"
 same "$s/Main2.pic" "$a/Common/MainB.pic" "dunkirk: Main2.pic is not MainB.pic"
-shows "$work/dk.w.out" " Single missions on May 30th 1940 can now be played"
 
 # --- campnext: every set count 1, the player flies HURR, template CareerGA --
 echo "-- campnext: set counts of 1"
@@ -136,6 +142,28 @@ bash "$wine_tests_dir/compare.sh" "$work/fc.w/EAW" "$work/fc.n/EAW"
 same "$work/fc.w/EAW/Frntline.dat" "$work/fc.n/EAW/Frntline.dat" "failing: Frntline.dat changed"
 shows "$work/fc.w/EAW/Frntline.dat" "old Frntline.dat"
 
+# --- --dry-run after a set-up: nothing changes, the store included ---------
+echo "-- daysetup.exe --dry-run and campnext.exe -n after a set-up"
+# Every entry with its size, modification time and bytes.
+tree_state() { (cd "$1" && find . -printf '%P|%y|%s|%T@\n' -type f -exec md5sum {} + | LC_ALL=C sort); }
+d=$work/dr
+bash "$wine_tests_dir/fixture.sh" "$d" EAW Korvale
+(cd "$d/Korvale" && printf '12/05/40\nF\nC\nD\n' | env -u COMSPEC timeout 300 wine "$daysetup_exe" >"$d.out" 2>&1) ||
+  fail "dry run: the set-up before it failed"
+[[ -d "$d/EAW/Korvale originals" ]] || fail "dry run: the set-up kept nothing"
+before=$(tree_state "$d")
+for run in "daysetup_exe --dry-run 12/05/40\nG\nC\nR\n" "campnext_exe -n "; do
+  read -r exe flag keys <<<"$run"
+  rc=0
+  (cd "$d/Korvale" && printf '%b' "$keys" | env -u COMSPEC timeout 300 wine "${!exe}" "$flag" >"$d.out" 2>&1) ||
+    rc=$?
+  [[ $rc == 0 ]] || fail "dry run: $exe $flag: exit status $rc"
+  shows "$d.out" " This was a dry run: nothing was changed or kept."
+  shows "$d.out" "P*.TPC"
+  tr -d '\r' <"$d.out" | grep -qE '^ In all: [0-9]+ files? added' || fail "dry run: $exe $flag: no totals"
+  [[ "$(tree_state "$d")" == "$before" ]] || fail "dry run: $exe $flag changed the folders or the store"
+done
+
 # --- campnext with a save folder that does not exist ------------------------
 echo "-- campnext: a save folder that does not exist"
 no_save_folder() { write_folder_text "$2/ListOR.fil" save "$(dos_folder "$(dirname "$1")/No Save")"; }
@@ -152,7 +180,8 @@ bash "$wine_tests_dir/compare.sh" "$work/ns.w/EAW" "$work/ns.n/EAW"
 echo "-- daysetup: a simulator folder named E%OS%W"
 run_pair pc 'E%OS%W' Korvale daysetup '12/05/40\nF\nC\nD\n'
 [[ $wine_rc == 2 && $native_rc == 0 ]] || fail "percent: exit status $wine_rc under Wine, $native_rc native"
-shows "$work/pc.w.out" "The simulator folder in ListOR.fil holds a character no folder name can hold"
+shows "$work/pc.w.out" "The simulator folder in ListOR.fil holds \"%\""
+shows "$work/pc.w.out" "The command interpreter would expand it in the command lines, even in quotes."
 [[ ! -e $work/pc.w/EWindows_NTW ]] || fail "percent: the lines went to EWindows_NTW"
 shows "$work/pc.w/E%OS%W/Frntline.dat" "old Frntline.dat"
 shows "$work/pc.n/E%OS%W/Frntline.dat" "front line of day 03"

@@ -6,7 +6,9 @@
 # takes through its short 8.3 name, and "pcommon.tpc", which ERASE P*.TPC
 # takes and the add-on then brings back as "PCommon.TPC": on Wine's drives,
 # which ignore letter case, one file), several daysetup runs and campnext;
-# then restore.exe: N changes nothing, Y brings back the start, name for
+# the run log, runs.log in the store, written through the Win32 file work, and
+# --status, which changes nothing;
+# then restore.exe: N changes nothing but the log, Y brings back the start, name for
 # name, byte for byte, modification times, permission bits and the hidden
 # attribute, and the store goes.
 #   keep.sh WORK_FOLDER WINDOWS_BUILD
@@ -49,15 +51,17 @@ wine_run() {  # wine_run PROGRAM KEYS [STATUS...]: from the add-on folder, under
 }
 
 # Wine 8 refuses COPY's wildcard destination (tests/wine/e2e.sh), so the
-# Dunkirk run with the replacement may end with status 1.
+# Dunkirk run with the replacement may end with status 1. Every daysetup run
+# ends with status 1: its ERASE of *.flt leaves Readonly.flt, which Wine
+# refuses to erase (tests/wine/failed_erase.sh).
 echo "-- daysetup.exe and campnext.exe, several runs"
-wine_run daysetup '12/05/40\nF\nC\nD\n'
+wine_run daysetup '12/05/40\nF\nC\nD\n' 1
 [[ -f $store/manifest.txt ]] || fail "no store after the first run"
-wine_run daysetup '20/05/40\nG\nC\nR\n'
-wine_run daysetup '28/05/40\nB\nC\nY\nR\n' 0 1
+wine_run daysetup '20/05/40\nG\nC\nR\n' 1
+wine_run daysetup '28/05/40\nB\nC\nY\nR\n' 1
 wine_run campnext ''
 wine_run campnext ''
-wine_run daysetup '01/06/40\nF\nC\nN\nD\n'
+wine_run daysetup '01/06/40\nF\nC\nN\nD\n' 1
 expect_consistent_store "$sim" "$work/start" "after the runs under Wine"
 for name in MyModel.flt "My Model.flt" Modèle.flt Readonly.flt PSTUKA.TPC FRNTLINE.DAT pcommon.tpc; do
   grep -qixF "kept $name" "$store/manifest.txt" || fail "$name was not kept"
@@ -68,10 +72,26 @@ if [[ ! -e $sim/P51D.TPC_OLD ]]; then
   grep -qxF "kept P51D.TPC_OLD" "$store/manifest.txt" || fail "P51D.TPC_OLD was erased but not kept"
 fi
 
-echo "-- restore.exe"
+echo "-- the run log and --status"
+log=$store/runs.log
+[[ $(grep -c ': started, version ' "$log") == 6 ]] || fail "the run log does not hold the six runs: $(cat "$log")"
+[[ $(grep -cE ' (daysetup|campnext): finished' "$log") == 6 ]] || fail "the run log does not end the six runs"
+grep -q $'\r' "$log" && fail "the run log has Windows line ends"
+grep -qF 'campnext: sets up: The campaign mission of ' "$log" || fail "the run log lacks what campnext set up"
 before=$(state_of "$sim")
+(cd "$add" && timeout 60 wine "$build/daysetup/daysetup.exe" --status </dev/null >"$work/out" 2>&1) ||
+  fail "daysetup.exe --status: exit status $?"
+[[ $(state_of "$sim") == "$before" ]] || fail "--status changed the simulator folder or its store"
+tr -d '\r' <"$work/out" | grep -qx ' Set up now: Single missions on June 1st 1940, French side, Gladiator 1 kept,' ||
+  fail "--status: $(cat "$work/out")"
+tr -d '\r' <"$work/out" | grep -qx ' by daysetup on .*, which finished' || fail "--status: $(cat "$work/out")"
+
+echo "-- restore.exe"
+without_log() { state_of "$sim" | grep -v '^Korvale originals/runs\.log|'; }
+before=$(without_log)
 wine_run restore 'xN'
-[[ $(state_of "$sim") == "$before" ]] || fail "N changed the simulator folder"
+[[ $(without_log) == "$before" ]] || fail "N changed the simulator folder"
+tail -n 1 "$log" | grep -q ' restore: finished' || fail "the run log does not say restore finished"
 kept=$(grep -c '^kept ' "$store/manifest.txt")
 wine_run restore 'Y'
 tr -d '\r' <"$work/out" | grep -q " The simulator's own files are back: $kept files put back, " ||

@@ -1,0 +1,237 @@
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "atomic_replace.h"
+#include "descriptor_posix.h"
+#include "exit_cleanup_posix.h"
+#include "log_file.h"
+#include "name_cache_posix.h"
+#include "temporary_name.h"
+#include "write_all_posix.h"
+
+namespace korvale {
+
+namespace {
+
+constexpr std::size_t path_capacity = 4096;
+constexpr std::size_t line_capacity = 2048;
+
+// What the clean-up step writes: plain data, prepared before, so that the
+// step makes only async-signal-safe calls.
+struct InterruptRecord {
+  char path[path_capacity] = {};
+  char record[line_capacity] = {};
+  char notice[line_capacity] = {};
+  // Local time is UTC moved by this many seconds, as it was when prepared.
+  long utc_offset = 0;
+};
+
+bool copy_text(char* to, std::size_t capacity, std::string_view text) {
+  if (text.size() >= capacity) return false;
+  if (!text.empty()) std::memcpy(to, text.data(), text.size());
+  to[text.size()] = '\0';
+  return true;
+}
+
+// Writes `value` with `digits` digits at `to`. Async-signal-safe.
+char* put_number(char* to, long value, int digits) {
+  for (int i = digits - 1; i >= 0; --i) {
+    to[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return to + digits;
+}
+
+// "YYYY-MM-DD hh:mm:ss" for seconds since 1970, in 19 characters, without
+// the C library's time calls, which a handler may not make.
+void put_time(char* to, long seconds) {
+  long days = seconds / 86400;
+  long rest = seconds % 86400;
+  if (rest < 0) {
+    rest += 86400;
+    --days;
+  }
+  // Days to a civil date (proleptic Gregorian).
+  days += 719468;
+  const long era = (days >= 0 ? days : days - 146096) / 146097;
+  const long day_of_era = days - era * 146097;
+  const long year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const long day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const long shifted_month = (5 * day_of_year + 2) / 153;
+  const long day = day_of_year - (153 * shifted_month + 2) / 5 + 1;
+  const long month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
+  const long year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
+  char* at = put_number(to, year, 4);
+  *at++ = '-';
+  at = put_number(at, month, 2);
+  *at++ = '-';
+  at = put_number(at, day, 2);
+  *at++ = ' ';
+  at = put_number(at, rest / 3600, 2);
+  *at++ = ':';
+  at = put_number(at, rest / 60 % 60, 2);
+  *at++ = ':';
+  put_number(at, rest % 60, 2);
+}
+
+const char* signal_name(int signal_number) {
+  switch (signal_number) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    case SIGQUIT:
+      return "SIGQUIT";
+    default:
+      return "a signal";
+  }
+}
+
+// Async-signal-safe: fills the record's marks in a buffer on the stack and
+// writes it with one write in append mode.
+void write_interrupt_record(const InterruptRecord& prepared, int signal_number) {
+  if (prepared.path[0] == '\0' || prepared.record[0] == '\0') return;
+  char line[line_capacity + 64];
+  std::size_t length = 0;
+  for (const char* at = prepared.record; *at != '\0' && length < line_capacity;) {
+    if (std::strncmp(at, "@TIME@", 6) == 0) {
+      const long seconds = static_cast<long>(time(nullptr)) + prepared.utc_offset;
+      put_time(line + length, seconds);
+      length += 19;
+      at += 6;
+    } else if (std::strncmp(at, "@SIGNAL@", 8) == 0) {
+      for (const char* name = signal_name(signal_number); *name != '\0';) line[length++] = *name++;
+      at += 8;
+    } else {
+      line[length++] = *at++;
+    }
+  }
+  // Only a log that is there: a store that went must not come back for it.
+  const int descriptor = open(prepared.path, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+  if (descriptor < 0) return;
+  write_all(descriptor, line, length);
+  close(descriptor);
+}
+
+long local_utc_offset() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local) == nullptr) return 0;
+  return local.tm_gmtoff;
+}
+
+class PosixLogFile : public LogFile {
+ public:
+  ~PosixLogFile() override {
+    // The step goes before the record it reads.
+    step_.reset();
+  }
+
+  std::string joined(const std::string& folder, std::string_view name) const override {
+    return korvale::joined(folder, name);
+  }
+
+  Status append(const std::string& path, std::string_view record) override {
+    const Descriptor handle(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+    if (!handle.valid()) return Status::failed(reason_of(errno));
+    if (!write_all(handle.get(), record.data(), record.size())) return Status::failed(reason_of(errno));
+    return Status::done();
+  }
+
+  TextFile read(const std::string& path) override {
+    TextFile file;
+    const Descriptor handle(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!handle.valid()) {
+      if (errno != ENOENT) {
+        file.exists = true;
+        file.status = Status::failed(reason_of(errno));
+      }
+      return file;
+    }
+    file.exists = true;
+    char buffer[1 << 14];
+    for (;;) {
+      const ssize_t count = ::read(handle.get(), buffer, sizeof buffer);
+      if (count < 0 && errno == EINTR) continue;
+      if (count < 0) file.status = Status::failed(reason_of(errno));
+      if (count <= 0) return file;
+      file.text.append(buffer, static_cast<std::size_t>(count));
+    }
+  }
+
+  Status replace(const std::string& path, std::string_view text) override {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string temporary = folder + temporary_name(static_cast<unsigned long>(getpid()), ++count_);
+    {
+      const Descriptor handle(
+          open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+      if (!handle.valid()) return Status::failed(reason_of(errno));
+      if (!write_all(handle.get(), text.data(), text.size())) {
+        const int error = errno;
+        unlink(temporary.c_str());
+        return Status::failed(reason_of(error));
+      }
+    }
+    if (rename(temporary.c_str(), path.c_str()) != 0) {
+      const int error = errno;
+      unlink(temporary.c_str());
+      return Status::failed(reason_of(error));
+    }
+    return Status::done();
+  }
+
+  std::string now() override {
+    const std::time_t seconds = std::time(nullptr);
+    std::tm local{};
+    char text[32] = {};
+    if (localtime_r(&seconds, &local) == nullptr ||
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0) {
+      return "0000-00-00 00:00:00";
+    }
+    return text;
+  }
+
+  void on_interrupt(const std::string& path, std::string_view record, std::string_view notice) override {
+    const HeldCleanupSignals held;
+    InterruptRecord& prepared = prepared_;
+    const bool fits = copy_text(prepared.path, path_capacity, path) &&
+                      copy_text(prepared.record, line_capacity, record) &&
+                      copy_text(prepared.notice, line_capacity, notice);
+    if (!fits) prepared = InterruptRecord{};
+    prepared.utc_offset = local_utc_offset();
+    if (!step_) {
+      step_ = std::make_unique<CleanupStep>(CleanupStage::after_terminal, &PosixLogFile::on_signal, this);
+    }
+  }
+
+ private:
+  static void on_signal(void* context, int signal_number) {
+    // At exit nothing was interrupted.
+    if (signal_number == 0) return;
+    const InterruptRecord& prepared = static_cast<PosixLogFile*>(context)->prepared_;
+    write_interrupt_record(prepared, signal_number);
+    // A hung-up terminal is gone; a terminal that is there has its mode back.
+    if (signal_number == SIGHUP || prepared.notice[0] == '\0') return;
+    termios mode{};
+    if (tcgetattr(STDOUT_FILENO, &mode) != 0) return;
+    write_all(STDOUT_FILENO, prepared.notice, std::strlen(prepared.notice));
+  }
+
+  InterruptRecord prepared_;
+  std::unique_ptr<CleanupStep> step_;
+  unsigned long count_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<LogFile> make_system_log_file() { return std::make_unique<PosixLogFile>(); }
+
+}  // namespace korvale

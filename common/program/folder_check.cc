@@ -1,0 +1,28 @@
+#include "folder_check.h"
+
+#include "fatal_error.h"
+#include "temporary_name.h"
+
+namespace korvale {
+
+namespace {
+
+[[noreturn]] void cannot_write(const std::string& reason) {
+  throw FatalError("The simulator folder cannot be written: " + reason + ".", "Nothing was changed.");
+}
+
+}  // namespace
+
+void check_folder_writable(FolderFiles& folder, const std::string& simulator) {
+  const FoundOperand found = folder.names.find(simulator);
+  if (found.kind != FoundOperand::Kind::folder) cannot_write("it is not a folder");
+  // A temporary name of no process: no other writer uses it, and restore
+  // removes one that a killed run left.
+  const std::string probe = temporary_name(0, 0);
+  if (const Status written = folder.store.write_text(found.folder, probe, ""); !written.ok()) {
+    cannot_write(written.reason());
+  }
+  if (const Status erased = folder.store.erase(found.folder, probe); !erased.ok()) cannot_write(erased.reason());
+}
+
+}  // namespace korvale

@@ -1,0 +1,19 @@
+#pragma once
+
+// What is checked of the simulator folder before the first question, so that
+// no one answers everything to learn that nothing can be done.
+
+#include <string>
+
+#include "system.h"
+
+namespace korvale {
+
+/// Makes and removes a file in the simulator folder (a folder text of
+/// ListOR.fil, which exists) with the store's own file work, the way the keep
+/// and the commands will write there. Throws FatalError "The simulator folder
+/// cannot be written: <reason>." with the cause "Nothing was changed." when
+/// it cannot.
+void check_folder_writable(FolderFiles& folder, const std::string& simulator);
+
+}  // namespace korvale

@@ -1,0 +1,109 @@
+#include "set_up_status.h"
+
+#include <algorithm>
+
+#include "exit_status.h"
+#include "fatal_error.h"
+#include "paths.h"
+#include "store.h"
+
+namespace korvale {
+
+namespace {
+
+// The runs --status lists, the newest last.
+constexpr std::size_t listed_runs = 5;
+constexpr std::size_t row_width = 80;
+
+bool sets_up_something(const LoggedRun& run) { return !run.sets_up.empty(); }
+
+/// `first` and then `text`, broken after a ", " into rows of at most
+/// row_width columns; the rows after the first begin with `indent`.
+void add_wrapped(std::vector<std::string>& rows, const std::string& first, std::string_view text,
+                 const std::string& indent) {
+  std::string row = first;
+  while (row.size() + text.size() > row_width) {
+    const std::size_t room = row_width - row.size();
+    const std::size_t cut = text.substr(0, room).rfind(", ");
+    if (cut == std::string_view::npos || cut == 0) break;
+    rows.push_back(row + std::string(text.substr(0, cut + 1)));
+    text.remove_prefix(cut + 2);
+    row = indent;
+  }
+  rows.push_back(row + std::string(text));
+}
+
+std::string how_it_ended(const LoggedRun& run) {
+  if (run.end.empty()) return "did not finish";
+  if (run_finished(run)) return run.end;
+  return "did not finish: " + run.end;
+}
+
+std::string plural(int count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+}  // namespace
+
+std::vector<std::string> set_up_rows(const std::vector<LoggedRun>& runs) {
+  std::vector<std::string> rows;
+  const auto last = std::find_if(runs.rbegin(), runs.rend(), sets_up_something);
+  if (last == runs.rend()) return rows;
+  add_wrapped(rows, " Set up now: ", last->sets_up, "             ");
+  if (run_finished(*last)) {
+    rows.push_back(" by " + last->program + " on " + last->started + ", which finished");
+  } else {
+    rows.push_back(" by " + last->program + " on " + last->started + ", which did not finish");
+  }
+  return rows;
+}
+
+std::vector<LoggedRun> logged_runs(LogFile& log, const std::string& simulator_folder) {
+  const TextFile text = log.read(run_log_path(log, simulator_folder));
+  if (!text.exists || !text.status.ok()) return {};
+  return parse_run_log(text.text);
+}
+
+int print_status(StatusSources sources, std::ostream& out, std::ostream& err) {
+  try {
+    const Folders folders = read_usable_folders(sources.files, {}, SaveFolder::unused);
+    const FoundOperand folder = sources.names.find(folders.simulator);
+    if (folder.kind != FoundOperand::Kind::folder) {
+      throw FatalError("Path not found",
+                       "The simulator folder in ListOR.fil does not exist: " + folders.simulator);
+    }
+    Store store(sources.names, sources.store, folder.folder);
+    const Store::Plan plan = store.plan();
+    if (!plan.damage.empty()) {
+      throw FatalError("The list of the kept files could not be read",
+                       std::string(store_folder_name) + "\\" + std::string(manifest_name) + ": " + plan.damage);
+    }
+    if (!plan.holds_anything) {
+      out << "Nothing of the add-on is set up in " << folders.simulator << '\n';
+      return exit_ok;
+    }
+    const std::vector<LoggedRun> runs = logged_runs(sources.log, folder.folder);
+    out << "In " << folders.simulator << ":\n";
+    const std::vector<std::string> rows = set_up_rows(runs);
+    if (rows.empty()) out << " The run log does not say what is set up.\n";
+    for (const std::string& row : rows) out << row << '\n';
+    out << " The store keeps " << plan.put_back << " of the simulator's own files; the add-on brought "
+        << plural(plan.erase, "file", "files") << ".\n";
+    if (!runs.empty()) {
+      out << '\n' << "The last runs:\n";
+      const std::size_t first = runs.size() > listed_runs ? runs.size() - listed_runs : 0;
+      for (std::size_t i = first; i < runs.size(); ++i) {
+        const LoggedRun& run = runs[i];
+        out << "  " << run.started << "  " << run.program << ", " << plural(run.lines, "line", "lines")
+            << ", " << how_it_ended(run) << '\n';
+      }
+    }
+    return exit_ok;
+  } catch (const FatalError& error) {
+    err << error.what() << '\n';
+    if (!error.cause().empty()) err << error.cause() << '\n';
+    return exit_fatal;
+  }
+}
+
+}  // namespace korvale

@@ -1,0 +1,47 @@
+#pragma once
+
+// What is set up now, as --status tells it and restore's question shows it:
+// read from the path block, the store's list and the run log, changing
+// nothing, taking no lock and asking nothing.
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "byte_read.h"
+#include "log_file.h"
+#include "name_lookup.h"
+#include "run_log.h"
+#include "store_files.h"
+
+namespace korvale {
+
+/// What --status reads, and nothing that writes.
+struct StatusSources {
+  ByteReader& files;
+  NameLookup& names;
+  StoreFiles& store;
+  LogFile& log;
+};
+
+/// The rows (each begun by a blank, of at most 80 columns) on what the last
+/// set-up in the log set up, by which program and when, and whether it
+/// finished; none when the log names no set-up.
+std::vector<std::string> set_up_rows(const std::vector<LoggedRun>& runs);
+
+/// The runs of the log of a simulator folder (as NameLookup gives it); none
+/// when it cannot be read.
+std::vector<LoggedRun> logged_runs(LogFile& log, const std::string& simulator_folder);
+
+/// Prints what is set up in the simulator folder of the path block on `out`:
+/// the set-up rows, the counts of the store's list and the last runs of the
+/// log; or that nothing is set up. A path block or a list that cannot be
+/// read is told on `err`, with status 2.
+int print_status(StatusSources sources, std::ostream& out, std::ostream& err);
+
+/// The same for this process, on standard output and standard error; it
+/// makes no System, so the console is left alone.
+int print_process_status();
+
+}  // namespace korvale

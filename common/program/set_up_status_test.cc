@@ -1,0 +1,147 @@
+#include "set_up_status.h"
+
+#include "manifest.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "memory_files.h"
+#include "memory_folders.h"
+#include "memory_log_file.h"
+
+namespace korvale {
+namespace {
+
+using testing::MemoryFiles;
+using testing::MemoryFolders;
+using testing::MemoryLogFile;
+
+TEST(SetUpRows, TellTheLastSetUpAndWhetherItFinished) {
+  struct Case {
+    std::string log;
+    std::vector<std::string> rows;
+  };
+  const std::string day =
+      "2026-05-15 14:00:00 daysetup: started, version 1.0\n"
+      "2026-05-15 14:00:00 daysetup: sets up: Single missions on May 15th 1940, German side, default skins\n";
+  const std::string campaign =
+      "2026-05-16 09:00:00 campnext: started, version 1.0\n"
+      "2026-05-16 09:00:00 campnext: sets up: The campaign mission of June 2nd 1940, flown in a Bf 109E\n";
+  const std::string restore_after =
+      "2026-05-17 09:00:00 restore: started, version 1.0\n"
+      "2026-05-17 09:00:00 restore: answered N: leave everything as it is\n"
+      "2026-05-17 09:00:01 restore: finished\n";
+  const Case cases[] = {
+      {"", {}},
+      {day + "2026-05-15 14:00:05 daysetup: finished\n",
+       {" Set up now: Single missions on May 15th 1940, German side, default skins",
+        " by daysetup on 2026-05-15 14:00:00, which finished"}},
+      {day + "2026-05-15 14:00:05 daysetup: finished\n" + campaign +
+           "2026-05-16 09:00:02 campnext: interrupted by SIGINT\n" + restore_after,
+       {" Set up now: The campaign mission of June 2nd 1940, flown in a Bf 109E",
+        " by campnext on 2026-05-16 09:00:00, which did not finish"}},
+      // Cut off without its end.
+      {day,
+       {" Set up now: Single missions on May 15th 1940, German side, default skins",
+        " by daysetup on 2026-05-15 14:00:00, which did not finish"}},
+      {"2026-05-15 14:00:00 daysetup: started, version 1.0\n"
+       "2026-05-15 14:00:00 daysetup: sets up: Single missions on May 31th 1940, British/belgian/dutch side, "
+       "Spitfire 1 for Gladiator 1, random skins\n"
+       "2026-05-15 14:00:05 daysetup: finished, 2 lines failed\n",
+       {" Set up now: Single missions on May 31th 1940, British/belgian/dutch side,",
+        "             Spitfire 1 for Gladiator 1, random skins",
+        " by daysetup on 2026-05-15 14:00:00, which finished"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.log);
+    EXPECT_EQ(set_up_rows(parse_run_log(c.log)), c.rows);
+  }
+}
+
+class PrintStatus : public ::testing::Test {
+ protected:
+  PrintStatus() {
+    files_.add_folder("sim\\");
+    files_.add_folder(".\\");
+    testing::write_path_block(files_, "sim\\", "", ".\\");
+    folders_.add_folder("sim");
+  }
+
+  int print() {
+    out_.str("");
+    err_.str("");
+    return print_status({files_, folders_, folders_, log_}, out_, err_);
+  }
+
+  MemoryFiles files_;
+  MemoryFolders folders_;
+  MemoryLogFile log_{folders_};
+  std::ostringstream out_, err_;
+};
+
+TEST_F(PrintStatus, WithoutAStoreNothingIsSetUp) {
+  EXPECT_EQ(print(), 0);
+  EXPECT_EQ(out_.str(), "Nothing of the add-on is set up in sim\\\n");
+  EXPECT_FALSE(folders_.has_folder("sim/Korvale originals"));
+}
+
+TEST_F(PrintStatus, TellsTheSetUpTheCountsAndTheLastRunsAndChangesNothing) {
+  folders_.add_folder("sim/Korvale originals");
+  folders_.add_folder("sim/Korvale originals/files");
+  // The add-on's files in the folder, as the list notes what the add-on wrote.
+  const std::vector<ManifestEntry> entries{{ManifestEntry::Kind::kept, "FRNTLINE.DAT"},
+                                           {ManifestEntry::Kind::kept, "Main2.pic"},
+                                           {ManifestEntry::Kind::brought, "TargDunk.dat"}};
+  const std::vector<ManifestStamp> stamps{{"FRNTLINE.DAT", {8, 0}}, {"Main2.pic", {8, 0}}, {"TargDunk.dat", {8, 0}}};
+  folders_.add_file("sim/Korvale originals/manifest.txt", manifest_text(entries, stamps));
+  folders_.add_file("sim/Korvale originals/files/FRNTLINE.DAT", "own");
+  folders_.add_file("sim/Korvale originals/files/Main2.pic", "own");
+  folders_.add_file("sim/FRNTLINE.DAT", "add-on's");
+  folders_.add_file("sim/Main2.pic", "add-on's");
+  folders_.add_file("sim/TargDunk.dat", "add-on's");
+  std::string log;
+  for (int i = 0; i < 6; ++i) {
+    log += "2026-05-1" + std::to_string(i) +
+           " 10:00:00 campnext: started, version 1.0\n"
+           "2026-05-1" +
+           std::to_string(i) + " 10:00:00 campnext: done: ERASE x\n";
+  }
+  log +=
+      "2026-05-17 10:00:00 daysetup: started, version 1.0\n"
+      "2026-05-17 10:00:00 daysetup: sets up: Single missions on May 15th 1940, German side, default skins\n"
+      "2026-05-17 10:00:01 daysetup: done: COPY a b\n"
+      "2026-05-17 10:00:02 daysetup: interrupted by SIGTERM\n";
+  folders_.add_file("sim/Korvale originals/runs.log", log);
+  const std::map<std::string, testing::MemoryFile> before = folders_.files_in("sim/Korvale originals");
+  folders_.log.clear();
+
+  EXPECT_EQ(print(), 0);
+  EXPECT_EQ(out_.str(),
+            "In sim\\:\n"
+            " Set up now: Single missions on May 15th 1940, German side, default skins\n"
+            " by daysetup on 2026-05-17 10:00:00, which did not finish\n"
+            " The store keeps 2 of the simulator's own files; the add-on brought 1 file.\n"
+            "\n"
+            "The last runs:\n"
+            "  2026-05-12 10:00:00  campnext, 1 line, did not finish\n"
+            "  2026-05-13 10:00:00  campnext, 1 line, did not finish\n"
+            "  2026-05-14 10:00:00  campnext, 1 line, did not finish\n"
+            "  2026-05-15 10:00:00  campnext, 1 line, did not finish\n"
+            "  2026-05-17 10:00:00  daysetup, 1 line, did not finish: interrupted by SIGTERM\n");
+  EXPECT_EQ(err_.str(), "");
+  EXPECT_EQ(folders_.files_in("sim/Korvale originals"), before);
+  EXPECT_TRUE(folders_.log.empty()) << folders_.log.front();
+}
+
+TEST_F(PrintStatus, AListThatCannotBeReadIsToldWithStatusTwo) {
+  folders_.add_folder("sim/Korvale originals");
+  folders_.add_file("sim/Korvale originals/manifest.txt", "lost\n");
+  EXPECT_EQ(print(), 2);
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_NE(err_.str().find("The list of the kept files could not be read\n"), std::string::npos)
+      << err_.str();
+}
+
+}  // namespace
+}  // namespace korvale

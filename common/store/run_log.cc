@@ -1,0 +1,170 @@
+#include "run_log.h"
+
+#include "store.h"
+#include "text.h"
+
+namespace korvale {
+
+namespace {
+
+constexpr std::string_view started_text = "started";
+constexpr std::string_view sets_up_text = "sets up: ";
+constexpr std::string_view line_done_text = "done: ";
+constexpr std::string_view line_failed_text = "failed: ";
+// "YYYY-MM-DD hh:mm:ss".
+constexpr std::size_t stamp_length = 19;
+
+bool starts_with(std::string_view text, std::string_view start) {
+  return text.substr(0, start.size()) == start;
+}
+
+/// A record's text on one line: a line break in a reason would split it.
+std::string one_line(std::string_view text) {
+  std::string line = utf8_from_cp1252(text);
+  for (char& c : line) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return line;
+}
+
+// The ends a run records; any other record is a note.
+bool is_end(std::string_view what) {
+  return starts_with(what, "finished") || starts_with(what, "stopped") || starts_with(what, "interrupted");
+}
+
+struct Record {
+  std::string_view stamp;
+  std::string_view program;
+  std::string_view what;
+};
+
+std::optional<Record> parse_record(std::string_view line) {
+  if (line.size() < stamp_length + 1 || line[stamp_length] != ' ') return std::nullopt;
+  const std::string_view rest = line.substr(stamp_length + 1);
+  const std::size_t colon = rest.find(": ");
+  const std::size_t bare = rest.find(':');
+  if (bare == std::string_view::npos) return std::nullopt;
+  if (colon == std::string_view::npos || colon != bare) {
+    // "<program>:" ends the line only when nothing follows.
+    if (bare + 1 != rest.size()) return std::nullopt;
+    return Record{line.substr(0, stamp_length), rest.substr(0, bare), {}};
+  }
+  return Record{line.substr(0, stamp_length), rest.substr(0, colon), rest.substr(colon + 2)};
+}
+
+}  // namespace
+
+std::string run_log_path(const LogFile& file, const std::string& simulator_folder) {
+  return file.joined(file.joined(simulator_folder, store_folder_name), run_log_name);
+}
+
+void RunLog::open(const std::string& simulator_folder, std::string_view program, std::string_view version) {
+  path_ = run_log_path(file_, simulator_folder);
+  program_ = std::string(program);
+  const TextFile log = file_.read(path_);
+  if (log.exists && log.status.ok() && log.text.size() > run_log_limit) {
+    file_.replace(path_, trimmed_run_log(log.text, run_log_limit / 2)).ignore_failure();
+  }
+  write(std::string(started_text) + ", version " + std::string(version));
+  file_.on_interrupt(path_, "@TIME@ " + program_ + ": interrupted by @SIGNAL@\n", {});
+}
+
+void RunLog::sets_up(std::string_view what) { write(std::string(sets_up_text) + one_line(what)); }
+
+void RunLog::note(std::string_view what) { write(one_line(what)); }
+
+void RunLog::watch(CommandRunner& runner) {
+  runner.on_line_done([this](const Command& command, int status, const std::string& reason) {
+    if (status == 0) {
+      write(std::string(line_done_text) + one_line(command.line()));
+      return;
+    }
+    ++lines_failed_;
+    std::string record = std::string(line_failed_text) + one_line(command.line());
+    if (!reason.empty()) record += " (" + one_line(reason) + ")";
+    write(record);
+  });
+}
+
+void RunLog::changing(std::string_view notice) {
+  if (!opened()) return;
+  file_.on_interrupt(path_, "@TIME@ " + program_ + ": interrupted by @SIGNAL@\n",
+                     "\n" + std::string(notice) + "\n");
+}
+
+void RunLog::end(std::string_view how) {
+  if (!opened() || ended_) return;
+  ended_ = true;
+  write(one_line(how));
+  file_.on_interrupt({}, {}, {});
+}
+
+void RunLog::write(std::string_view what) {
+  if (!opened() || broken_) return;
+  waiting_.push_back(file_.now() + " " + program_ + ": " + std::string(what) + "\n");
+  std::size_t written = 0;
+  for (; written < waiting_.size(); ++written) {
+    if (!file_.append(path_, waiting_[written]).ok()) break;
+  }
+  waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(written));
+  // A run that never makes the store keeps a few records for when it does;
+  // past that it records no more.
+  if (waiting_.size() > 4096) {
+    waiting_.clear();
+    broken_ = true;
+  }
+}
+
+std::vector<LoggedRun> parse_run_log(std::string_view text) {
+  std::vector<LoggedRun> runs;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    // A last line without its end is one a killed write left unfinished.
+    if (end == std::string_view::npos) break;
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end + 1);
+    const std::optional<Record> record = parse_record(line);
+    if (!record) continue;
+    if (starts_with(record->what, started_text)) {
+      runs.push_back(LoggedRun{std::string(record->stamp), std::string(record->program), {}, 0, 0, {}, {}});
+      continue;
+    }
+    if (runs.empty() || runs.back().program != record->program || !runs.back().end.empty()) continue;
+    LoggedRun& run = runs.back();
+    if (starts_with(record->what, sets_up_text)) {
+      run.sets_up = std::string(record->what.substr(sets_up_text.size()));
+    } else if (starts_with(record->what, line_done_text)) {
+      ++run.lines;
+    } else if (starts_with(record->what, line_failed_text)) {
+      ++run.lines;
+      ++run.lines_failed;
+    } else if (is_end(record->what)) {
+      run.end = std::string(record->what);
+      run.ended = std::string(record->stamp);
+    }
+  }
+  return runs;
+}
+
+bool run_finished(const LoggedRun& run) { return starts_with(run.end, "finished"); }
+
+std::string trimmed_run_log(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  // Cut at the first line of the oldest run that leaves the rest within
+  // the limit, or else of the newest run.
+  std::size_t newest = std::string_view::npos;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) break;
+    const std::optional<Record> record = parse_record(text.substr(at, end - at));
+    if (record && starts_with(record->what, started_text)) {
+      if (text.size() - at <= limit) return std::string(text.substr(at));
+      newest = at;
+    }
+    at = end + 1;
+  }
+  if (newest == std::string_view::npos) return std::string(text);
+  return std::string(text.substr(newest));
+}
+
+}  // namespace korvale

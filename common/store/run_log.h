@@ -1,0 +1,93 @@
+#pragma once
+
+// The run log: "runs.log" in the store of originals, the programs' own file
+// there. Every run appends its records, each one whole line written with one
+// write: "<date> <time> <program>: <what>". A run begins with "started"; it
+// may name what it sets up ("sets up: ..."), then every command line with its
+// outcome, then how it ended. A run killed at any point leaves whole lines:
+// at worst a run without its end, which did not finish. The log is written
+// only into a store that is there: a run that changed nothing makes no store
+// for it.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands.h"
+#include "log_file.h"
+
+namespace korvale {
+
+inline constexpr std::string_view run_log_name = "runs.log";
+/// Past this size the oldest runs go, down to half of it.
+inline constexpr std::size_t run_log_limit = 256 * 1024;
+
+/// The log's path in the store of a simulator folder (as NameLookup gives it).
+std::string run_log_path(const LogFile& file, const std::string& simulator_folder);
+
+class RunLog {
+ public:
+  explicit RunLog(LogFile& file) : file_(file) {}
+
+  /// Starts the records of a run of `program` in the store of the simulator
+  /// folder: the oldest runs go when the log is over its limit, then
+  /// "started". Until then nothing is recorded. From then on a signal that
+  /// ends the process records "interrupted by <signal>".
+  void open(const std::string& simulator_folder, std::string_view program, std::string_view version);
+  bool opened() const { return !path_.empty(); }
+
+  /// What the run sets up, as --status tells it.
+  void sets_up(std::string_view what);
+  /// A record of the run, as the programs' own texts are (Windows-1252).
+  void note(std::string_view what);
+  /// Records every line the runner runs, with its outcome and why it failed.
+  void watch(CommandRunner& runner);
+  /// From now on the run changes files: a signal that ends it also shows
+  /// `notice` on the terminal.
+  void changing(std::string_view notice);
+  /// How the run ended, beginning "finished", "stopped" or "interrupted" (the
+  /// log tells its runs' ends so); a signal no longer records anything.
+  void end(std::string_view how);
+
+  int lines_failed() const { return lines_failed_; }
+  LogFile& file() { return file_; }
+
+ private:
+  /// Stamps and writes a record, after any that could not be written yet
+  /// because the store was not there.
+  void write(std::string_view what);
+
+  LogFile& file_;
+  std::string path_;
+  std::string program_;
+  std::vector<std::string> waiting_;
+  bool broken_ = false;
+  bool ended_ = false;
+  int lines_failed_ = 0;
+};
+
+/// One run as the log tells it.
+struct LoggedRun {
+  std::string started;  // date and time
+  std::string program;
+  std::string sets_up;  // empty when it set nothing up
+  int lines = 0;
+  int lines_failed = 0;
+  /// How it ended, empty when the log does not say: it did not finish.
+  std::string end;
+  std::string ended;  // date and time of the end
+};
+
+/// The runs of a log text, oldest first. Lines of no run are passed over.
+std::vector<LoggedRun> parse_run_log(std::string_view text);
+
+/// Whether a run ended as one that finished (failed lines or not).
+bool run_finished(const LoggedRun& run);
+
+/// The log text without its oldest runs, so that it holds at most `limit`
+/// bytes; whole runs go, and the newest run stays even when over.
+std::string trimmed_run_log(std::string_view text, std::size_t limit);
+
+}  // namespace korvale

@@ -1,0 +1,170 @@
+#include "run_log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "commands.h"
+#include "memory_folders.h"
+#include "memory_log_file.h"
+#include "recording_interpreter.h"
+
+namespace korvale {
+namespace {
+
+using testing::MemoryFolders;
+using testing::MemoryLogFile;
+
+const std::string log_path = "sim/Korvale originals/runs.log";
+
+std::string log_of(const MemoryFolders& folders) {
+  const auto file = folders.file(log_path);
+  return file ? file->bytes : std::string("(no log)");
+}
+
+TEST(RunLog, WritesNothingUntilTheStoreIsThereThenEveryRecordInOrder) {
+  MemoryFolders folders;
+  folders.add_folder("sim");
+  MemoryLogFile file(folders);
+  RunLog log(file);
+  log.note("before it is opened");
+  log.open("sim", "daysetup", "1.0");
+  log.sets_up("Single missions on May 15th 1940, German side, default skins");
+  EXPECT_FALSE(folders.has_folder("sim/Korvale originals")) << "the log must not make the store";
+  EXPECT_EQ(log_of(folders), "(no log)");
+
+  folders.add_folder("sim/Korvale originals");
+  log.end("finished");
+  EXPECT_EQ(
+      log_of(folders),
+      "2026-05-15 14:03:09 daysetup: started, version 1.0\n"
+      "2026-05-15 14:03:09 daysetup: sets up: Single missions on May 15th 1940, German side, default skins\n"
+      "2026-05-15 14:03:09 daysetup: finished\n");
+  log.end("finished twice");
+  EXPECT_EQ(parse_run_log(log_of(folders)).size(), 1u);
+}
+
+TEST(RunLog, RecordsEveryLineWithItsOutcomeAndReason) {
+  MemoryFolders folders;
+  folders.add_folder("sim");
+  folders.add_folder("sim/Korvale originals");
+  MemoryLogFile file(folders);
+  RunLog log(file);
+  log.open("sim", "campnext", "1.0");
+  testing::RecordingInterpreter interpreter;
+  interpreter.failing.insert("ERASE C:\\EAW\\P*.3DZ");
+  interpreter.failing_reason = "Access denied\nby the system";
+  CommandRunner runner(interpreter);
+  log.watch(runner);
+  runner.run(erase_command("C:\\EAW\\P*.TPC"));
+  runner.run(erase_command("C:\\EAW\\P*.3DZ"));
+  EXPECT_EQ(log.lines_failed(), 1);
+  const std::string text = log_of(folders);
+  EXPECT_NE(text.find("campnext: done: ERASE C:\\EAW\\P*.TPC\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("campnext: failed: ERASE C:\\EAW\\P*.3DZ (Access denied by the system)\n"),
+            std::string::npos)
+      << text;
+}
+
+TEST(RunLog, ArmsTheInterruptRecordAndTheNoticeOnlyWhileTheRunChangesFiles) {
+  MemoryFolders folders;
+  folders.add_folder("sim");
+  folders.add_folder("sim/Korvale originals");
+  MemoryLogFile file(folders);
+  RunLog log(file);
+  log.open("sim", "restore", "1.0");
+  EXPECT_EQ(file.interrupt_path, log_path);
+  EXPECT_EQ(file.interrupt_notice, "") << "a prompt changed nothing";
+  log.changing("The restore was interrupted.");
+  file.interrupt("SIGTERM");
+  EXPECT_EQ(file.shown, "\nThe restore was interrupted.\n");
+  const std::vector<LoggedRun> runs = parse_run_log(log_of(folders));
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].end, "interrupted by SIGTERM");
+  EXPECT_FALSE(run_finished(runs[0]));
+  log.end("finished");
+  EXPECT_EQ(file.interrupt_path, "") << "an ended run is not interrupted";
+}
+
+TEST(RunLog, ALogOverItsLimitLosesItsOldestRunsWhenARunStarts) {
+  MemoryFolders folders;
+  folders.add_folder("sim");
+  folders.add_folder("sim/Korvale originals");
+  const std::string old_run =
+      "2026-05-01 10:00:00 campnext: started, version 1.0\n"
+      "2026-05-01 10:00:00 campnext: " +
+      std::string(1000, 'x') + "\n";
+  std::string text;
+  while (text.size() <= run_log_limit) text += old_run;
+  folders.add_file(log_path, text);
+  MemoryLogFile file(folders);
+  RunLog log(file);
+  log.open("sim", "daysetup", "1.0");
+  const std::string kept = log_of(folders);
+  EXPECT_LE(kept.size(), run_log_limit / 2 + 200);
+  EXPECT_GT(kept.size(), run_log_limit / 2 - old_run.size());
+  EXPECT_TRUE(kept.starts_with("2026-05-01 10:00:00 campnext: started")) << "whole runs go";
+  EXPECT_TRUE(kept.ends_with("daysetup: started, version 1.0\n"));
+}
+
+TEST(RunLog, CannotWriteNeverStopsTheRun) {
+  MemoryFolders folders;
+  folders.add_folder("sim");
+  folders.add_folder("sim/Korvale originals");
+  MemoryLogFile file(folders);
+  file.failure = "Disk full";
+  RunLog log(file);
+  log.open("sim", "daysetup", "1.0");
+  log.note("something");
+  log.end("finished");
+  EXPECT_EQ(log_of(folders), "(no log)");
+}
+
+TEST(RunLogText, ParsesRunsAndPassesOverWhatIsNoRecord) {
+  const std::string text =
+      "2026-05-15 14:00:00 daysetup: started, version 1.0\n"
+      "2026-05-15 14:00:01 daysetup: sets up: Single missions on May 10th 1940, French side, random skins\n"
+      "2026-05-15 14:00:02 daysetup: done: COPY a b\n"
+      "2026-05-15 14:00:03 daysetup: failed: ERASE c (Access denied)\n"
+      "not a record\n"
+      "2026-05-15 14:00:04 daysetup: finished, 1 line failed\n"
+      "2026-05-16 09:00:00 campnext: started, version 1.0\n"
+      "2026-05-16 09:00:01 campnext: done: ERASE x\n"
+      "2026-05-16 09:00:02 campnext: done: COPY half";
+  const std::vector<LoggedRun> runs = parse_run_log(text);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].program, "daysetup");
+  EXPECT_EQ(runs[0].sets_up, "Single missions on May 10th 1940, French side, random skins");
+  EXPECT_EQ(runs[0].lines, 2);
+  EXPECT_EQ(runs[0].lines_failed, 1);
+  EXPECT_EQ(runs[0].end, "finished, 1 line failed");
+  EXPECT_EQ(runs[0].ended, "2026-05-15 14:00:04");
+  EXPECT_TRUE(run_finished(runs[0]));
+  EXPECT_EQ(runs[1].started, "2026-05-16 09:00:00");
+  EXPECT_EQ(runs[1].lines, 1) << "a line without its end is no record";
+  EXPECT_EQ(runs[1].end, "");
+  EXPECT_FALSE(run_finished(runs[1]));
+}
+
+TEST(RunLogText, TrimsWholeRunsOldestFirstKeepingTheNewest) {
+  const std::string first =
+      "2026-05-15 14:00:00 daysetup: started, version 1.0\n"
+      "2026-05-15 14:00:04 daysetup: finished\n";
+  const std::string second =
+      "2026-05-16 14:00:00 campnext: started, version 1.0\n"
+      "2026-05-16 14:00:04 campnext: finished\n";
+  const std::string third = "2026-05-17 14:00:00 restore: started, version 1.0\n";
+  const std::string text = first + second + third;
+  struct Case {
+    std::size_t limit;
+    std::string kept;
+  };
+  for (const Case& c :
+       {Case{text.size(), text}, Case{text.size() - 1, second + third},
+        Case{second.size() + third.size(), second + third}, Case{third.size(), third}, Case{1, third}}) {
+    EXPECT_EQ(trimmed_run_log(text, c.limit), c.kept) << "limit " << c.limit;
+  }
+}
+
+}  // namespace
+}  // namespace korvale

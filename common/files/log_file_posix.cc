@@ -114,7 +114,7 @@ void write_interrupt_record(const InterruptRecord& prepared, int signal_number) 
     }
   }
   // Only a log that is there: a store that went must not come back for it.
-  const int descriptor = open(prepared.path, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+  const int descriptor = open(prepared.path, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
   if (descriptor < 0) return;
   write_all(descriptor, line, length);
   close(descriptor);
@@ -139,7 +139,7 @@ class PosixLogFile : public LogFile {
   }
 
   Status append(const std::string& path, std::string_view record) override {
-    const Descriptor handle(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+    const Descriptor handle(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0666));
     if (!handle.valid()) return Status::failed(reason_of(errno));
     if (!write_all(handle.get(), record.data(), record.size())) return Status::failed(reason_of(errno));
     return Status::done();
@@ -147,7 +147,7 @@ class PosixLogFile : public LogFile {
 
   TextFile read(const std::string& path) override {
     TextFile file;
-    const Descriptor handle(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    const Descriptor handle(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
     if (!handle.valid()) {
       if (errno != ENOENT) {
         file.exists = true;

@@ -5,6 +5,7 @@
 
 #include "console_window.h"
 #include "fatal.h"
+#include "store.h"
 #include "text.h"
 #include "usage.h"
 
@@ -24,7 +25,12 @@ void open_run_log(System& system, const std::string& simulator, std::string_view
   // A dry run changes nothing, so it sets nothing up that the log could tell.
   if (system.dry_run != nullptr) return;
   const FoundOperand folder = system.folder.names.find(simulator);
-  if (folder.kind == FoundOperand::Kind::folder) system.log.open(folder.folder, program, program_version());
+  if (folder.kind != FoundOperand::Kind::folder) return;
+  // A store that is refused (a link to a folder elsewhere, a folder of the
+  // player's) gets no log: nothing is written outside the simulator folder.
+  Store store(system.folder.names, system.folder.store, folder.folder);
+  if (!store.usable().ok()) return;
+  system.log.open(folder.folder, program, program_version());
 }
 
 int run_recorded(System& system, const RunFlow& run) {

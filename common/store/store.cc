@@ -90,6 +90,8 @@ Status Store::load() {
   return Status::done();
 }
 
+Status Store::usable() { return load(); }
+
 void Store::load_or_throw(const char* message) {
   if (const Status status = load(); !status.ok()) throw FatalError(message, status.reason());
 }

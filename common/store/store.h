@@ -92,6 +92,11 @@ class Store {
   /// store is refused or its list cannot be read.
   Plan plan();
 
+  /// Whether the store may be used: there is none yet, or its folders are
+  /// real folders of the programs' own (a damaged list counts as usable; the
+  /// keep and restore say what they can do with it). The reason when not.
+  Status usable();
+
   struct Outcome {
     int put_back = 0;
     int erased = 0;

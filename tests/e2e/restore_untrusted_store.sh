@@ -23,21 +23,23 @@ run() {  # run PROGRAM KEYS WANTED_STATUS
   [ "$status" = "$3" ] || { cat "$scratch/out" >&2; fail "$(basename "$1") '$2': exit status $status, not $3"; }
 }
 shows() { tr -d '\r' <"$scratch/out" | grep -qF -- "$1" || fail "$2: the screen does not show: $1"; }
-# The run log that daysetup writes into any "Korvale originals" is not the
-# store's work, and is left out.
+# The run log that daysetup writes into its own store with a damaged list is
+# left out of the comparisons of the damaged lists; a refused store gets no
+# log at all.
 everything() { state_of "$scratch" | grep -v -e '^out|' -e '^list|' -e '/runs\.log|'; }
+with_log() { state_of "$scratch" | grep -v -e '^out|' -e '^list|'; }
 
 echo "-- a link to a folder outside"
 run "$daysetup" '12/05/40\nF\nC\nD\n' 0
 mv "$store" "$scratch/elsewhere"
 echo "a file of the player's" >"$scratch/elsewhere/files/Letters.txt"
 ln -s "$scratch/elsewhere" "$store"
-before=$(everything)
+before=$(with_log)
 run "$daysetup" '20/05/40\nG\nC\nR\n' 2
 shows "Korvale originals is not a folder (a link?): it is left alone" "daysetup"
 run "$restore" 'Y' 2
 shows "Korvale originals is not a folder (a link?): it is left alone" "restore"
-diff <(echo "$before") <(everything) || fail "a refused store changed something"
+diff <(echo "$before") <(with_log) || fail "a refused store changed something (its run log included)"
 rm "$store"
 mv "$scratch/elsewhere" "$store"
 rm "$store/files/Letters.txt"

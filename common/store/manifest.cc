@@ -24,6 +24,17 @@ constexpr std::string_view heading =
     "# counts the names and checks the lines before it. Run restore from the\n"
     "# add-on folder to put them back.\n";
 
+/// The heading of the lists that version 1.0 wrote, before lists ended with
+/// a count and a checksum. Such a list is read as it was written: a cut in
+/// the middle of a line is damage, a cut at a line's end cannot be seen. The
+/// next keep writes it anew, with its last line.
+constexpr std::string_view heading_without_end =
+    "# Korvale originals: the simulator's own files as they were before the\n"
+    "# add-on's set-ups first replaced or erased them. \"kept NAME\": the file\n"
+    "# is kept in the folder \"files\" beside this list. \"brought NAME\": the\n"
+    "# simulator folder did not hold it, the add-on brought it. Run restore\n"
+    "# from the add-on folder to put them back.\n";
+
 /// FNV-1a, 32 bits: enough to see a cut or changed list, not a secret.
 std::uint32_t checksum(std::string_view text) {
   std::uint32_t hash = 2166136261u;
@@ -96,6 +107,7 @@ ParsedManifest parse_manifest(std::string_view text) {
     return parsed;
   };
   if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
+  const bool without_end = text.starts_with(heading_without_end);
   // What the checksum covers: the lines before the last, with LF line ends.
   std::string before;
   std::set<std::string> names;
@@ -144,6 +156,10 @@ ParsedManifest parse_manifest(std::string_view text) {
     entry.name = std::string(name);
     if (!names.insert(entry.name).second) return damaged(number, "names a file named before");
     parsed.entries.push_back(std::move(entry));
+  }
+  if (without_end) {
+    parsed.from_version_one = true;
+    return parsed;
   }
   return damaged(number + 1, "is missing: the list is cut short");
 }

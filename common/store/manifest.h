@@ -53,6 +53,8 @@ struct ParsedManifest {
   int damaged_line = 0;
   /// What is wrong there, e.g. "line 3 is neither a kept nor a brought name".
   std::string damage;
+  /// A list of version 1.0, which noted no versions of what the add-on wrote.
+  bool from_version_one = false;
 };
 
 ParsedManifest parse_manifest(std::string_view text);

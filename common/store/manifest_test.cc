@@ -110,6 +110,27 @@ TEST(Manifest, ADamagedListSaysWhichLineAndWhatIsWrong) {
   }
 }
 
+// The lists version 1.0 wrote had no last line of their own: they are read
+// still, so that a store from before is not taken for a damaged one; a cut
+// in the middle of a line shows, and a bad entry is damage as ever.
+TEST(Manifest, AListOfVersionOneIsReadWithoutItsLastLine) {
+  const std::string heading =
+      "# Korvale originals: the simulator's own files as they were before the\n"
+      "# add-on's set-ups first replaced or erased them. \"kept NAME\": the file\n"
+      "# is kept in the folder \"files\" beside this list. \"brought NAME\": the\n"
+      "# simulator folder did not hold it, the add-on brought it. Run restore\n"
+      "# from the add-on folder to put them back.\n";
+  const ParsedManifest whole = parse_manifest(heading + "kept Frntline.dat\nbrought PSP09.TPC\n");
+  EXPECT_EQ(whole.damaged_line, 0) << whole.damage;
+  EXPECT_EQ(whole.entries,
+            (std::vector<ManifestEntry>{{Kind::kept, "Frntline.dat"}, {Kind::brought, "PSP09.TPC"}}));
+  EXPECT_EQ(parse_manifest(heading + "kept Frntline.dat\nbrought PSP").damaged_line, 7);
+  EXPECT_EQ(parse_manifest(heading + "kept ..\\EAW.exe\n").damaged_line, 6);
+  // The heading of today's lists does not stand for an old one.
+  const std::string today = manifest_text(std::vector<ManifestEntry>{{Kind::kept, "A.dat"}});
+  EXPECT_NE(parse_manifest(today.substr(0, today.rfind("end "))).damaged_line, 0);
+}
+
 TEST(Manifest, ADamagedEntryIsFoundWhateverTheLastLineSays) {
   const struct {
     std::vector<std::string> lines;

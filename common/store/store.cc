@@ -83,6 +83,7 @@ Status Store::load() {
   } else {
     entries_ = std::move(parsed.entries);
     stamps_ = std::move(parsed.stamps);
+    if (parsed.from_version_one) note_what_version_one_left();
     index_stamps();
   }
   know(entries_);
@@ -91,6 +92,20 @@ Status Store::load() {
 }
 
 Status Store::usable() { return load(); }
+
+void Store::note_what_version_one_left() {
+  // Version 1.0 noted no versions: what stands under a name it knew is taken
+  // for the add-on's, as version 1.0 took it, and noted so at the next
+  // commit, so that a later change between runs still shows.
+  std::vector<std::string> known;
+  for (const ManifestEntry& entry : entries_) known.push_back(entry.name);
+  const std::vector<std::vector<std::string>> present = names_.files_named(folder_, known);
+  for (const std::vector<std::string>& files : present) {
+    for (const std::string& name : files) {
+      if (const std::optional<FileStamp> stamp = files_.stamp(folder_, name)) stamps_.push_back({name, *stamp});
+    }
+  }
+}
 
 void Store::load_or_throw(const char* message) {
   if (const Status status = load(); !status.ok()) throw FatalError(message, status.reason());

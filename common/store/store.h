@@ -117,6 +117,8 @@ class Store {
   void tidy();
 
  private:
+  /// Notes what stands under the names a list of version 1.0 knew.
+  void note_what_version_one_left();
   /// The names of one key (letter case ignored), which restore puts back or
   /// erases together: the kept ones of every letter case.
   struct NameGroup {

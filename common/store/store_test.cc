@@ -511,6 +511,27 @@ class RestoreTest : public KeepTest {
   }
 };
 
+// A store that version 1.0 left: its list has no last line and notes no
+// versions. Later runs and a restore still bring back the start: what stands
+// under a name it knew is taken for the add-on's, not kept as a change made
+// between runs.
+TEST_F(RestoreTest, AStoreOfVersionOneGoesOnAndIsRestored) {
+  run_all(folders, {set_up("03", 1, false)});
+  std::string old_list =
+      "# Korvale originals: the simulator's own files as they were before the\n"
+      "# add-on's set-ups first replaced or erased them. \"kept NAME\": the file\n"
+      "# is kept in the folder \"files\" beside this list. \"brought NAME\": the\n"
+      "# simulator folder did not hold it, the add-on brought it. Run restore\n"
+      "# from the add-on folder to put them back.\n";
+  for (const ManifestEntry& entry : list_of(folders)) {
+    old_list += (entry.kind == ManifestEntry::Kind::kept ? "kept " : "brought ") + entry.name + "\n";
+  }
+  folders.add_file(store_path + "/manifest.txt", old_list);
+  run_all(folders, several_runs);
+  EXPECT_EQ(restore(folders).failures, (std::vector<std::pair<std::string, std::string>>{}));
+  expect_start_state(folders, "after restore");
+}
+
 TEST_F(RestoreTest, BringsBackTheStartAndTheStoreGoes) {
   run_all(folders, several_runs);
   const Files now = folders.files_in("sim");

@@ -148,8 +148,9 @@ TEST_F(PosixStoreTest, AKeepAndAPutBackCarryTheModeAndWorkInTheDestinationFolder
       EXPECT_EQ(created.folders, std::set<std::string>{kept.string()}) << name;
     }
     EXPECT_EQ(status_of(kept / name).st_mode & 07777, mode) << name;
-    write_file(eaw / name, "the add-on's " + name);
+    // Writable first: a user without privileges cannot write a 0444 file.
     ASSERT_EQ(chmod((eaw / name).c_str(), 0600), 0);
+    write_file(eaw / name, "the add-on's " + name);
     {
       const CreatedFolders created;
       {

@@ -45,7 +45,12 @@ run_pair() {
 same() { cmp -s "$1" "$2" || fail "$3"; }
 # The rows of the output joined, so that a text the screen broke after its
 # 80th column is found whole.
-shows() { tr -d '\r\n' <"$1" | grep -qF -- "$2" || fail "$(basename "$1"): no \"$2\" in the output"; }
+shows() {
+  tr -d '\r\n' <"$1" | grep -qF -- "$2" && return 0
+  echo "the end of $(basename "$1"):" >&2
+  tail -n 25 "$1" >&2
+  fail "$(basename "$1"): no \"$2\" in the output"
+}
 
 # --- the typical run: 12/05/40, French side, default skins -----------------
 echo "-- daysetup: 12/05/40, F, C, D"

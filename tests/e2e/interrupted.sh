@@ -98,12 +98,15 @@ for attempt in 1 2 3 4 5; do
   done
   type_keys C-c
   status=$(exit_status)
-  [ "$status" = 0 ] || break
+  if [ "$status" = 130 ] && screen_text | grep -qx "The restore was interrupted: some of the simulator's own files are back, the"; then
+    break
+  fi
+  # A Ctrl-C that came once the restore had finished (the store is gone with
+  # its log) ends it silently, or not at all: it is tried again.
+  [ "$status" = 0 ] || [ "$status" = 130 ] || fail "restore: exit status $status"
+  [ ! -e "$store" ] || { screen_text >&2; fail "restore: no line that it was interrupted"; }
   [ "$attempt" != 5 ] || fail "Ctrl-C came after the restore every time"
 done
-[ "$status" = 130 ] || fail "restore: exit status $status"
-screen_text | grep -qx "The restore was interrupted: some of the simulator's own files are back, the" ||
-  { screen_text >&2; fail "restore: no line that it was interrupted"; }
 screen_text | grep -qx "others are still kept. Run restore again to finish." || fail "restore: no line on what to do"
 screen_text | grep -q "^ Set up now: Single missions on May 20th 1940, German side, default skins$" ||
   fail "restore: the question does not say what is set up"

@@ -91,6 +91,7 @@ for attempt in 1 2 3 4 5; do
   [ ! -e "$eaw/Model1.flt" ] || fail "the set-up did not erase the models"
   on_terminal "$restore"
   wait_for "or leave everything as it is <N> ?"
+  question=$(screen_text)
   type_keys Y
   for _ in $(seq 1 2000); do
     find "$eaw" -maxdepth 1 -name 'Model*' -print -quit | grep -q . && break
@@ -108,6 +109,6 @@ for attempt in 1 2 3 4 5; do
   [ "$attempt" != 5 ] || fail "Ctrl-C came after the restore every time"
 done
 screen_text | grep -qx "others are still kept. Run restore again to finish." || fail "restore: no line on what to do"
-screen_text | grep -q "^ Set up now: Single missions on May 20th 1940, German side, default skins$" ||
+grep -q "^ Set up now: Single missions on May 20th 1940, German side, default skins$" <<<"$question" ||
   fail "restore: the question does not say what is set up"
 echo "interrupted runs: ok"

@@ -376,6 +376,21 @@ TYPED_TEST_P(FolderWorkContract, WriteTextThatFailsLeavesNothing) {
   EXPECT_TRUE(this->backend_.has_folder(this->common_));
 }
 
+TYPED_TEST_P(FolderWorkContract, AProbeLeavesNothingAndFailsWhereNoFileCanBeMade) {
+  this->lay_out_simulator();
+  const std::set<std::string> before = this->backend_.files_in(this->sim_);
+  this->backend_.add_file(this->sim_, ".korvale-0-0.tmp", "what a killed run left");
+  ASSERT_EQ(this->lookup().matching(this->sim_, ".korvale-*.tmp").size(), 1u);
+  EXPECT_TRUE(this->files().probe(this->sim_, ".korvale-0-0.tmp").ok());
+  EXPECT_EQ(this->backend_.files_in(this->sim_), before) << "what stood under the name goes too";
+  EXPECT_EQ(this->lookup().matching(this->sim_, ".korvale-*.tmp").size(), 0u) << "the lookups see it go";
+  EXPECT_TRUE(this->files().probe(this->sim_, ".korvale-0-0.tmp").ok()) << "once more";
+  EXPECT_EQ(this->backend_.files_in(this->sim_), before);
+  EXPECT_FALSE(this->files().probe(this->in_root("NONE"), ".korvale-0-0.tmp").ok()) << "no folder";
+  EXPECT_FALSE(this->files().probe(this->sim_, "Common").ok()) << "a folder of that name";
+  EXPECT_TRUE(this->backend_.has_folder(this->common_));
+}
+
 TYPED_TEST_P(FolderWorkContract, CopyIntoCopiesBytesTimeAndReadOnly) {
   this->lay_out_simulator();
   this->backend_.add_file(this->sim_, "Tarnames.str", binary_bytes);
@@ -568,7 +583,8 @@ REGISTER_TYPED_TEST_SUITE_P(FolderWorkContract, FindTellsWhatAnOperandNames,
                             FilesNamedAreTheFilesACopyToTheNameWritesOver, NamesThatDifferOnlyInLetterCase,
                             KeyIsOneTextForNamesThatDifferOnlyInLetterCase, MakeFolder,
                             WriteTextAndReadItBack, ReadTextOfWhatIsNoReadableFile,
-                            WriteTextThatFailsLeavesNothing, CopyIntoCopiesBytesTimeAndReadOnly,
+                            WriteTextThatFailsLeavesNothing, AProbeLeavesNothingAndFailsWhereNoFileCanBeMade,
+                            CopyIntoCopiesBytesTimeAndReadOnly,
                             PutBackCopiesBytesTimeAndReadOnlyOverWhatIsThere, CopiesThatFailLeaveNothing,
                             ReplaceRenamesOverTheOtherFile, EntryKindTellsAFileAFolderAndNothing,
                             AStampIsTheSizeAndTimeThatACopyCarries,

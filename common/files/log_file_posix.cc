@@ -170,6 +170,9 @@ class PosixLogFile : public LogFile {
     const std::size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string temporary = folder + temporary_name(static_cast<unsigned long>(getpid()), ++count_);
+    // A signal that ends the run waits until the temporary file is renamed
+    // or gone.
+    const HeldCleanupSignals held;
     {
       const Descriptor handle(
           open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));

@@ -61,6 +61,13 @@ class StoreFiles {
   /// Writes a new file in place of any file of that name; not flushed.
   virtual Status write_text(const std::string& folder, std::string_view name, std::string_view text) = 0;
 
+  /// Makes an empty file under `name` in `folder` and removes it, to learn
+  /// that the file work can both write and erase there. However the process
+  /// ends, the file is not left: the signals that end a run wait until it is
+  /// gone (POSIX), and the system removes it when its handle closes
+  /// (Windows). A file that stood under the name goes too.
+  virtual Status probe(const std::string& folder, std::string_view name) = 0;
+
   /// Copies a file into another folder under the same name, in place of any
   /// file of that name there: its bytes, modification time and permission
   /// bits (Windows: attributes). Not flushed. A copy that fails leaves no

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "descriptor_posix.h"
+#include "exit_cleanup_posix.h"
 #include "write_all_posix.h"
 #include "atomic_replace.h"
 #include "name_cache_posix.h"
@@ -103,6 +104,17 @@ class PosixStoreFiles : public StoreFiles {
     posix_calls.unlink(path.c_str());
     names_.removed(folder, std::string(name));
     return Status::failed(reason(error));
+  }
+
+  Status probe(const std::string& folder, std::string_view name) override {
+    const std::string path = joined(folder, name);
+    const HeldCleanupSignals held;
+    if (Status status = unlink_file(path); !status.ok()) return status;
+    names_.removed(folder, std::string(name));
+    const int made = posix_calls.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (made < 0) return Status::failed(reason(errno));
+    close(made);
+    return unlink_file(path);
   }
 
   Status copy_into(const std::string& from_folder, std::string_view name,

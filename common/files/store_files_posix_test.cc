@@ -312,6 +312,37 @@ TEST_F(PosixStoreTest, TheListIsWrittenAsANewFileAndRenamedOverTheOld) {
   EXPECT_EQ(names->matching(store, "*.*"), Names{});
 }
 
+// A signal that ends the run, sent the moment the probe's file is made,
+// whether a clean-up step catches it or it ends the process at once: the file
+// is gone before the process ends.
+TEST_F(PosixStoreTest, ASignalDuringAProbeLeavesNothing) {
+  const fs::path eaw = root() / "EAW";
+  fs::create_directories(eaw);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signal_number);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      signal(signal_number, SIG_DFL);
+      static int raised;
+      raised = signal_number;
+      posix_calls.open = [](const char* path, int flags, mode_t mode) {
+        const int descriptor = system_calls.open(path, flags, mode);
+        if ((flags & O_CREAT) != 0) raise(raised);
+        return descriptor;
+      };
+      files->probe(eaw.string(), temporary_name(0, 0)).ignore_failure();
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "status " << status;
+    EXPECT_EQ(entries(eaw), Names{});
+  }
+}
+
 TEST_F(PosixStoreTest, FoldersAndErasesSayWhatFailed) {
   const fs::path store = root() / "store";
   write_file(root() / "file", "a file");

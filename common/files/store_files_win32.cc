@@ -178,6 +178,19 @@ class Win32StoreFiles : public StoreFiles {
     return Status::failed(reason_of(error));
   }
 
+  Status probe(const std::string& folder, std::string_view name) override {
+    const std::wstring path = path_of(folder, name);
+    if (Status status = delete_file(path); !status.ok()) return status;
+    // The file goes when its handle closes, which the system does for a
+    // process that is ended too. It is opened for deleting, so a folder
+    // whose files cannot be erased fails here.
+    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return Status::failed(reason_of(GetLastError()));
+    CloseHandle(handle);
+    return Status::done();
+  }
+
   Status copy_into(const std::string& from_folder, std::string_view name,
                     const std::string& to_folder) override {
     const std::wstring to = path_of(to_folder, name);

@@ -19,10 +19,7 @@ void check_folder_writable(FolderFiles& folder, const std::string& simulator) {
   // A temporary name of no process: no other writer uses it, and restore
   // removes one that a killed run left.
   const std::string probe = temporary_name(0, 0);
-  if (const Status written = folder.store.write_text(found.folder, probe, ""); !written.ok()) {
-    cannot_write(written.reason());
-  }
-  if (const Status erased = folder.store.erase(found.folder, probe); !erased.ok()) cannot_write(erased.reason());
+  if (const Status probed = folder.store.probe(found.folder, probe); !probed.ok()) cannot_write(probed.reason());
 }
 
 }  // namespace korvale

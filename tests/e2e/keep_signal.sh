@@ -18,18 +18,19 @@ cp -a "$eaw" "$scratch/EAW.start"
 store=$(store_of "$eaw")
 ulimit -c 0
 
-# signalled SIGNAL KEYS: runs daysetup and sends SIGNAL once a kept file shows.
+# signalled SIGNAL KEYS KEPT: runs daysetup and sends SIGNAL once a kept file
+# whose name begins with KEPT shows.
 signalled() {
-  local signal=$1 keys=$2 status=0 i
+  local signal=$1 keys=$2 kept=$3 status=0 i
   printf '%b' "$keys" | (cd "$add" && exec env -u COMSPEC "$daysetup" >"$scratch/out" 2>&1) &
   local pid=$!
   for i in $(seq 1 2000); do
-    [ -z "$(find "$store/files" -mindepth 1 -maxdepth 1 ! -name '.korvale-*' -print -quit 2>/dev/null)" ] || break
+    [ -z "$(find "$store/files" -mindepth 1 -maxdepth 1 -name "$kept*" -print -quit 2>/dev/null)" ] || break
     sleep 0.005
   done
   kill "-$signal" "$pid" 2>/dev/null || true
   { wait "$pid"; } 2>/dev/null || status=$?
-  [ -z "$(find "$eaw" -name '.korvale-*.tmp')" ] || fail "SIG$signal: a temporary file is left"
+  [ -z "$(find "$eaw" -name '.korvale-*.tmp')" ] || fail "SIG$signal: a temporary file is left:" $(find "$eaw" -name '.korvale-*.tmp')
   # A run that ended before the signal came is tried again.
   [ "$status" != 0 ] || return 1
   [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "SIG$signal: exit status $status"
@@ -50,7 +51,7 @@ for signal in INT TERM HUP QUIT; do
     rm -rf "$eaw" && cp -a "$scratch/EAW.start" "$eaw"
     big_files $(seq -f 'PBIG%g.TPC' 1 100)
     state_of "$eaw" >"$scratch/start"
-    signalled "$signal" '12/05/40\nF\nC\nD\n' && during_keep PBIG && break
+    signalled "$signal" '12/05/40\nF\nC\nD\n' PBIG && during_keep PBIG && break
     [ "$attempt" != 5 ] || fail "SIG$signal came after the first keep every time"
   done
   [ ! -e "$store/manifest.txt" ] || fail "SIG$signal: a list after a first keep that was cut short"
@@ -67,7 +68,7 @@ for signal in INT TERM HUP QUIT; do
     printf '12/05/40\nF\nC\nD\n' | (cd "$add" && env -u COMSPEC "$daysetup" >/dev/null) || fail "daysetup: status $?"
     big_files $(seq -f 'Model%g.flt' 1 100)
     (state_of "$eaw" | grep '^Model'; cat "$scratch/start") | LC_ALL=C sort >"$scratch/before"
-    signalled "$signal" '20/05/40\nG\nC\nR\n' && during_keep Model && break
+    signalled "$signal" '20/05/40\nG\nC\nR\n' Model && during_keep Model && break
     [ "$attempt" != 5 ] || fail "SIG$signal came after the later keep every time"
   done
   expect_consistent_store "$eaw" "$scratch/before" "SIG$signal in a later keep"

@@ -246,6 +246,21 @@ Status MemoryFolders::write_text(const std::string& folder, std::string_view nam
   return write("write_text", path, {std::string(text), 0, 0644});
 }
 
+Status MemoryFolders::probe(const std::string& folder, std::string_view name) {
+  const std::string path = standing(joined(folder, name));
+  log.push_back("probe " + path);
+  if (Status status = failure_for("write_text", path); !status.ok()) return status;
+  if (!has_folder(parent_of(path))) return Status::failed("No such file or directory");
+  if (has_folder(path)) return Status::failed("Is a directory");
+  // A file that cannot be erased stays, as on POSIX.
+  if (Status status = failure_for("erase", path); !status.ok()) {
+    entries_[path].now = MemoryFile{};
+    return status;
+  }
+  entries_[path] = {};
+  return Status::done();
+}
+
 Status MemoryFolders::copy_into(const std::string& from_folder, std::string_view name,
                                  const std::string& to_folder) {
   const std::string from = joined(from_folder, name);

@@ -101,6 +101,9 @@ class MemoryFolders : public NameLookup, public StoreFiles, public FileWork {
   Status make_folder(const std::string& folder) override;
   TextFile read_text(const std::string& folder, std::string_view name) override;
   Status write_text(const std::string& folder, std::string_view name, std::string_view text) override;
+  /// Fails as write_text or erase would (an erase that fails leaves the
+  /// file); a crash never comes between the two, as in the real backends.
+  Status probe(const std::string& folder, std::string_view name) override;
   Status copy_into(const std::string& from_folder, std::string_view name,
                     const std::string& to_folder) override;
   Status put_back(const std::string& from_folder, std::string_view name, const std::string& to_folder,

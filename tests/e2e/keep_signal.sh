@@ -30,7 +30,7 @@ signalled() {
   done
   kill "-$signal" "$pid" 2>/dev/null || true
   { wait "$pid"; } 2>/dev/null || status=$?
-  [ -z "$(find "$eaw" -name '.korvale-*.tmp')" ] || fail "SIG$signal: a temporary file is left:" $(find "$eaw" -name '.korvale-*.tmp')
+  [ -z "$(find "$eaw" -name '.korvale-*.tmp')" ] || fail "SIG$signal: a temporary file is left: $(find "$eaw" -name '.korvale-*.tmp')"
   # A run that ended before the signal came is tried again.
   [ "$status" != 0 ] || return 1
   [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "SIG$signal: exit status $status"

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "fatal_error.h"
@@ -119,7 +120,8 @@ int ShellInterpreter::execute(const Command& command) {
       posix_spawn(&child, program.c_str(), output.actions(), attributes.get(), arguments.data(), environ);
   if (error == ENOMEM || error == EAGAIN) throw FatalError("Out of memory");
   if (error != 0)
-    throw FatalError("Illegal function call", "COMSPEC names " + program_ + ", which cannot be started");
+    throw FatalError("Illegal function call",
+                     "COMSPEC names " + program_ + ", which cannot be started: " + std::strerror(error));
   output.close_write_end();
   const std::string last_line = relay(output.read_end(), relay_to_);
   int status = 0;

@@ -97,10 +97,15 @@ TEST_F(InterpreterTest, ShellOutputIsPassedOnAndItsLastLineIsTheReason) {
 TEST_F(InterpreterTest, ShellThatCannotStartIsFatal) {
   write_file(in_scratch("plain.sh"), "#!/bin/sh\nexit 0\n");
   fs::permissions(in_scratch("plain.sh"), fs::perms(0644));
-  for (const std::string& program : {in_scratch("missing.sh"), in_scratch("plain.sh"), in_scratch("")}) {
+  const std::pair<std::string, std::string> cases[] = {
+      {in_scratch("missing.sh"), "No such file or directory"},
+      {in_scratch("plain.sh"), "Permission denied"},
+      {in_scratch(""), "Permission denied"},
+  };
+  for (const auto& [program, reason] : cases) {
     ShellInterpreter shell(program, names_);
     EXPECT_TRUE(testing::throws_fatal([&] { shell.execute(erase_command("x")); }, "Illegal function call",
-                                      "COMSPEC names " + program + ", which cannot be started"));
+                                      "COMSPEC names " + program + ", which cannot be started: " + reason));
   }
 }
 

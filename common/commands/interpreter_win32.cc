@@ -4,6 +4,7 @@
 #include "fatal_error.h"
 #include "interpreter_win32.h"
 #include "last_line.h"
+#include "utf8_win32.h"
 #include "win32.h"
 
 namespace korvale {
@@ -27,9 +28,11 @@ std::wstring interpreter_path() {
 }
 
 // Why no interpreter could be started, for the line after the message.
-std::string cannot_start(const std::wstring& program) {
+std::string cannot_start(const std::wstring& program, DWORD error) {
   if (program == command_com) return "There is no COMMAND.COM to run the commands";
-  return "COMSPEC names " + cp1252_from_wide(program) + ", which cannot be started";
+  std::string why = "COMSPEC names " + cp1252_from_wide(program) + ", which cannot be started";
+  if (error != 0) why += ": " + reason_of(error);
+  return why;
 }
 
 void make_inheritable(HANDLE handle) {
@@ -55,6 +58,36 @@ std::string relay(HANDLE from) {
   return last.line();
 }
 
+// Whether a start that failed with this error may succeed when tried again:
+// under Wine a start fails now and then for no lasting cause. A missing or
+// refused program fails again, and at once.
+bool may_pass_later(DWORD error) {
+  return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && error != ERROR_ACCESS_DENIED &&
+         error != ERROR_BAD_EXE_FORMAT && error != ERROR_INVALID_NAME && error != ERROR_DIRECTORY &&
+         error != ERROR_NOT_ENOUGH_MEMORY && error != ERROR_OUTOFMEMORY;
+}
+
+// Starts the program, named exactly, with the command line as its argument
+// text; a start that failed never ran the line, so it is tried up to three
+// times more, a little later each time. GetLastError() tells why it failed.
+bool start(const std::wstring& program, std::wstring& command_line, STARTUPINFOW& startup,
+           PROCESS_INFORMATION& process) {
+  DWORD pause = 50;
+  for (int attempt = 0;; ++attempt) {
+    if (CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                       &startup, &process)) {
+      return true;
+    }
+    const DWORD error = GetLastError();
+    if (attempt == 3 || !may_pass_later(error)) {
+      SetLastError(error);
+      return false;
+    }
+    Sleep(pause);
+    pause *= 2;
+  }
+}
+
 // Starts the interpreter for every line with the command tail "/C " + line,
 // on this console's input, its output and errors through a pipe, and waits
 // for it.
@@ -73,7 +106,7 @@ class ComspecInterpreter : public Interpreter {
 
   int execute(const Command& command) override {
     const std::wstring program = interpreter_path();
-    if (program.empty()) throw FatalError("Illegal function call", cannot_start(program));
+    if (program.empty()) throw FatalError("Illegal function call", cannot_start(program, 0));
     std::wstring command_line = L"\"" + program + L"\" /C " + wide_from_cp1252(command.line());
 
     STARTUPINFOW startup{};
@@ -94,13 +127,11 @@ class ComspecInterpreter : public Interpreter {
     make_inheritable(startup.hStdInput);
 
     PROCESS_INFORMATION process{};
-    // The program is named exactly; the command line is its argument text.
-    if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &process)) {
+    if (!start(program, command_line, startup, process)) {
       const DWORD error = GetLastError();
       CloseHandle(write_end);
       if (error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY) throw FatalError("Out of memory");
-      throw FatalError("Illegal function call", cannot_start(program));
+      throw FatalError("Illegal function call", cannot_start(program, error));
     }
     const OwnedHandle child(process.hProcess);
     CloseHandle(process.hThread);

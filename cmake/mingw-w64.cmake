@@ -16,8 +16,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Lets CMake run a cross-built program (try_run, tests) through Wine.
+# Lets CMake run a cross-built program (try_run, tests) through Wine. With
+# the addresses of its mappings drawn at random, Wine now and then fails to
+# start a program ("failed to map the shared user data"): setarch -R turns
+# the drawing off for Wine and every program it starts.
 find_program(KORVALE_WINE wine)
-if(KORVALE_WINE)
+find_program(KORVALE_SETARCH setarch)
+if(KORVALE_WINE AND KORVALE_SETARCH)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${KORVALE_SETARCH} ${CMAKE_HOST_SYSTEM_PROCESSOR} -R ${KORVALE_WINE})
+elseif(KORVALE_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${KORVALE_WINE})
 endif()

@@ -11,7 +11,7 @@ repo=$PWD
 windows_build=${KORVALE_WINDOWS_BUILD:-$repo/build/windows}
 native_build=${KORVALE_NATIVE_BUILD:-$repo/build/default}
 
-for tool in wine wineboot wineserver x86_64-w64-mingw32-g++ cmake; do
+for tool in wine wineboot wineserver setarch x86_64-w64-mingw32-g++ cmake; do
   command -v "$tool" >/dev/null || {
     echo "$tool is missing (Debian: apt-get install wine wine64 g++-mingw-w64-x86-64 cmake)" >&2
     exit 1
@@ -39,6 +39,17 @@ export WINEDEBUG=-all
 # No Mono or Gecko: the programs need neither, and asking for them costs time.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset COMSPEC COPYCMD
+# With the addresses of its mappings drawn at random, Wine now and then fails
+# to start a program ("failed to map the shared user data"): every "wine"
+# of the tests runs under setarch -R, which turns the drawing off for it and
+# every program it starts.
+mkdir "$work/bin"
+cat >"$work/bin/wine" <<EOF
+#!/bin/sh
+exec setarch "$(uname -m)" -R '$(command -v wine)' "\$@"
+EOF
+chmod +x "$work/bin/wine"
+export PATH=$work/bin:$PATH
 
 wine_cleanup() {
   wineserver -k >/dev/null 2>&1 || true

@@ -59,12 +59,6 @@ struct RunOptions {
 /// later pass does nothing.
 void lock_simulator_folder(System& system, const std::string& simulator);
 
-/// A test hook, out of the way of every real run: when the environment
-/// variable KORVALE_TEST_PAUSE is "<point>:<folder>" and names `point`, the
-/// program makes the file "paused" in that folder and waits until a file "go"
-/// stands beside it, so that a test can run a second program at a known point
-/// of the first. Points: "locked" (the simulator folder just locked).
-void pause_for_test(std::string_view point);
 
 /// What owns the backends of a System.
 class SystemOwner {

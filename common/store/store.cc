@@ -5,6 +5,7 @@
 
 #include "fatal_error.h"
 #include "temporary_name.h"
+#include "test_pause.h"
 #include "text.h"
 
 namespace korvale {
@@ -473,8 +474,8 @@ Store::Outcome Store::restore() {
       if (const Status status = files_.put_back(kept_, name, folder_, store_); !status.ok()) {
         outcome.failures.emplace_back(cp1252_from_utf8(name), status.reason());
         failed.insert(group.key);
-      } else {
-        ++outcome.put_back;
+      } else if (++outcome.put_back == 1) {
+        pause_for_test("restoring");
       }
     }
   }

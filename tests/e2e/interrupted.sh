@@ -20,13 +20,14 @@ ulimit -c 0
 # Ctrl-C meant for it (a trapped signal is the default again in the program).
 # Each run gets a server of its own: one just told to go may still be there.
 terminals=0
+# A second argument is a test pause (KORVALE_TEST_PAUSE) for the program.
 on_terminal() {
   rm -f "$scratch/status"
   tmux -L "$socket" kill-server 2>/dev/null || true
   terminals=$((terminals + 1))
   socket=korvale-e2e-$$-$terminals
   tmux -L "$socket" -f /dev/null new-session -d -s run -x 80 -y 50 \
-    "trap : INT; cd '$scratch/KORVALE' && env -u COMSPEC TERM=xterm '$1'; echo \$? >'$scratch/status'; sleep 60"
+    "trap : INT; cd '$scratch/KORVALE' && env -u COMSPEC TERM=xterm KORVALE_TEST_PAUSE='${2:-}' '$1'; echo \$? >'$scratch/status'; sleep 60"
 }
 
 printf '12/05/40\nF\nC\nD\n' | (cd "$add" && env -u COMSPEC "$daysetup" >/dev/null) || fail "first set-up: status $?"
@@ -84,31 +85,35 @@ for how in C-c TERM; do
     fail "$how: --status does not say the set-up did not finish: $(cat "$scratch/out")"
 done
 # restore interrupted while it puts the models back, after a set-up that
-# kept them all.
-for attempt in 1 2 3 4 5; do
-  rm -rf "$eaw" && cp -a "$scratch/EAW.ready" "$eaw"
-  printf '20/05/40\nG\nC\nD\n' | (cd "$add" && env -u COMSPEC "$daysetup" >/dev/null) || fail "set-up: status $?"
-  [ ! -e "$eaw/Model1.flt" ] || fail "the set-up did not erase the models"
-  on_terminal "$restore"
-  wait_for "or leave everything as it is <N> ?"
-  question=$(screen_text)
-  type_keys Y
-  for _ in $(seq 1 2000); do
-    find "$eaw" -maxdepth 1 -name 'Model*' -print -quit | grep -q . && break
-    sleep 0.005
-  done
-  type_keys C-c
-  status=$(exit_status)
-  if [ "$status" = 130 ] && screen_text | grep -qx "The restore was interrupted: some of the simulator's own files are back, the"; then
-    break
-  fi
-  # A Ctrl-C that came once the restore had finished (the store is gone with
-  # its log) ends it silently, or not at all: it is tried again.
-  [ "$status" = 0 ] || [ "$status" = 130 ] || fail "restore: exit status $status"
-  [ ! -e "$store" ] || { screen_text >&2; fail "restore: no line that it was interrupted"; }
-  [ "$attempt" != 5 ] || fail "Ctrl-C came after the restore every time"
+# kept them all: it waits, with the first model back, for the Ctrl-C.
+rm -rf "$eaw" && cp -a "$scratch/EAW.ready" "$eaw"
+printf '20/05/40\nG\nC\nD\n' | (cd "$add" && env -u COMSPEC "$daysetup" >/dev/null) || fail "set-up: status $?"
+[ ! -e "$eaw/Model1.flt" ] || fail "the set-up did not erase the models"
+pause=$scratch/pause
+mkdir "$pause"
+on_terminal "$restore" "restoring:$pause"
+wait_for "or leave everything as it is <N> ?"
+question=$(screen_text)
+type_keys Y
+for _ in $(seq 1 1000); do
+  [ ! -e "$pause/paused" ] || break
+  sleep 0.01
 done
+[ -e "$pause/paused" ] || fail "restore never put a file back"
+type_keys C-c
+status=$(exit_status)
+[ "$status" = 130 ] || fail "restore: exit status $status"
+screen_text | grep -qx "The restore was interrupted: some of the simulator's own files are back, the" ||
+  { screen_text >&2; fail "restore: no line that it was interrupted"; }
+[ -n "$(find "$store/files" -maxdepth 1 -name 'Model*' -print -quit)" ] || fail "restore: every model was back"
 screen_text | grep -qx "others are still kept. Run restore again to finish." || fail "restore: no line on what to do"
 grep -q "^ Set up now: Single missions on May 20th 1940, German side, default skins$" <<<"$question" ||
   fail "restore: the question does not say what is set up"
+# Run again, restore finishes what it began: the folder is as one whole
+# restore leaves it.
+printf 'Y' | (cd "$add" && env -u COMSPEC "$restore" >/dev/null) || fail "restore again: status $?"
+state_of "$eaw" >"$scratch/finished"
+rm -rf "$eaw" && cp -a "$scratch/EAW.ready" "$eaw"
+printf 'Y' | (cd "$add" && env -u COMSPEC "$restore" >/dev/null) || fail "a whole restore: status $?"
+expect_state "$eaw" "$scratch/finished" "restore after an interrupted restore"
 echo "interrupted runs: ok"

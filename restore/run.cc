@@ -41,38 +41,28 @@ void show_failures(Screen& screen, const Store::Outcome& outcome) {
   screen.set_colour(Colour::light_grey);
 }
 
-}  // namespace
+struct SimulatorFolder {
+  std::string text;    // as ListOR.fil gives it
+  std::string folder;  // as the file work names it
+};
 
-int run(System& system) {
-  Screen& screen = system.screen;
-  NameLookup& names = system.folder.names;
-  screen.clear();
+/// The simulator folder of ListOR.fil, checked and locked for the run.
+SimulatorFolder locked_simulator_folder(System& system) {
   const std::string simulator =
       // restore runs no command line: any character of a folder will do.
       read_usable_folders(system.files, "", SaveFolder::unused).simulator;
   lock_simulator_folder(system, simulator);
-  const FoundOperand folder = names.find(simulator);
+  const FoundOperand folder = system.folder.names.find(simulator);
   if (folder.kind != FoundOperand::Kind::folder) {
     throw FatalError("Path not found", "The simulator folder in ListOR.fil does not exist: " + simulator);
   }
-  Store store(names, system.folder.store, folder.folder);
-  // A store that is refused gets no run log either.
-  const Store::Plan plan = store.plan();
-  open_run_log(system, simulator, "restore");
+  return {simulator, folder.folder};
+}
 
-  screen.banner(BannerForm::title_only);
-  screen.blank_lines(rows_below_banner);
-  if (!plan.holds_anything) {
-    store.tidy();
-    screen.print_line(" There is nothing to restore: this simulator folder holds no files");
-    screen.print_line(" of the add-on's set-ups");
-    show_left_alone(screen, plan);
-    screen.sign_off(rows_before_sign_off);
-    return exit_ok;
-  }
+/// What a restore would do, above its question.
+void show_plan(Screen& screen, const Store::Plan& plan, const std::vector<std::string>& set_up) {
   // What the player is about to take back, as --status tells it.
-  for (const std::string& row : set_up_rows(logged_runs(system.log.file(), folder.folder)))
-    screen.print_line(row);
+  for (const std::string& row : set_up) screen.print_line(row);
   if (!plan.damage.empty()) {
     screen.print_line(" The list of the kept files is damaged:");
     screen.print_line("  " + plan.damage + ".");
@@ -89,23 +79,11 @@ int run(System& system) {
     show_red(screen, plan.lost);
   }
   show_left_alone(screen, plan);
-  screen.blank_lines(1);
-  screen.hot_key_line({" Restore <", key("Y"), "> or leave everything as it is <", key("N"), "> ? "});
-  const char answer = screen.hot_key_wait("YN");
-  system.log.note(answer == 'Y' ? "answered Y: restore" : "answered N: leave everything as it is");
-  if (answer == 'N') {
-    screen.blank_lines(1);
-    screen.print_line(" Everything is left as it is.");
-    screen.sign_off(rows_before_sign_off);
-    return exit_ok;
-  }
+}
 
-  system.log.changing(
-      "The restore was interrupted: some of the simulator's own files are back, the\n"
-      "others are still kept. Run restore again to finish.");
-  const Store::Outcome outcome = store.restore();
-  for (const auto& [name, reason] : outcome.failures)
-    system.log.note("could not restore " + name + " (" + reason + ")");
+/// The closing screen of a restore that ran, and the run's exit status.
+int show_outcome(System& system, const Store::Plan& plan, const Store::Outcome& outcome) {
+  Screen& screen = system.screen;
   screen.banner(BannerForm::title_only);
   screen.blank_lines(rows_below_banner);
   if (outcome.failures.empty()) {
@@ -124,6 +102,48 @@ int run(System& system) {
   system.log.end("finished, " + file_count(static_cast<int>(outcome.failures.size())) + " not restored");
   screen.sign_off(rows_before_sign_off);
   return exit_commands_failed;
+}
+
+}  // namespace
+
+int run(System& system) {
+  Screen& screen = system.screen;
+  screen.clear();
+  const SimulatorFolder simulator = locked_simulator_folder(system);
+  Store store(system.folder.names, system.folder.store, simulator.folder);
+  // A store that is refused gets no run log either.
+  const Store::Plan plan = store.plan();
+  open_run_log(system, simulator.text, "restore");
+
+  screen.banner(BannerForm::title_only);
+  screen.blank_lines(rows_below_banner);
+  if (!plan.holds_anything) {
+    store.tidy();
+    screen.print_line(" There is nothing to restore: this simulator folder holds no files");
+    screen.print_line(" of the add-on's set-ups");
+    show_left_alone(screen, plan);
+    screen.sign_off(rows_before_sign_off);
+    return exit_ok;
+  }
+  show_plan(screen, plan, set_up_rows(logged_runs(system.log.file(), simulator.folder)));
+  screen.blank_lines(1);
+  screen.hot_key_line({" Restore <", key("Y"), "> or leave everything as it is <", key("N"), "> ? "});
+  const char answer = screen.hot_key_wait("YN");
+  system.log.note(answer == 'Y' ? "answered Y: restore" : "answered N: leave everything as it is");
+  if (answer == 'N') {
+    screen.blank_lines(1);
+    screen.print_line(" Everything is left as it is.");
+    screen.sign_off(rows_before_sign_off);
+    return exit_ok;
+  }
+
+  system.log.changing(
+      "The restore was interrupted: some of the simulator's own files are back, the\n"
+      "others are still kept. Run restore again to finish.");
+  const Store::Outcome outcome = store.restore();
+  for (const auto& [name, reason] : outcome.failures)
+    system.log.note("could not restore " + name + " (" + reason + ")");
+  return show_outcome(system, plan, outcome);
 }
 
 }  // namespace korvale::restore

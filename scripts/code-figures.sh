@@ -132,8 +132,10 @@ fi
 for user in common/commands/builtin.cc common/store/keep.cc; do
   grep -q 'line_effects(' "$user" || { echo "$user does not resolve its lines with line_effects"; status=1; }
 done
-if grep -nE 'names_?\.(find|matching|files_named)\(' common/commands/builtin*.cc common/store/keep.cc \
-  tests/support/memory_interpreter.cc; then
+# The keep's check that an ERASE left none of its files looks up the names
+# line_effects gave, which resolves nothing again.
+if grep -nE 'names_?\.(find|matching|files_named)\(' common/commands/builtin*.cc tests/support/memory_interpreter.cc ||
+  grep -nE 'names_?\.(find|matching)\(' common/store/keep.cc; then
   echo "a second resolution of what a line names"; status=1
 fi
 [ $status -eq 0 ] && echo "the layers hold; one resolution of the lines"

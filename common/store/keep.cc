@@ -8,8 +8,9 @@
 
 namespace korvale {
 
-std::optional<LineNames> line_names(const Command& command, NameLookup& names) {
-  const LineEffects effects = line_effects(command, names);
+namespace {
+
+std::optional<LineNames> names_of(const LineEffects& effects) {
   if (!effects.folder) return std::nullopt;
   // A refused line is kept for all the same: another interpreter may carry
   // out what the built-in commands refuse.
@@ -22,8 +23,6 @@ std::optional<LineNames> line_names(const Command& command, NameLookup& names) {
   return line;
 }
 
-namespace {
-
 /// The first of the files an ERASE was to remove that is still there.
 std::optional<std::string> file_left(NameLookup& names, const LineNames& line) {
   const std::vector<std::vector<std::string>> found = names.files_named(line.folder, line.erased);
@@ -35,14 +34,18 @@ std::optional<std::string> file_left(NameLookup& names, const LineNames& line) {
 
 }  // namespace
 
+std::optional<LineNames> line_names(const Command& command, NameLookup& names) {
+  return names_of(line_effects(command, names));
+}
+
 int KeepingInterpreter::execute(const Command& command) {
   failure_reason_.clear();
-  const std::optional<LineNames> line = line_names(command, names_);
+  const LineEffects effects = line_effects(command, names_);
+  const std::optional<LineNames> line = names_of(effects);
   if (line) {
     std::unique_ptr<Store>& store = stores_[line->folder];
     if (!store) store = std::make_unique<Store>(names_, files_, line->folder);
     // What the built-in commands refuse they do not write.
-    const LineEffects effects = line_effects(command, names_);
     store->keep(line->written, line->erased,
                 effects.refusal ? std::span<const FileCopy>{} : std::span<const FileCopy>(effects.copies));
   }

@@ -37,6 +37,7 @@ class BuiltinInterpreter : public Interpreter {
       : names_(names), work_(work), say_(std::move(say)) {}
   int execute(const Command& command) override;
   std::string failure_reason() const override { return failure_reason_; }
+  bool copies_exactly() const override { return true; }
 
  private:
   void tell(std::string_view message);

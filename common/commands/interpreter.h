@@ -29,6 +29,14 @@ class Interpreter {
   /// it is kept); empty when it said nothing or the line succeeded. Several
   /// causes are rows of it, separated by '\n'.
   virtual std::string failure_reason() const { return {}; }
+
+  /// Whether a line it says succeeded copied every file whole, byte for
+  /// byte, as the line's effects (line_effects.h) say: the built-in
+  /// commands do; what an outside interpreter did is not known.
+  virtual bool copies_exactly() const { return false; }
+
+  /// The run's last line has run.
+  virtual void finish() {}
 };
 
 /// Shows a message of the built-in commands on the console.

@@ -409,7 +409,7 @@ TYPED_TEST_P(FolderWorkContract, CopyIntoCopiesBytesTimeAndReadOnly) {
   EXPECT_EQ(as_set(this->lookup().matching(this->store_, "*.*")), copies) << "the lookups see the copies";
 }
 
-TYPED_TEST_P(FolderWorkContract, PutBackCopiesBytesTimeAndReadOnlyOverWhatIsThere) {
+TYPED_TEST_P(FolderWorkContract, PutBackMovesBytesTimeAndReadOnlyOverWhatIsThere) {
   this->lay_out_simulator();
   this->backend_.add_file(this->store_, "Tarnames.str", binary_bytes);
   this->backend_.add_file(this->store_, "Frntline.dat", "the simulator's own");
@@ -417,27 +417,51 @@ TYPED_TEST_P(FolderWorkContract, PutBackCopiesBytesTimeAndReadOnlyOverWhatIsTher
   this->backend_.make_read_only(this->store_, "Readme");
   this->backend_.make_read_only(this->sim_, "Frntline.dat");
   ASSERT_EQ(this->lookup().matching(this->sim_, "*.str").size(), 0u);
-  const std::set<std::string> kept = this->backend_.files_in(this->store_);
   for (const std::string name : {"Tarnames.str", "Frntline.dat", "Readme"}) {
     SCOPED_TRACE(name);
     const SeenFile source = *this->backend_.file(this->store_, name);
-    // The temporary file is made in the folder given for it, here the kept
-    // file's own.
-    ASSERT_TRUE(this->files().put_back(this->store_, name, this->sim_, this->store_).ok());
+    const std::optional<FileIdentity> kept = this->files().identity(this->store_, name);
+    ASSERT_TRUE(this->files().put_back(this->store_, name, this->sim_).ok());
     this->expect_copy_of(this->sim_, name, source);
-    this->expect_copy_of(this->store_, name, source);
+    // The kept file itself is in place now, and no longer in the store.
+    const std::optional<FileIdentity> back = this->files().identity(this->sim_, name);
+    ASSERT_TRUE(kept && back);
+    EXPECT_EQ(back->file, kept->file);
+    EXPECT_EQ(back->links, 1u);
+    EXPECT_FALSE(this->backend_.file(this->store_, name));
   }
   const std::set<std::string> after = {"Frntline.dat", "Readme", "TARGETS.DAT", "Tarnames.str", "notes.txt"};
   EXPECT_EQ(this->backend_.files_in(this->sim_), after) << "no temporary file is left";
-  EXPECT_EQ(this->backend_.files_in(this->store_), kept) << "the kept files stay, and no temporary file";
-  // The kept files go after a restore: what was put back stays as it was.
-  for (const std::string name : {"Tarnames.str", "Frntline.dat", "Readme"}) {
-    SCOPED_TRACE(name);
-    const SeenFile back = *this->backend_.file(this->sim_, name);
-    ASSERT_TRUE(this->files().erase(this->store_, name).ok());
-    this->expect_copy_of(this->sim_, name, back);
-  }
+  EXPECT_TRUE(this->backend_.files_in(this->store_).empty()) << "no temporary file is left";
   EXPECT_EQ(as_set(this->lookup().matching(this->sim_, "*.*")), after) << "the lookups see the file put back";
+  EXPECT_TRUE(this->lookup().matching(this->store_, "*.*").empty()) << "the lookups see the kept file gone";
+}
+
+// A digest tells files by their bytes alone; an identity changes with any
+// write, and a move keeps it.
+TYPED_TEST_P(FolderWorkContract, DigestsAndIdentities) {
+  this->lay_out_simulator();
+  this->backend_.add_file(this->store_, "Frntline.dat", "the simulator's own");
+  EXPECT_EQ(this->files().digest(this->store_, "Frntline.dat"), digest_of("the simulator's own"));
+  EXPECT_EQ(this->files().digest(this->sim_, "Frntline.dat"), digest_of(this->backend_.file(this->sim_, "Frntline.dat")->bytes));
+  EXPECT_FALSE(this->files().digest(this->sim_, "Missing.dat"));
+  EXPECT_FALSE(this->files().digest(this->sim_, "Common")) << "a folder";
+  EXPECT_FALSE(this->files().identity(this->sim_, "Missing.dat"));
+  EXPECT_FALSE(this->files().identity(this->sim_, "Common")) << "a folder";
+
+  const std::optional<FileIdentity> before = this->files().identity(this->store_, "Frntline.dat");
+  ASSERT_TRUE(before);
+  EXPECT_EQ(before->size, 19);
+  EXPECT_EQ(this->files().identity(this->store_, "Frntline.dat"), before) << "looked at again";
+  ASSERT_TRUE(this->files().copy_into(this->store_, "Frntline.dat", this->common_).ok());
+  EXPECT_NE(this->files().identity(this->common_, "Frntline.dat")->file, before->file) << "a copy is a new file";
+
+  ASSERT_TRUE(this->files().move(this->store_, "Frntline.dat", this->common_, "Moved.dat").ok());
+  EXPECT_EQ(this->files().identity(this->common_, "Moved.dat")->file, before->file);
+  EXPECT_FALSE(this->backend_.file(this->store_, "Frntline.dat"));
+  EXPECT_FALSE(this->files().move(this->common_, "Moved.dat", this->common_, "Frntline.dat").ok())
+      << "onto a file that stands there";
+  EXPECT_TRUE(this->backend_.file(this->common_, "Moved.dat"));
 }
 
 // A copy that fails leaves no part of itself, and a put_back also leaves the
@@ -458,7 +482,7 @@ TYPED_TEST_P(FolderWorkContract, CopiesThatFailLeaveNothing) {
   const std::set<std::string> before = {"Frntline.dat"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_FALSE(this->files().put_back(c.from, c.name, c.to, this->store_).ok());
+    EXPECT_FALSE(this->files().put_back(c.from, c.name, c.to).ok());
     EXPECT_EQ(this->backend_.files_in(this->store_), before);
     EXPECT_EQ(this->backend_.file(this->store_, "Frntline.dat")->bytes, "the simulator's own");
     EXPECT_EQ(this->backend_.file(this->store_, "Frntline.dat")->stamp, this->backend_.old_stamp());
@@ -565,8 +589,7 @@ TYPED_TEST_P(FolderWorkContract, FlushAfterTheStoresWork) {
   ASSERT_TRUE(this->files().copy_into(this->sim_, "Frntline.dat", kept).ok());
   ASSERT_TRUE(this->files().write_text(this->store_, "manifest.new", "kept TARGETS.DAT\n").ok());
   ASSERT_TRUE(this->files().erase(this->sim_, "notes.txt").ok());
-  ASSERT_TRUE(this->files().put_back(kept, "Frntline.dat", this->sim_, this->store_).ok());
-  ASSERT_TRUE(this->files().erase(kept, "Frntline.dat").ok());
+  ASSERT_TRUE(this->files().put_back(kept, "Frntline.dat", this->sim_).ok());
   const SeenFile source = *this->backend_.file(this->sim_, "TARGETS.DAT");
 
   EXPECT_TRUE(this->files().flush(this->sim_).ok());
@@ -585,7 +608,8 @@ REGISTER_TYPED_TEST_SUITE_P(FolderWorkContract, FindTellsWhatAnOperandNames,
                             WriteTextAndReadItBack, ReadTextOfWhatIsNoReadableFile,
                             WriteTextThatFailsLeavesNothing, AProbeLeavesNothingAndFailsWhereNoFileCanBeMade,
                             CopyIntoCopiesBytesTimeAndReadOnly,
-                            PutBackCopiesBytesTimeAndReadOnlyOverWhatIsThere, CopiesThatFailLeaveNothing,
+                            PutBackMovesBytesTimeAndReadOnlyOverWhatIsThere, DigestsAndIdentities,
+                            CopiesThatFailLeaveNothing,
                             ReplaceRenamesOverTheOtherFile, EntryKindTellsAFileAFolderAndNothing,
                             AStampIsTheSizeAndTimeThatACopyCarries,
                             EraseRemovesAFileAndAMissingOneIsNoFailure, RemoveFolderTakesAnEmptyFolderOnly,

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "digest.h"
 #include "status.h"
 
 namespace korvale {
@@ -35,7 +36,26 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
-/// The name of the temporary file of put_back(), in the folder it is given.
+/// What tells that a file is the very file seen before, untouched since:
+/// the file's own identity in its file system, its size, modification time
+/// and change time (which no program can set back), and how many names it
+/// has. `proves_unchanged` is false where the file system keeps no change
+/// time or no lasting identity (FAT, exFAT): the same figures prove nothing
+/// there.
+struct FileIdentity {
+  unsigned long long device = 0;
+  unsigned long long file = 0;
+  long long size = 0;
+  long long mtime = 0;
+  long long ctime = 0;
+  unsigned long long links = 1;
+  bool proves_unchanged = true;
+
+  bool operator==(const FileIdentity&) const = default;
+};
+
+/// The name of the temporary file of the put back of an earlier version, in
+/// the store folder: a run killed then may have left it.
 inline constexpr std::string_view put_back_temporary = "put-back.tmp";
 
 struct TextFile {
@@ -75,22 +95,39 @@ class StoreFiles {
   virtual Status copy_into(const std::string& from_folder, std::string_view name,
                             const std::string& to_folder) = 0;
 
-  /// Puts a file back into another folder of the same file system, in place
-  /// of whatever stands under its name there: as a second name of the same
-  /// file (a hard link) where the file system allows it, so it needs no room
-  /// on the disk, else as a copy (as copy_into() makes one). It is made as
-  /// put_back_temporary in `temporary_folder` and renamed into place: a
-  /// reader sees the old file or the whole new one. The file stays under
-  /// its name in `from_folder`. One that fails leaves the destination as it
-  /// was.
-  virtual Status put_back(const std::string& from_folder, std::string_view name, const std::string& to_folder,
-                          const std::string& temporary_folder) = 0;
+  /// Puts a kept file back into another folder of the same file system, in
+  /// place of whatever stands under its name there, by renaming it: it
+  /// leaves `from_folder`, needs no room on the disk, and no name of the
+  /// store is ever the same file as a name of the destination. A file that
+  /// has other names too (a hard link made by hand or by an earlier version)
+  /// is copied instead, and stays in `from_folder`; so is one that cannot be
+  /// renamed there (another file system). A reader sees the old file or the
+  /// whole kept one. One that fails leaves both folders as they were.
+  virtual Status put_back(const std::string& from_folder, std::string_view name,
+                          const std::string& to_folder) = 0;
+
+  /// Renames a file into another folder of the same file system under
+  /// `to_name`, which must be free; nothing is copied. Not flushed.
+  virtual Status move(const std::string& from_folder, std::string_view from_name, const std::string& to_folder,
+                      std::string_view to_name) = 0;
+
+  /// The digest of a regular file's bytes (a link is not followed);
+  /// std::nullopt when there is none under that name. Throws FatalError
+  /// ("The file X could not be read", the reason) when it cannot be read.
+  virtual std::optional<Digest> digest(const std::string& folder, std::string_view name) = 0;
+
+  /// The identity of a regular file (a link is not followed); std::nullopt
+  /// when there is none under that name. Throws FatalError as digest() does.
+  virtual std::optional<FileIdentity> identity(const std::string& folder, std::string_view name) = 0;
 
   /// The stamp of a regular file (a link is not followed); std::nullopt when
-  /// there is none under that name.
+  /// there is none under that name. Throws FatalError as digest() does when
+  /// the name cannot be looked at.
   virtual std::optional<FileStamp> stamp(const std::string& folder, std::string_view name) = 0;
 
-  /// What stands under a name in a folder; a link is `other`.
+  /// What stands under a name in a folder; a link is `other`. Throws
+  /// FatalError as digest() does when the name cannot be looked at (any
+  /// error but a missing name or folder).
   virtual EntryKind entry_kind(const std::string& folder, std::string_view name) = 0;
 
   /// What the store's file work wrote, copied or erased since the last flush

@@ -1,14 +1,19 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
 #include "descriptor_posix.h"
 #include "exit_cleanup_posix.h"
+#include "fatal_error.h"
 #include "write_all_posix.h"
 #include "atomic_replace.h"
 #include "name_cache_posix.h"
@@ -33,9 +38,33 @@ Status unlink_file(const std::string& path) {
   return Status::done();
 }
 
-bool link_unsupported(int error) {
-  return error == EPERM || error == ENOTSUP || error == EXDEV || error == EMLINK ||
-         error == ENOSYS;
+/// An error that says only that nothing stands under the name.
+bool is_missing(int error) { return error == ENOENT || error == ENOTDIR; }
+
+[[noreturn]] void cannot_read(const std::string& path, int error) {
+  throw FatalError("The file " + usable(path) + " could not be read", reason(error));
+}
+
+/// What lstat(2) says of a name; std::nullopt when nothing stands there.
+/// Any other error stops the run: a name that cannot be looked at is never
+/// taken for a missing one.
+std::optional<struct stat> looked_at(const std::string& path) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) == 0) return status;
+  if (is_missing(errno)) return std::nullopt;
+  cannot_read(path, errno);
+}
+
+long long nanoseconds(const struct timespec& time) {
+  return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec;
+}
+
+/// FAT and exFAT keep no change time, and their file numbers are made up
+/// from where an entry stands in its folder.
+bool keeps_identities(long type) {
+  constexpr long fat = 0x4d44;
+  constexpr long exfat = 0x2011bab0;
+  return type != fat && type != exfat;
 }
 
 Status sync_folder(const std::string& folder) {
@@ -122,44 +151,91 @@ class PosixStoreFiles : public StoreFiles {
     return copy(from_folder, name, to_folder);
   }
 
-  Status put_back(const std::string& from_folder, std::string_view name, const std::string& to_folder,
-                  const std::string& temporary_folder) override {
+  Status put_back(const std::string& from_folder, std::string_view name,
+                  const std::string& to_folder) override {
     const std::string from = joined(from_folder, name);
-    const std::string temporary = joined(temporary_folder, put_back_temporary);
-    if (Status status = unlink_file(temporary); !status.ok()) return status;
-    if (posix_calls.link(from.c_str(), temporary.c_str()) != 0) {
-      // A file system without hard links (FAT, exFAT) gets a copy.
-      if (!link_unsupported(errno)) return Status::failed(reason(errno));
-      if (Status status = replace_file(from, temporary, CopyMode::of_source); !status.ok()) return status;
-    }
-    files_changed_ = true;
     const std::string to = joined(to_folder, name);
-    if (posix_calls.rename(temporary.c_str(), to.c_str()) != 0) {
-      const int error = errno;
-      posix_calls.unlink(temporary.c_str());
-      return Status::failed(reason(error));
+    const std::optional<struct stat> kept = looked_at(from);
+    if (!kept || !S_ISREG(kept->st_mode)) return Status::failed(reason(ENOENT));
+    // A kept file with another name (an earlier version put files back as
+    // hard links) is copied, so that no write through the other name can
+    // reach the file put back or the kept one.
+    if (kept->st_nlink == 1) {
+      if (posix_calls.rename(from.c_str(), to.c_str()) == 0) {
+        names_.removed(from_folder, std::string(name));
+        names_.added(to_folder, std::string(name));
+        changed_folders_.insert(from_folder);
+        changed_folders_.insert(to_folder);
+        return Status::done();
+      }
+      if (errno != EXDEV) return Status::failed(reason(errno));
     }
-    // Where the file stood there already (a put back again after a failed
-    // restore), the rename leaves both names: the temporary one goes.
-    unlink_file(temporary).ignore_failure();
+    if (Status status = replace_file(from, to, CopyMode::of_source); !status.ok()) return status;
+    files_changed_ = true;
     names_.added(to_folder, std::string(name));
     return Status::done();
   }
 
-  std::optional<FileStamp> stamp(const std::string& folder, std::string_view name) override {
+  Status move(const std::string& from_folder, std::string_view from_name, const std::string& to_folder,
+              std::string_view to_name) override {
+    const std::string to = joined(to_folder, to_name);
+    if (looked_at(to)) return Status::failed(reason(EEXIST));
+    if (posix_calls.rename(joined(from_folder, from_name).c_str(), to.c_str()) != 0)
+      return Status::failed(reason(errno));
+    names_.removed(from_folder, std::string(from_name));
+    names_.added(to_folder, std::string(to_name));
+    changed_folders_.insert(from_folder);
+    changed_folders_.insert(to_folder);
+    return Status::done();
+  }
+
+  std::optional<Digest> digest(const std::string& folder, std::string_view name) override {
+    const std::string path = joined(folder, name);
+    // Not through a link, and not held up by a fifo.
+    const Descriptor handle(posix_calls.open(
+        path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0));
+    if (!handle.valid()) {
+      if (is_missing(errno) || errno == ELOOP) return std::nullopt;
+      cannot_read(path, errno);
+    }
     struct stat status {};
-    if (lstat(joined(folder, name).c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-    return FileStamp{static_cast<long long>(status.st_size),
-                     static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec};
+    if (fstat(handle.get(), &status) != 0) cannot_read(path, errno);
+    if (!S_ISREG(status.st_mode)) return std::nullopt;
+    DigestBuilder builder;
+    std::vector<char> buffer(std::size_t{1} << 16);
+    for (;;) {
+      const ssize_t count = read(handle.get(), buffer.data(), buffer.size());
+      if (count < 0 && errno == EINTR) continue;
+      if (count < 0) cannot_read(path, errno);
+      if (count == 0) return builder.finish();
+      builder.add(buffer.data(), static_cast<std::size_t>(count));
+    }
+  }
+
+  std::optional<FileIdentity> identity(const std::string& folder, std::string_view name) override {
+    const std::string path = joined(folder, name);
+    const std::optional<struct stat> status = looked_at(path);
+    if (!status || !S_ISREG(status->st_mode)) return std::nullopt;
+    return FileIdentity{static_cast<unsigned long long>(status->st_dev),
+                        static_cast<unsigned long long>(status->st_ino),
+                        static_cast<long long>(status->st_size),
+                        nanoseconds(status->st_mtim),
+                        nanoseconds(status->st_ctim),
+                        static_cast<unsigned long long>(status->st_nlink),
+                        keeps_identities_on(status->st_dev, path)};
+  }
+
+  std::optional<FileStamp> stamp(const std::string& folder, std::string_view name) override {
+    const std::optional<struct stat> status = looked_at(joined(folder, name));
+    if (!status || !S_ISREG(status->st_mode)) return std::nullopt;
+    return FileStamp{static_cast<long long>(status->st_size), nanoseconds(status->st_mtim)};
   }
 
   EntryKind entry_kind(const std::string& folder, std::string_view name) override {
-    struct stat status {};
-    if (lstat(joined(folder, name).c_str(), &status) != 0) {
-      return errno == ENOENT || errno == ENOTDIR ? EntryKind::missing : EntryKind::other;
-    }
-    if (S_ISREG(status.st_mode)) return EntryKind::file;
-    if (S_ISDIR(status.st_mode)) return EntryKind::folder;
+    const std::optional<struct stat> status = looked_at(joined(folder, name));
+    if (!status) return EntryKind::missing;
+    if (S_ISREG(status->st_mode)) return EntryKind::file;
+    if (S_ISDIR(status->st_mode)) return EntryKind::folder;
     return EntryKind::other;
   }
 
@@ -169,6 +245,10 @@ class PosixStoreFiles : public StoreFiles {
   /// copied and that no keep needs on disk.
   Status flush(const std::string& folder) override {
     const std::vector<std::string> written = std::exchange(written_, {});
+    // Renames last once the folders on both sides are flushed.
+    for (const std::string& changed : std::exchange(changed_folders_, {})) {
+      if (Status status = sync_folder(changed); !status.ok()) return status;
+    }
     if (std::exchange(files_changed_, false)) {
       const Descriptor handle(posix_calls.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
       if (!handle.valid() || posix_calls.syncfs(handle.get()) != 0) return Status::failed(reason(errno));
@@ -214,7 +294,20 @@ class PosixStoreFiles : public StoreFiles {
     return Status::done();
   }
 
+  /// Whether the file system of a device keeps what FileIdentity needs,
+  /// asked once per device.
+  bool keeps_identities_on(unsigned long long device, const std::string& path) {
+    const auto known = identities_kept_.find(device);
+    if (known != identities_kept_.end()) return known->second;
+    struct statfs system {};
+    const bool kept = statfs(path.c_str(), &system) == 0 && keeps_identities(static_cast<long>(system.f_type));
+    identities_kept_.emplace(device, kept);
+    return kept;
+  }
+
   FolderNameCache& names_;
+  std::map<unsigned long long, bool> identities_kept_;
+  std::set<std::string> changed_folders_;
   bool files_changed_ = false;
   std::vector<std::string> written_;
 };

@@ -1,5 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <fstream>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -80,20 +82,6 @@ TEST_F(PosixStoreTest, AKeptFileHasTheBytesTimeAndModeOfTheOriginal) {
   EXPECT_EQ(entries(store), Names{"Readonly.flt"});
 }
 
-int no_hard_links(const char*, const char*) {
-  errno = EPERM;
-  return -1;
-}
-
-/// Hard links refused while it lives, as on FAT or exFAT.
-class NoHardLinks {
- public:
-  NoHardLinks() { posix_calls.link = no_hard_links; }
-  ~NoHardLinks() { posix_calls = system_calls; }
-  NoHardLinks(const NoHardLinks&) = delete;
-  NoHardLinks& operator=(const NoHardLinks&) = delete;
-};
-
 /// The folders in which files were created while it lives.
 class CreatedFolders {
  public:
@@ -152,14 +140,12 @@ TEST_F(PosixStoreTest, AKeepAndAPutBackCarryTheModeAndWorkInTheDestinationFolder
     ASSERT_EQ(chmod((eaw / name).c_str(), 0600), 0);
     write_file(eaw / name, "the add-on's " + name);
     {
+      // A kept file with a second name is put back as a copy, made beside
+      // the file it replaces.
+      fs::create_hard_link(kept / name, root() / ("other name of " + name));
       const CreatedFolders created;
-      {
-        // Without hard links the put back is a copy: made in the folder
-        // given for its temporary file.
-        const NoHardLinks refused;
-        ASSERT_TRUE(files->put_back(kept, name, eaw, (eaw / "store").string()).ok()) << name;
-      }
-      EXPECT_EQ(created.folders, std::set<std::string>{(eaw / "store").string()}) << name;
+      ASSERT_TRUE(files->put_back(kept, name, eaw).ok()) << name;
+      EXPECT_EQ(created.folders, std::set<std::string>{eaw.string()}) << name;
     }
     EXPECT_EQ(status_of(eaw / name).st_mode & 07777, mode) << name;
     EXPECT_EQ(read_file(eaw / name), "the simulator's own " + name);
@@ -168,17 +154,20 @@ TEST_F(PosixStoreTest, AKeepAndAPutBackCarryTheModeAndWorkInTheDestinationFolder
 
 class PosixPutBackTest : public PosixStoreTest, public ::testing::WithParamInterface<bool> {};
 
-// With hard links the file put back is the kept file under a second name;
-// without them, a copy with its bytes, time and mode.
+// The kept file is renamed into place: it leaves the store, and the file put
+// back has one name. A kept file with another name is copied instead, so no
+// write through that name reaches the file put back; it stays in the store.
 TEST_P(PosixPutBackTest, ReplacesWhateverStandsThere) {
-  const bool links = GetParam();
+  const bool shared = GetParam();
   const fs::path eaw = root() / "EAW";
   const fs::path store = root() / "store";
   const fs::path kept = store / "files";
   fs::create_directories(eaw);
+  fs::create_directories(root() / "others");
   for (const char* name : {"Readonly.flt", "Linked.dat", "Hard.dat", "Plain.dat", "Folder.dat"}) {
     write_file(kept / name, std::string("kept ") + name);
     set_mtime(kept / name, 1000000000, 5);
+    if (shared) fs::create_hard_link(kept / name, root() / "others" / name);
   }
   fs::permissions(kept / "Readonly.flt", fs::perms::owner_read);
   fs::permissions(kept / "Plain.dat", fs::perms::all);
@@ -190,60 +179,61 @@ TEST_P(PosixPutBackTest, ReplacesWhateverStandsThere) {
   fs::create_hard_link(root() / "addon.dat", eaw / "Hard.dat");
   fs::create_directories(eaw / "Folder.dat");
 
-  const auto put_back = [&](const char* name) {
-    if (links) return files->put_back(kept, name, eaw, store);
-    const NoHardLinks refused;
-    return files->put_back(kept, name, eaw, store);
-  };
   for (const char* name : {"Readonly.flt", "Linked.dat", "Hard.dat", "Plain.dat"}) {
-    ASSERT_TRUE(put_back(name).ok()) << name;
+    const ino_t kept_file = status_of(kept / name).st_ino;
+    ASSERT_TRUE(files->put_back(kept, name, eaw).ok()) << name;
     EXPECT_EQ(read_file(eaw / name), std::string("kept ") + name);
     const struct stat back = status_of(eaw / name);
     EXPECT_TRUE(S_ISREG(back.st_mode)) << name;
     EXPECT_EQ(back.st_mtim.tv_sec, 1000000000) << name;
     EXPECT_EQ(back.st_mtim.tv_nsec, 5) << name;
-    EXPECT_EQ(back.st_nlink, links ? 2u : 1u) << name;
-    EXPECT_EQ(back.st_ino == status_of(kept / name).st_ino, links) << name;
-    EXPECT_EQ(read_file(kept / name), std::string("kept ") + name) << "the kept file is gone";
+    EXPECT_EQ(back.st_nlink, 1u) << name;
+    EXPECT_EQ(back.st_ino == kept_file, !shared) << name;
+    EXPECT_EQ(fs::exists(kept / name), shared) << name;
   }
   EXPECT_EQ(status_of(eaw / "Readonly.flt").st_mode & 07777, 0400u);
   // The mode is the kept file's, whatever the umask.
   EXPECT_EQ(status_of(eaw / "Plain.dat").st_mode & 07777, 0777u);
   EXPECT_EQ(read_file(root() / "outside.dat"), "outside");
   EXPECT_EQ(read_file(root() / "addon.dat"), "add-on's own");
+  if (shared) {
+    // A write into the file put back reaches no other name.
+    fs::permissions(eaw / "Plain.dat", fs::perms::owner_all);
+    std::ofstream(eaw / "Plain.dat", std::ios::in | std::ios::out) << "X";
+    EXPECT_EQ(read_file(root() / "others" / "Plain.dat"), "kept Plain.dat");
+  }
 
-  EXPECT_FALSE(put_back("Folder.dat").ok());
-  EXPECT_EQ(put_back("Missing.dat").reason(), "No such file or directory");
+  EXPECT_FALSE(files->put_back(kept, "Folder.dat", eaw).ok());
+  EXPECT_EQ(files->put_back(kept, "Missing.dat", eaw).reason(), "No such file or directory");
   EXPECT_EQ(entries(eaw), (Names{"Folder.dat", "Hard.dat", "Linked.dat", "Plain.dat", "Readonly.flt"}))
       << "a temporary file is left";
-  EXPECT_EQ(entries(store), Names{"files"}) << "a temporary file is left";
 }
 
-INSTANTIATE_TEST_SUITE_P(HardLinks, PosixPutBackTest, ::testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(KeptFiles, PosixPutBackTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& param) {
-                           return param.param ? "WithHardLinks" : "WithoutHardLinks";
+                           return param.param ? "WithAnotherName" : "OfOneName";
                          });
 
-TEST_F(PosixStoreTest, APutBackNeedsNoRoomWhereTheFileSystemHasHardLinks) {
+// A rename needs no room; only a kept file with another name is copied.
+TEST_F(PosixStoreTest, APutBackNeedsNoRoomUnlessTheKeptFileHasAnotherName) {
   const fs::path eaw = root() / "EAW";
   const fs::path store = root() / "store";
   write_file(eaw / "Big.dat", std::string(300000, 'b'));
   write_file(store / "Big.dat", std::string(300000, 'k'));
-  std::string linked;
+  fs::create_hard_link(store / "Big.dat", root() / "Second.dat");
   std::string copied;
+  std::string renamed;
   {
     const testing::FileSizeLimit limit(100000);
-    {
-      const NoHardLinks refused;
-      copied = files->put_back(store, "Big.dat", eaw, store).reason();
-    }
+    copied = files->put_back(store, "Big.dat", eaw).reason();
     EXPECT_EQ(read_file(eaw / "Big.dat"), std::string(300000, 'b'));
-    linked = files->put_back(store, "Big.dat", eaw, store).reason();
+    fs::remove(root() / "Second.dat");
+    renamed = files->put_back(store, "Big.dat", eaw).reason();
   }
   EXPECT_EQ(copied, "File too large");
-  EXPECT_EQ(linked, "");
+  EXPECT_EQ(renamed, "");
   EXPECT_EQ(read_file(eaw / "Big.dat"), std::string(300000, 'k'));
-  EXPECT_EQ(entries(store), Names{"Big.dat"});
+  EXPECT_TRUE(entries(store).empty());
 }
 
 TEST_F(PosixStoreTest, ACopyOverTheSizeLimitFailsAndLeavesNothing) {

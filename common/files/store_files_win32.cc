@@ -5,9 +5,12 @@
 // in the cache is the files' own data (size, times, attributes): flush()
 // brings that to the disk for every file written since the last flush.
 
+#include <optional>
 #include <set>
+#include <string_view>
 #include <vector>
 
+#include "fatal_error.h"
 #include "system_files_win32.h"
 #include "store_files.h"
 #include "utf8_win32.h"
@@ -25,6 +28,41 @@ std::wstring path_of(const std::string& folder, std::string_view name) {
 }
 
 bool is_missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+[[noreturn]] void cannot_read(const std::wstring& path, DWORD error) {
+  throw FatalError("The file " + cp1252_from_wide(path) + " could not be read", reason_of(error));
+}
+
+/// The attributes of a name (a link is not followed); INVALID_FILE_ATTRIBUTES
+/// when nothing stands there. Any other error stops the run: a name that
+/// cannot be looked at is never taken for a missing one.
+DWORD attributes_of(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) return attributes;
+  const DWORD error = GetLastError();
+  if (!is_missing(error)) cannot_read(path, error);
+  return INVALID_FILE_ATTRIBUTES;
+}
+
+long long from_file_time(const FILETIME& time) {
+  const long long ticks = (static_cast<long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  // From 100-nanosecond ticks since 1601 to nanoseconds since 1970.
+  constexpr long long ticks_to_1970 = 116444736000000000LL;
+  return (ticks - ticks_to_1970) * 100;
+}
+
+/// A regular file opened for reading, not through a link; nullptr-like
+/// INVALID_HANDLE_VALUE when none stands under the name.
+HANDLE open_regular(const std::wstring& path, DWORD access) {
+  const HANDLE handle =
+      CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (!is_missing(error)) cannot_read(path, error);
+  }
+  return handle;
+}
 
 bool clear_read_only(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -203,63 +241,128 @@ class Win32StoreFiles : public StoreFiles {
     return Status::done();
   }
 
-  Status put_back(const std::string& from_folder, std::string_view name, const std::string& to_folder,
-                  const std::string& temporary_folder) override {
+  Status put_back(const std::string& from_folder, std::string_view name,
+                  const std::string& to_folder) override {
     const std::wstring from = path_of(from_folder, name);
     const std::wstring to = path_of(to_folder, name);
-    const std::wstring temporary = path_of(temporary_folder, put_back_temporary);
-    if (Status status = delete_file(temporary); !status.ok()) return status;
-    // A second name of the kept file carries its attributes; a copy (FAT and
-    // exFAT have no hard links) gets them once in place. A read-only file is
-    // copied: the erase of the kept file clears the attribute, which its
-    // names share.
-    DWORD attributes = 0;
-    bool copied = false;
-    const DWORD kept = GetFileAttributesW(from.c_str());
-    const bool linkable = kept != INVALID_FILE_ATTRIBUTES && (kept & FILE_ATTRIBUTE_READONLY) == 0;
-    if (!linkable || !CreateHardLinkW(temporary.c_str(), from.c_str(), nullptr)) {
-      if (Status status = copy_to_new(from, temporary, attributes); !status.ok()) return status;
-      copied = true;
-    }
+    const std::optional<FileIdentity> kept = identity(from_folder, name);
+    if (!kept) return Status::failed(reason_of(ERROR_FILE_NOT_FOUND));
     constexpr DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-    if (!MoveFileExW(temporary.c_str(), to.c_str(), flags)) {
+    // A kept file with another name is copied, so that no write through the
+    // other name reaches the file put back or the kept one.
+    if (kept->links == 1) {
+      if (MoveFileExW(from.c_str(), to.c_str(), flags)) {
+        written_.insert(to);
+        return Status::done();
+      }
       DWORD error = GetLastError();
       // A read-only file is replaced as well: the kept file takes its place.
-      const DWORD standing = GetFileAttributesW(to.c_str());
-      if (error == ERROR_ACCESS_DENIED && clear_read_only(to)) {
-        if (MoveFileExW(temporary.c_str(), to.c_str(), flags)) {
-          if (copied) set_attributes(to, attributes);
-          written_.insert(to);
-          return Status::done();
+      if (error == ERROR_ACCESS_DENIED) {
+        const DWORD standing = GetFileAttributesW(to.c_str());
+        if (clear_read_only(to)) {
+          if (MoveFileExW(from.c_str(), to.c_str(), flags)) {
+            written_.insert(to);
+            return Status::done();
+          }
+          error = GetLastError();
+          SetFileAttributesW(to.c_str(), standing);
         }
-        error = GetLastError();
-        SetFileAttributesW(to.c_str(), standing);
       }
-      delete_file(temporary).ignore_failure();
-      return Status::failed(reason_of(error));
+      if (error != ERROR_NOT_SAME_DEVICE) return Status::failed(reason_of(error));
     }
-    if (copied) set_attributes(to, attributes);
+    // A copy under a new name of the destination's folder, renamed into
+    // place when whole.
+    const std::wstring temporary = to + L".korvale-put-back";
+    if (Status status = delete_file(temporary); !status.ok()) return status;
+    DWORD attributes = 0;
+    if (Status status = copy_to_new(from, temporary, attributes); !status.ok()) return status;
+    if (!MoveFileExW(temporary.c_str(), to.c_str(), flags)) {
+      DWORD error = GetLastError();
+      if (error == ERROR_ACCESS_DENIED && clear_read_only(to) && MoveFileExW(temporary.c_str(), to.c_str(), flags)) {
+        error = 0;
+      }
+      if (error != 0) {
+        delete_file(temporary).ignore_failure();
+        return Status::failed(reason_of(error));
+      }
+    }
+    set_attributes(to, attributes);
     written_.insert(to);
     return Status::done();
   }
 
+  Status move(const std::string& from_folder, std::string_view from_name, const std::string& to_folder,
+              std::string_view to_name) override {
+    const std::wstring to = path_of(to_folder, to_name);
+    if (!MoveFileExW(path_of(from_folder, from_name).c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH))
+      return Status::failed(reason_of(GetLastError()));
+    return Status::done();
+  }
+
+  std::optional<Digest> digest(const std::string& folder, std::string_view name) override {
+    const std::wstring path = path_of(folder, name);
+    const HANDLE handle = open_regular(path, GENERIC_READ);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    const OwnedHandle opened(handle);
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(opened.get(), &information)) cannot_read(path, GetLastError());
+    if ((information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+      return std::nullopt;
+    DigestBuilder builder;
+    std::vector<char> buffer(std::size_t{1} << 16);
+    for (;;) {
+      DWORD count = 0;
+      if (!ReadFile(opened.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &count, nullptr))
+        cannot_read(path, GetLastError());
+      if (count == 0) return builder.finish();
+      builder.add(buffer.data(), count);
+    }
+  }
+
+  std::optional<FileIdentity> identity(const std::string& folder, std::string_view name) override {
+    const std::wstring path = path_of(folder, name);
+    const HANDLE handle = open_regular(path, FILE_READ_ATTRIBUTES);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    const OwnedHandle opened(handle);
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(opened.get(), &information)) cannot_read(path, GetLastError());
+    if ((information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+      return std::nullopt;
+    FileIdentity found;
+    found.device = information.dwVolumeSerialNumber;
+    found.file = (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    found.size = (static_cast<long long>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+    found.mtime = from_file_time(information.ftLastWriteTime);
+    found.links = information.nNumberOfLinks;
+    FILE_BASIC_INFO basic{};
+    wchar_t system_name[MAX_PATH + 1] = {};
+    // Only NTFS and ReFS keep a change time and lasting file numbers.
+    found.proves_unchanged =
+        GetFileInformationByHandleEx(opened.get(), FileBasicInfo, &basic, sizeof basic) &&
+        basic.ChangeTime.QuadPart != 0 &&
+        GetVolumeInformationByHandleW(opened.get(), nullptr, 0, nullptr, nullptr, nullptr, system_name,
+                                      MAX_PATH + 1) &&
+        (std::wstring_view(system_name) == L"NTFS" || std::wstring_view(system_name) == L"ReFS");
+    found.ctime = basic.ChangeTime.QuadPart;
+    return found;
+  }
+
   std::optional<FileStamp> stamp(const std::string& folder, std::string_view name) override {
+    const std::wstring path = path_of(folder, name);
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(path_of(folder, name).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+      const DWORD error = GetLastError();
+      if (!is_missing(error)) cannot_read(path, error);
+      return std::nullopt;
+    }
     if ((data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) return std::nullopt;
-    const long long ticks = (static_cast<long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-                            data.ftLastWriteTime.dwLowDateTime;
-    // From 100-nanosecond ticks since 1601 to nanoseconds since 1970.
-    constexpr long long ticks_to_1970 = 116444736000000000LL;
     return FileStamp{(static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
-                     (ticks - ticks_to_1970) * 100};
+                     from_file_time(data.ftLastWriteTime)};
   }
 
   EntryKind entry_kind(const std::string& folder, std::string_view name) override {
-    const DWORD attributes = GetFileAttributesW(path_of(folder, name).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-      return is_missing(GetLastError()) ? EntryKind::missing : EntryKind::other;
-    }
+    const DWORD attributes = attributes_of(path_of(folder, name));
+    if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::missing;
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return EntryKind::other;
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::folder : EntryKind::file;
   }

@@ -38,6 +38,7 @@ int run_recorded(System& system, const RunFlow& run) {
   int status = exit_ok;
   try {
     status = run(system);
+    system.interpreter.finish();
   } catch (const FatalError& error) {
     std::string how = std::string("stopped on a fatal error: ") + error.what();
     if (!error.cause().empty()) how += ": " + error.cause();

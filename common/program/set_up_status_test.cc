@@ -90,10 +90,12 @@ TEST_F(PrintStatus, TellsTheSetUpTheCountsAndTheLastRunsAndChangesNothing) {
   folders_.add_folder("sim/Korvale originals");
   folders_.add_folder("sim/Korvale originals/files");
   // The add-on's files in the folder, as the list notes what the add-on wrote.
-  const std::vector<ManifestEntry> entries{{ManifestEntry::Kind::kept, "FRNTLINE.DAT"},
-                                           {ManifestEntry::Kind::kept, "Main2.pic"},
+  const std::vector<ManifestEntry> entries{{ManifestEntry::Kind::kept, "FRNTLINE.DAT", digest_of("own")},
+                                           {ManifestEntry::Kind::kept, "Main2.pic", digest_of("own")},
                                            {ManifestEntry::Kind::brought, "TargDunk.dat"}};
-  const std::vector<ManifestStamp> stamps{{"FRNTLINE.DAT", {8, 0}}, {"Main2.pic", {8, 0}}, {"TargDunk.dat", {8, 0}}};
+  const Digest add_on = digest_of("add-on's");
+  const std::vector<ManifestStamp> stamps{
+      {"FRNTLINE.DAT", {8, 0}, add_on}, {"Main2.pic", {8, 0}, add_on}, {"TargDunk.dat", {8, 0}, add_on}};
   folders_.add_file("sim/Korvale originals/manifest.txt", manifest_text(entries, stamps));
   folders_.add_file("sim/Korvale originals/files/FRNTLINE.DAT", "own");
   folders_.add_file("sim/Korvale originals/files/Main2.pic", "own");

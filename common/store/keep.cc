@@ -42,14 +42,17 @@ int KeepingInterpreter::execute(const Command& command) {
   failure_reason_.clear();
   const LineEffects effects = line_effects(command, names_);
   const std::optional<LineNames> line = names_of(effects);
+  Store* store = nullptr;
   if (line) {
-    std::unique_ptr<Store>& store = stores_[line->folder];
-    if (!store) store = std::make_unique<Store>(names_, files_, line->folder);
+    std::unique_ptr<Store>& kept = stores_[line->folder];
+    if (!kept) kept = std::make_unique<Store>(names_, files_, line->folder);
+    store = kept.get();
     // What the built-in commands refuse they do not write.
     store->keep(line->written, line->erased,
                 effects.refusal ? std::span<const FileCopy>{} : std::span<const FileCopy>(effects.copies));
   }
   const int status = interpreter_.execute(command);
+  if (status == 0 && store && !effects.refusal && interpreter_.copies_exactly()) store->wrote(effects.copies);
   if (status != 0 || !line || line->erased.empty()) return status;
   if (const std::optional<std::string> left = file_left(names_, *line)) {
     // The file as the line names it: the pattern's folder part, then the name.
@@ -60,6 +63,11 @@ int KeepingInterpreter::execute(const Command& command) {
     return 1;
   }
   return status;
+}
+
+void KeepingInterpreter::finish() {
+  interpreter_.finish();
+  for (const auto& [folder, store] : stores_) store->finish();
 }
 
 }  // namespace korvale

@@ -50,6 +50,9 @@ class KeepingInterpreter : public Interpreter {
   std::string failure_reason() const override {
     return failure_reason_.empty() ? interpreter_.failure_reason() : failure_reason_;
   }
+  bool copies_exactly() const override { return interpreter_.copies_exactly(); }
+  /// Keeps in each store what the run learnt of the files' bytes.
+  void finish() override;
 
  private:
   Interpreter& interpreter_;

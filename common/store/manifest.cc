@@ -18,6 +18,17 @@ constexpr std::size_t longest_name = 255;
 
 constexpr std::string_view heading =
     "# Korvale originals: the simulator's own files as they were before the\n"
+    "# add-on's set-ups first replaced or erased them. \"kept DIGEST NAME\": the\n"
+    "# file is kept in the folder \"files\" beside this list. \"brought NAME\":\n"
+    "# the simulator folder did not hold it, the add-on brought it. \"wrote\n"
+    "# SIZE TIME DIGEST NAME\": a version of a file the add-on wrote. A DIGEST\n"
+    "# is the SHA-256 of the bytes. The last line counts the names and checks\n"
+    "# the lines before it. Run restore from the add-on folder to put them back.\n";
+
+/// The heading of the lists that version 1.1 wrote, whose lines held no
+/// digests.
+constexpr std::string_view heading_without_digests =
+    "# Korvale originals: the simulator's own files as they were before the\n"
     "# add-on's set-ups first replaced or erased them. \"kept NAME\": the file\n"
     "# is kept in the folder \"files\" beside this list. \"brought NAME\": the\n"
     "# simulator folder did not hold it, the add-on brought it. The last line\n"
@@ -46,9 +57,30 @@ std::uint32_t checksum(std::string_view text) {
 }
 
 std::string end_line(std::size_t count, std::string_view before) {
-  char hex[9];
-  std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(checksum(before)));
-  return std::string(end_word) + std::to_string(count) + " " + hex + "\n";
+  return std::string(end_word) + std::to_string(count) + " " + text_checksum(before) + "\n";
+}
+
+constexpr std::string_view unknown_digest = "-";
+
+std::string digest_text(const std::optional<Digest>& digest) {
+  return digest ? hex_of(*digest) : std::string(unknown_digest);
+}
+
+/// A digest or "-" at the start of `text`, with the blank after it taken;
+/// false when there is neither.
+bool take_digest(std::string_view& text, std::optional<Digest>& digest) {
+  const std::size_t blank = text.find(' ');
+  if (blank == std::string_view::npos) return false;
+  const std::string_view word = text.substr(0, blank);
+  if (word == unknown_digest) {
+    digest.reset();
+  } else if (const std::optional<Digest> read = digest_from_hex(word)) {
+    digest = read;
+  } else {
+    return false;
+  }
+  text.remove_prefix(blank + 1);
+  return true;
 }
 
 std::string at_line(int number, std::string_view what) {
@@ -64,12 +96,14 @@ std::optional<long long> number_of(std::string_view& text) {
   return value;
 }
 
-std::optional<ManifestStamp> parsed_stamp(std::string_view text) {
+std::optional<ManifestStamp> parsed_stamp(std::string_view text, bool with_digest) {
   const std::optional<long long> size = number_of(text);
   if (!size || *size < 0) return std::nullopt;
   const std::optional<long long> mtime = number_of(text);
   if (!mtime) return std::nullopt;
-  return ManifestStamp{std::string(text), {*size, *mtime}};
+  std::optional<Digest> digest;
+  if (with_digest && !take_digest(text, digest)) return std::nullopt;
+  return ManifestStamp{std::string(text), {*size, *mtime}, digest};
 }
 
 }  // namespace
@@ -85,16 +119,26 @@ std::optional<std::string> manifest_name_fault(std::string_view name) {
   return std::nullopt;
 }
 
+std::string text_checksum(std::string_view text) {
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(checksum(text)));
+  return hex;
+}
+
 std::string manifest_text(std::span<const ManifestEntry> entries, std::span<const ManifestStamp> stamps) {
   std::string text(heading);
   for (const ManifestEntry& entry : entries) {
-    text += entry.kind == ManifestEntry::Kind::kept ? kept_word : brought_word;
+    if (entry.kind == ManifestEntry::Kind::kept) {
+      text += std::string(kept_word) + digest_text(entry.digest) + " ";
+    } else {
+      text += brought_word;
+    }
     text += entry.name;
     text += '\n';
   }
   for (const ManifestStamp& stamp : stamps) {
     text += std::string(wrote_word) + std::to_string(stamp.stamp.size) + " " +
-            std::to_string(stamp.stamp.mtime) + " " + stamp.name + "\n";
+            std::to_string(stamp.stamp.mtime) + " " + digest_text(stamp.digest) + " " + stamp.name + "\n";
   }
   return text + end_line(entries.size() + stamps.size(), text);
 }
@@ -108,6 +152,10 @@ ParsedManifest parse_manifest(std::string_view text) {
   };
   if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
   const bool without_end = text.starts_with(heading_without_end);
+  const bool with_digests = !without_end && !text.starts_with(heading_without_digests);
+  parsed.version = without_end    ? ParsedManifest::Version::one_zero
+                   : with_digests ? ParsedManifest::Version::current
+                                  : ParsedManifest::Version::one_one;
   // What the checksum covers: the lines before the last, with LF line ends.
   std::string before;
   std::set<std::string> names;
@@ -134,8 +182,11 @@ ParsedManifest parse_manifest(std::string_view text) {
     if (!has_end) return damaged(number, "is cut short");
     if (line.empty() || line.starts_with('#')) continue;
     if (line.starts_with(wrote_word)) {
-      const std::optional<ManifestStamp> stamp = parsed_stamp(line.substr(wrote_word.size()));
-      if (!stamp) return damaged(number, "is not a size, a time and a name");
+      const std::optional<ManifestStamp> stamp = parsed_stamp(line.substr(wrote_word.size()), with_digests);
+      if (!stamp) {
+        return damaged(number, with_digests ? "is not a size, a time, a digest and a name"
+                                            : "is not a size, a time and a name");
+      }
       if (const std::optional<std::string> fault = manifest_name_fault(stamp->name))
         return damaged(number, *fault);
       if (!stamps.insert(std::string(line)).second) return damaged(number, "is a line written before");
@@ -146,6 +197,7 @@ ParsedManifest parse_manifest(std::string_view text) {
     std::string_view name;
     if (line.starts_with(kept_word)) {
       name = line.substr(kept_word.size());
+      if (with_digests && !take_digest(name, entry.digest)) return damaged(number, "is not a digest and a name");
     } else if (line.starts_with(brought_word)) {
       entry.kind = ManifestEntry::Kind::brought;
       name = line.substr(brought_word.size());
@@ -157,10 +209,7 @@ ParsedManifest parse_manifest(std::string_view text) {
     if (!names.insert(entry.name).second) return damaged(number, "names a file named before");
     parsed.entries.push_back(std::move(entry));
   }
-  if (without_end) {
-    parsed.from_version_one = true;
-    return parsed;
-  }
+  if (without_end) return parsed;
   return damaged(number + 1, "is missing: the list is cut short");
 }
 

@@ -1,15 +1,23 @@
 #pragma once
 
 // The list of the store of originals, "manifest.txt": a plain text file with
-// a few comment lines ("#"), one line per name, "kept NAME" (the file is in
-// the store) or "brought NAME" (the simulator folder did not hold it), a line
-// "wrote SIZE MTIME NAME" for every version of a file the add-on's lines
-// wrote under a name (its size and modification time), and a
-// last line "end COUNT CHECKSUM" that the programs write last: the number of
-// names and a checksum of every byte before it. A list without that line, or
-// whose line does not match what comes before, is damaged; so is a name that
-// cannot be a file of the simulator folder, or one listed twice. A byte-order
-// mark and CR LF line ends (an editor's) are taken.
+// a few comment lines ("#"), one line per name, "kept DIGEST NAME" (the file
+// is in the store, and these are its bytes) or "brought NAME" (the simulator
+// folder did not hold it), a line "wrote SIZE MTIME DIGEST NAME" for every
+// version of a file the add-on's lines wrote under a name (its size,
+// modification time and the digest of its bytes), and a last line
+// "end COUNT CHECKSUM" that the programs write last: the number of names
+// and a checksum of every byte before it. A DIGEST is 64 hexadecimal digits
+// (SHA-256), or "-" where nothing is known of the bytes (what a list of an
+// earlier version noted). A list without its last line, or whose line does
+// not match what comes before, is damaged; so is a name that cannot be a
+// file of the simulator folder, or one listed twice. A byte-order mark and
+// CR LF line ends (an editor's) are taken.
+//
+// Lists of earlier versions are read as they were written: version 1.1
+// wrote "kept NAME" and "wrote SIZE MTIME NAME" under a heading of its own;
+// version 1.0 wrote no "wrote" lines and no last line. The next commit
+// writes them anew in the form above.
 
 #include <optional>
 #include <span>
@@ -25,6 +33,8 @@ struct ManifestEntry {
   enum class Kind { kept, brought };
   Kind kind = Kind::kept;
   std::string name;
+  /// Of the kept file's bytes, where the list knows them.
+  std::optional<Digest> digest = std::nullopt;
 
   bool operator==(const ManifestEntry&) const = default;
 };
@@ -33,6 +43,9 @@ struct ManifestEntry {
 struct ManifestStamp {
   std::string name;
   FileStamp stamp;
+  /// Of its bytes; std::nullopt for what a list of version 1.1 noted, which
+  /// proves nothing of the bytes.
+  std::optional<Digest> digest = std::nullopt;
 
   bool operator==(const ManifestStamp&) const = default;
 };
@@ -53,10 +66,15 @@ struct ParsedManifest {
   int damaged_line = 0;
   /// What is wrong there, e.g. "line 3 is neither a kept nor a brought name".
   std::string damage;
-  /// A list of version 1.0, which noted no versions of what the add-on wrote.
-  bool from_version_one = false;
+  enum class Version { one_zero, one_one, current };
+  /// A list of version 1.0 noted no versions of what the add-on wrote.
+  Version version = Version::current;
 };
 
 ParsedManifest parse_manifest(std::string_view text);
+
+/// FNV-1a, 32 bits, as eight hexadecimal digits: what the last line of the
+/// list and of the store's other lists checks.
+std::string text_checksum(std::string_view text);
 
 }  // namespace korvale

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace korvale {
@@ -12,12 +13,24 @@ namespace {
 using ::testing::HasSubstr;
 using Kind = ManifestEntry::Kind;
 
+ManifestEntry kept(std::string name, std::optional<Digest> digest = std::nullopt) {
+  return {Kind::kept, std::move(name), digest};
+}
+ManifestEntry brought(std::string name) { return {Kind::brought, std::move(name), std::nullopt}; }
+
+const std::string hex = hex_of(digest_of("the simulator's own"));
+
 const std::vector<ManifestEntry> some_entries{
-    {Kind::kept, "Frntline.dat"},          {Kind::brought, "PSP09.TPC"},
-    {Kind::kept, "My Model.flt"},          {Kind::kept, " lead and trail "},
-    {Kind::kept, "kept PSTUKA.TPC"},       {Kind::brought, "#hash.dat"},
-    {Kind::kept, "\xc3\xa9t\xc3\xa9.flt"}, {Kind::kept, "end 3 0000"},
-    {Kind::kept, std::string(255, 'n')},
+    kept("Frntline.dat", digest_of("the simulator's own")),
+    brought("PSP09.TPC"),
+    kept("My Model.flt", digest_of("")),
+    kept(" lead and trail "),
+    kept("kept PSTUKA.TPC"),
+    brought("#hash.dat"),
+    kept("\xc3\xa9t\xc3\xa9.flt"),
+    kept("end 3 0000"),
+    kept("- " + hex + " a"),
+    kept(std::string(255, 'n')),
 };
 
 std::string with_crlf(const std::string& text) {
@@ -29,8 +42,9 @@ std::string with_crlf(const std::string& text) {
 TEST(Manifest, EveryNameComesBackAsItWasWritten) {
   const std::string text = manifest_text(some_entries);
   // One line per name, after the comment lines, and the count last.
-  EXPECT_THAT(text, HasSubstr("\nkept Frntline.dat\nbrought PSP09.TPC\n"));
-  EXPECT_THAT(text, HasSubstr("\nend 9 "));
+  EXPECT_THAT(text, HasSubstr("\nkept " + hex + " Frntline.dat\nbrought PSP09.TPC\n"));
+  EXPECT_THAT(text, HasSubstr("\nkept - kept PSTUKA.TPC\n"));
+  EXPECT_THAT(text, HasSubstr("\nend 10 "));
   for (const std::string& form :
        {text, with_crlf(text), "\xef\xbb\xbf" + text, "\xef\xbb\xbf" + with_crlf(text)}) {
     const ParsedManifest parsed = parse_manifest(form);
@@ -38,14 +52,17 @@ TEST(Manifest, EveryNameComesBackAsItWasWritten) {
     EXPECT_EQ(parsed.damaged_line, 0);
     EXPECT_EQ(parsed.entries, some_entries);
   }
-  const std::vector<ManifestStamp> stamps{{"Targets.dat", {64, 1798195944469961987LL}},
-                                          {"Targets.dat", {80, 1500000000LL}},
-                                          {"My Model.flt", {0, -5}}};
+  const std::vector<ManifestStamp> stamps{{"Targets.dat", {64, 1798195944469961987LL}, digest_of("a")},
+                                          {"Targets.dat", {80, 1500000000LL}, std::nullopt},
+                                          {"My Model.flt", {0, -5}, digest_of("")}};
   const ParsedManifest stamped = parse_manifest(manifest_text(some_entries, stamps));
   EXPECT_EQ(stamped.damage, "");
   EXPECT_EQ(stamped.entries, some_entries);
   EXPECT_EQ(stamped.stamps, stamps);
-  EXPECT_THAT(manifest_text({}, stamps), HasSubstr("\nwrote 64 1798195944469961987 Targets.dat\n"));
+  EXPECT_THAT(manifest_text({}, stamps),
+              HasSubstr("\nwrote 64 1798195944469961987 " + hex_of(digest_of("a")) + " Targets.dat\n"));
+  EXPECT_THAT(manifest_text({}, stamps), HasSubstr("\nwrote 80 1500000000 - Targets.dat\n"));
+  EXPECT_EQ(stamped.version, ParsedManifest::Version::current);
   const ParsedManifest empty = parse_manifest(manifest_text({}));
   EXPECT_EQ(empty.damaged_line, 0);
   EXPECT_EQ(empty.entries, std::vector<ManifestEntry>{});
@@ -80,7 +97,7 @@ std::string list_of_lines(const std::vector<std::string>& lines) {
 }
 
 TEST(Manifest, ADamagedListSaysWhichLineAndWhatIsWrong) {
-  const std::vector<ManifestEntry> two{{Kind::kept, "A.dat"}, {Kind::brought, "B.dat"}};
+  const std::vector<ManifestEntry> two{kept("A.dat"), brought("B.dat")};
   const std::string whole = manifest_text(two);
   const std::size_t end = whole.rfind("end ");
   const std::string body = whole.substr(0, end);
@@ -94,10 +111,10 @@ TEST(Manifest, ADamagedListSaysWhichLineAndWhatIsWrong) {
       {body, last, "line " + std::to_string(last) + " is missing: the list is cut short"},
       {whole.substr(0, whole.size() - 1), last, "line " + std::to_string(last) + " is cut short"},
       {whole.substr(0, end / 2), 0, "is cut short"},
-      {whole + "kept C.dat\n", last + 1, "line " + std::to_string(last + 1) + " comes after the last line"},
-      {body + "kept C.dat\n" + whole.substr(end), last + 1,
+      {whole + "kept - C.dat\n", last + 1, "line " + std::to_string(last + 1) + " comes after the last line"},
+      {body + "kept - C.dat\n" + whole.substr(end), last + 1,
        "line " + std::to_string(last + 1) + " does not match the lines before it"},
-      {whole.substr(0, body.rfind("brought B.dat")) + "kept B.dat\n" + whole.substr(end), last,
+      {whole.substr(0, body.rfind("brought B.dat")) + "kept - B.dat\n" + whole.substr(end), last,
        "line " + std::to_string(last) + " does not match the lines before it"},
   };
   for (const auto& c : cases) {
@@ -122,13 +139,36 @@ TEST(Manifest, AListOfVersionOneIsReadWithoutItsLastLine) {
       "# from the add-on folder to put them back.\n";
   const ParsedManifest whole = parse_manifest(heading + "kept Frntline.dat\nbrought PSP09.TPC\n");
   EXPECT_EQ(whole.damaged_line, 0) << whole.damage;
-  EXPECT_EQ(whole.entries,
-            (std::vector<ManifestEntry>{{Kind::kept, "Frntline.dat"}, {Kind::brought, "PSP09.TPC"}}));
+  EXPECT_EQ(whole.entries, (std::vector<ManifestEntry>{kept("Frntline.dat"), brought("PSP09.TPC")}));
+  EXPECT_EQ(whole.version, ParsedManifest::Version::one_zero);
   EXPECT_EQ(parse_manifest(heading + "kept Frntline.dat\nbrought PSP").damaged_line, 7);
   EXPECT_EQ(parse_manifest(heading + "kept ..\\EAW.exe\n").damaged_line, 6);
   // The heading of today's lists does not stand for an old one.
-  const std::string today = manifest_text(std::vector<ManifestEntry>{{Kind::kept, "A.dat"}});
+  const std::string today = manifest_text(std::vector<ManifestEntry>{kept("A.dat")});
   EXPECT_NE(parse_manifest(today.substr(0, today.rfind("end "))).damaged_line, 0);
+}
+
+// The lists version 1.1 wrote held no digests, under a heading of their own:
+// read as they were written, their names and notes without digests.
+TEST(Manifest, AListOfVersionOneOneIsReadWithoutDigests) {
+  const std::string heading =
+      "# Korvale originals: the simulator's own files as they were before the\n"
+      "# add-on's set-ups first replaced or erased them. \"kept NAME\": the file\n"
+      "# is kept in the folder \"files\" beside this list. \"brought NAME\": the\n"
+      "# simulator folder did not hold it, the add-on brought it. The last line\n"
+      "# counts the names and checks the lines before it. Run restore from the\n"
+      "# add-on folder to put them back.\n";
+  const std::string body = heading + "kept Frntline.dat\nbrought PSP09.TPC\nwrote 12 1500000000 PSP09.TPC\n";
+  const ParsedManifest old = parse_manifest(body + "end 3 " + text_checksum(body) + "\n");
+  EXPECT_EQ(old.damage, "");
+  EXPECT_EQ(old.version, ParsedManifest::Version::one_one);
+  EXPECT_EQ(old.entries, (std::vector<ManifestEntry>{kept("Frntline.dat"), brought("PSP09.TPC")}));
+  EXPECT_EQ(old.stamps, (std::vector<ManifestStamp>{{"PSP09.TPC", {12, 1500000000}, std::nullopt}}));
+  // Written anew, it is a list of today's form that says the same.
+  const ParsedManifest again = parse_manifest(manifest_text(old.entries, old.stamps));
+  EXPECT_EQ(again.version, ParsedManifest::Version::current);
+  EXPECT_EQ(again.entries, old.entries);
+  EXPECT_EQ(again.stamps, old.stamps);
 }
 
 TEST(Manifest, ADamagedEntryIsFoundWhateverTheLastLineSays) {
@@ -137,21 +177,25 @@ TEST(Manifest, ADamagedEntryIsFoundWhateverTheLastLineSays) {
     int line;
     const char* damage;
   } cases[] = {
-      {{"kept A.dat", "KEPT B.dat"}, 2, "line 2 is neither a kept nor a brought name"},
-      {{"# x", "kept A.dat", "kept"}, 3, "line 3 is neither a kept nor a brought name"},
-      {{"kept "}, 1, "line 1 names no file"},
-      {{"kept A.dat", " moved B.dat"}, 2, "line 2 is neither a kept nor a brought name"},
+      {{"kept - A.dat", "KEPT - B.dat"}, 2, "line 2 is neither a kept nor a brought name"},
+      {{"# x", "kept - A.dat", "kept"}, 3, "line 3 is neither a kept nor a brought name"},
+      {{"kept - "}, 1, "line 1 names no file"},
+      {{"kept A.dat"}, 1, "line 1 is not a digest and a name"},
+      {{"kept " + hex.substr(1) + " A.dat"}, 1, "line 1 is not a digest and a name"},
+      {{"kept " + std::string(64, 'G') + " A.dat"}, 1, "line 1 is not a digest and a name"},
+      {{"kept - A.dat", " moved B.dat"}, 2, "line 2 is neither a kept nor a brought name"},
       {{"brought ..\\..\\EAW.exe"}, 1, "line 1 holds a name with a folder separator"},
-      {{"kept /etc/passwd"}, 1, "line 1 holds a name with a folder separator"},
-      {{"kept .."}, 1, "line 1 names a folder, not a file"},
-      {{"kept A.dat", "brought a\tb"}, 2, "line 2 holds a name with a control character"},
-      {{"kept " + std::string(256, 'n')}, 1, "line 1 holds a name longer than 255 bytes"},
-      {{"kept A.dat", "brought B.dat", "kept A.dat"}, 3, "line 3 names a file named before"},
-      {{"wrote 12 1500000000 A.dat", "wrote 12 1500000000 A.dat"}, 2, "line 2 is a line written before"},
-      {{"wrote 12 A.dat"}, 1, "line 1 is not a size, a time and a name"},
-      {{"wrote -1 1500000000 A.dat"}, 1, "line 1 is not a size, a time and a name"},
-      {{"wrote 12 99999999999999999999 A.dat"}, 1, "line 1 is not a size, a time and a name"},
-      {{"wrote 12 1500000000 ../A.dat"}, 1, "line 1 holds a name with a folder separator"},
+      {{"kept - /etc/passwd"}, 1, "line 1 holds a name with a folder separator"},
+      {{"kept " + hex + " .."}, 1, "line 1 names a folder, not a file"},
+      {{"kept - A.dat", "brought a\tb"}, 2, "line 2 holds a name with a control character"},
+      {{"kept - " + std::string(256, 'n')}, 1, "line 1 holds a name longer than 255 bytes"},
+      {{"kept - A.dat", "brought B.dat", "kept " + hex + " A.dat"}, 3, "line 3 names a file named before"},
+      {{"wrote 12 1500000000 - A.dat", "wrote 12 1500000000 - A.dat"}, 2, "line 2 is a line written before"},
+      {{"wrote 12 - A.dat"}, 1, "line 1 is not a size, a time, a digest and a name"},
+      {{"wrote 12 1500000000 A.dat"}, 1, "line 1 is not a size, a time, a digest and a name"},
+      {{"wrote -1 1500000000 - A.dat"}, 1, "line 1 is not a size, a time, a digest and a name"},
+      {{"wrote 12 99999999999999999999 - A.dat"}, 1, "line 1 is not a size, a time, a digest and a name"},
+      {{"wrote 12 1500000000 " + hex + " ../A.dat"}, 1, "line 1 holds a name with a folder separator"},
   };
   for (const auto& c : cases) {
     const ParsedManifest parsed = parse_manifest(list_of_lines(c.lines) + "end 0 00000000\n");

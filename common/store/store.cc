@@ -28,7 +28,12 @@ std::string shown_manifest() { return shown_in_store(manifest_name); }
 /// The files of the store folder itself that only the programs make.
 bool is_store_file(std::string_view name) {
   return name == manifest_name || name == new_manifest_name || name == run_log_name ||
-         name == put_back_temporary || is_temporary_name(name);
+         name == digest_cache_name || name == new_digest_cache_name || name == put_back_temporary ||
+         is_temporary_name(name);
+}
+
+bool has(const std::vector<Digest>& digests, const Digest& digest) {
+  return std::find(digests.begin(), digests.end(), digest) != digests.end();
 }
 
 }  // namespace
@@ -38,7 +43,9 @@ Store::Store(NameLookup& names, StoreFiles& files, std::string folder)
       files_(files),
       folder_(std::move(folder)),
       store_(files_.joined(folder_, store_folder_name)),
-      kept_(files_.joined(store_, kept_folder_name)) {}
+      kept_(files_.joined(store_, kept_folder_name)),
+      aside_(files_.joined(folder_, set_aside_folder_name)),
+      digests_(files_, store_) {}
 
 Status Store::load() {
   if (loaded_) return Status::done();
@@ -84,7 +91,8 @@ Status Store::load() {
   } else {
     entries_ = std::move(parsed.entries);
     stamps_ = std::move(parsed.stamps);
-    if (parsed.from_version_one) note_what_version_one_left();
+    if (parsed.version == ParsedManifest::Version::one_zero) note_what_version_one_left();
+    if (parsed.version != ParsedManifest::Version::current) upgrade_kept_files();
     index_stamps();
   }
   know(entries_);
@@ -103,8 +111,21 @@ void Store::note_what_version_one_left() {
   const std::vector<std::vector<std::string>> present = names_.files_named(folder_, known);
   for (const std::vector<std::string>& files : present) {
     for (const std::string& name : files) {
-      if (const std::optional<FileStamp> stamp = files_.stamp(folder_, name)) stamps_.push_back({name, *stamp});
+      if (const std::optional<FileStamp> stamp = files_.stamp(folder_, name)) stamps_.push_back({name, *stamp, std::nullopt});
     }
+  }
+}
+
+void Store::upgrade_kept_files() {
+  upgrade_ = true;
+  for (ManifestEntry& entry : entries_) {
+    if (entry.kind != ManifestEntry::Kind::kept) continue;
+    const std::optional<FileIdentity> kept = files_.identity(kept_, entry.name);
+    if (!kept) continue;
+    // An earlier version put files back as second names of the kept files:
+    // a write into the simulator's file would have reached the kept one.
+    if (kept->links > 1) files_.copy_into(kept_, entry.name, kept_).ignore_failure();
+    entry.digest = files_.digest(kept_, entry.name);
   }
 }
 
@@ -120,31 +141,28 @@ void Store::keep(std::span<const std::string> written, std::span<const std::stri
                  std::span<const FileCopy> copies) {
   load_or_throw(cannot_keep);
   if (!damage_.empty()) throw FatalError(cannot_keep, shown_manifest() + ": " + damage_);
-  const std::vector<ManifestEntry> fresh = unknown_entries(written, erased);
-  const std::vector<std::string> newer = newer_versions(written, erased);
-  std::vector<ManifestStamp> stamps = stamps_;
-  for (const FileCopy& copy : copies) {
-    const std::optional<FileStamp> stamp = files_.stamp(copy.folder, copy.name);
-    const auto added = stamps.begin() + static_cast<std::ptrdiff_t>(stamps_.size());
-    if (stamp && !noted(copy.landing, *stamp) &&
-        std::find(added, stamps.end(), ManifestStamp{copy.landing, *stamp}) == stamps.end()) {
-      stamps.push_back({copy.landing, *stamp});
-    }
-  }
-  if (fresh.empty() && newer.empty() && stamps.size() == stamps_.size()) return;
+  std::vector<ManifestEntry> fresh = unknown_entries(written, erased);
+  std::vector<std::string> newer;
+  std::vector<std::string> unproven;
+  sort_known(written, erased, &newer, &unproven);
+  const std::vector<ManifestStamp> notes = new_notes(copies);
+  if (fresh.empty() && newer.empty() && unproven.empty() && notes.empty() && !upgrade_) return;
   std::vector<std::string> names(newer);
   for (const ManifestEntry& entry : fresh) names.push_back(entry.name);
-  for (std::size_t i = stamps_.size(); i < stamps.size(); ++i) names.push_back(stamps[i].name);
+  for (const ManifestStamp& note : notes) names.push_back(note.name);
+  names.insert(names.end(), unproven.begin(), unproven.end());
   for (const std::string& name : names) {
     if (manifest_name_fault(name)) fail_to_keep(name, "the list of the kept files cannot hold this name");
   }
-  const bool made_store = make_store(names.front());
+  const bool made_store = make_store(names.empty() ? std::string(manifest_name) : names.front());
+  set_aside_copies(unproven);
   const std::vector<std::string> copied = keep_originals(fresh, made_store);
   std::vector<ManifestEntry> entries = entries_;
   entries.insert(entries.end(), fresh.begin(), fresh.end());
   // A newer version takes the place of the kept one; the list names it
   // either way, so a failed keep does not undo it.
   for (const std::string& name : newer) {
+    const std::optional<Digest> digest = digests_.of(folder_, name);
     if (const Status status = files_.copy_into(folder_, name, kept_); !status.ok()) {
       undo_keep(copied, made_store);
       fail_to_keep(name, status.reason());
@@ -152,18 +170,21 @@ void Store::keep(std::span<const std::string> written, std::span<const std::stri
     const auto entry =
         std::find_if(entries.begin(), entries.end(), [&](const ManifestEntry& e) { return e.name == name; });
     if (entry == entries.end()) {
-      entries.push_back({ManifestEntry::Kind::kept, name});
+      entries.push_back({ManifestEntry::Kind::kept, name, digest});
     } else {
       entry->kind = ManifestEntry::Kind::kept;
+      entry->digest = digest;
     }
   }
+  std::vector<ManifestStamp> stamps = stamps_;
+  stamps.insert(stamps.end(), notes.begin(), notes.end());
   const Replaced committed = commit(entries, stamps);
   if (committed.renamed) {
     // The list on disk names the new kept files now: they stay.
     store_made_ = true;
+    upgrade_ = false;
     entries_ = std::move(entries);
     stamps_ = std::move(stamps);
-    index_stamps();
     index_stamps();
     know(fresh);
   }
@@ -173,35 +194,63 @@ void Store::keep(std::span<const std::string> written, std::span<const std::stri
   }
 }
 
-void Store::index_stamps() {
-  stamp_index_.clear();
-  for (const ManifestStamp& stamp : stamps_) stamp_index_.emplace(names_.key(stamp.name), stamp.stamp);
+void Store::wrote(std::span<const FileCopy> copies) {
+  for (const FileCopy& copy : copies) {
+    if (const std::optional<Digest> digest = digests_.of(copy.folder, copy.name))
+      digests_.wrote(folder_, copy.landing, *digest);
+  }
 }
 
-bool Store::noted(const std::string& name, const FileStamp& stamp) const {
+void Store::finish() {
+  if (loaded_ && store_made_ && damage_.empty()) digests_.save();
+}
+
+void Store::index_stamps() {
+  stamp_index_.clear();
+  for (const ManifestStamp& stamp : stamps_) stamp_index_.emplace(names_.key(stamp.name), &stamp);
+}
+
+bool Store::noted(const std::string& name, const Digest& digest) const {
+  for (auto [it, end] = stamp_index_.equal_range(names_.key(name)); it != end; ++it) {
+    if (it->second->digest == digest) return true;
+  }
+  return false;
+}
+
+bool Store::noted_without_digest(const std::string& name, const FileStamp& stamp) const {
   // FAT keeps times to two seconds, and Windows to 100 nanoseconds.
   constexpr long long slack = 2000000000LL;
   for (auto [it, end] = stamp_index_.equal_range(names_.key(name)); it != end; ++it) {
-    if (it->second.size == stamp.size && it->second.mtime - stamp.mtime <= slack &&
-        stamp.mtime - it->second.mtime <= slack) {
+    const ManifestStamp& note = *it->second;
+    if (!note.digest && note.stamp.size == stamp.size && note.stamp.mtime - stamp.mtime <= slack &&
+        stamp.mtime - note.stamp.mtime <= slack) {
       return true;
     }
   }
   return false;
 }
 
-bool Store::newest_in_place(const std::string& name) {
-  const std::optional<FileStamp> stamp = files_.stamp(folder_, name);
-  return stamp && !noted(name, *stamp) && files_.stamp(kept_, name) != stamp;
+std::vector<Digest> Store::kept_digests(const std::string& key) const {
+  std::vector<Digest> digests;
+  for (const ManifestEntry& entry : entries_) {
+    if (entry.kind == ManifestEntry::Kind::kept && entry.digest && names_.key(entry.name) == key)
+      digests.push_back(*entry.digest);
+  }
+  return digests;
 }
 
-bool Store::add_on_wrote(const std::string& name) {
+Store::Standing Store::standing_of(const std::string& name) {
+  const std::optional<Digest> digest = digests_.of(folder_, name);
+  if (!digest) return Standing::missing;
+  if (has(kept_digests(names_.key(name)), *digest)) return Standing::original;
+  if (noted(name, *digest)) return Standing::add_on;
   const std::optional<FileStamp> stamp = files_.stamp(folder_, name);
-  return stamp && noted(name, *stamp);
+  if (stamp && noted_without_digest(name, *stamp)) return Standing::unproven;
+  return Standing::other;
 }
 
-std::vector<std::string> Store::newer_versions(std::span<const std::string> written,
-                                               std::span<const std::string> erased) {
+void Store::sort_known(std::span<const std::string> written, std::span<const std::string> erased,
+                       std::vector<std::string>* newer, std::vector<std::string>* unproven) {
   std::vector<std::string> present;
   for (const std::string& name : erased) {
     if (known_.count(names_.key(name)) != 0) present.push_back(name);
@@ -215,14 +264,35 @@ std::vector<std::string> Store::newer_versions(std::span<const std::string> writ
       present.insert(present.end(), found.begin(), found.end());
     }
   }
-  std::vector<std::string> newer;
+  std::set<std::string> seen;
   for (const std::string& name : present) {
-    if (std::find(newer.begin(), newer.end(), name) != newer.end()) continue;
-    const std::optional<FileStamp> stamp = files_.stamp(folder_, name);
-    // The version kept already (its line never ran) is no newer one.
-    if (stamp && !noted(name, *stamp) && files_.stamp(kept_, name) != stamp) newer.push_back(name);
+    if (!seen.insert(name).second) continue;
+    switch (standing_of(name)) {
+      case Standing::other:
+        newer->push_back(name);
+        break;
+      case Standing::unproven:
+        unproven->push_back(name);
+        break;
+      default:
+        break;
+    }
   }
-  return newer;
+}
+
+std::vector<ManifestStamp> Store::new_notes(std::span<const FileCopy> copies) {
+  std::vector<ManifestStamp> notes;
+  for (const FileCopy& copy : copies) {
+    const std::optional<Digest> digest = digests_.of(copy.folder, copy.name);
+    const std::optional<FileStamp> stamp = files_.stamp(copy.folder, copy.name);
+    if (!digest || !stamp || noted(copy.landing, *digest)) continue;
+    const std::string key = names_.key(copy.landing);
+    const bool noted_now = std::any_of(notes.begin(), notes.end(), [&](const ManifestStamp& note) {
+      return note.digest == digest && names_.key(note.name) == key;
+    });
+    if (!noted_now) notes.push_back({copy.landing, *stamp, digest});
+  }
+  return notes;
 }
 
 std::vector<ManifestEntry> Store::unknown_entries(std::span<const std::string> written,
@@ -267,10 +337,11 @@ bool Store::make_store(const std::string& first_name) {
   return true;
 }
 
-std::vector<std::string> Store::keep_originals(std::span<const ManifestEntry> fresh, bool made_store) {
+std::vector<std::string> Store::keep_originals(std::span<ManifestEntry> fresh, bool made_store) {
   std::vector<std::string> copied;
-  for (const ManifestEntry& entry : fresh) {
+  for (ManifestEntry& entry : fresh) {
     if (entry.kind != ManifestEntry::Kind::kept) continue;
+    entry.digest = digests_.of(folder_, entry.name);
     if (const Status status = files_.copy_into(folder_, entry.name, kept_); !status.ok()) {
       undo_keep(copied, made_store);
       fail_to_keep(entry.name, status.reason());
@@ -278,6 +349,23 @@ std::vector<std::string> Store::keep_originals(std::span<const ManifestEntry> fr
     copied.push_back(entry.name);
   }
   return copied;
+}
+
+void Store::set_aside_copies(std::span<const std::string> unproven) {
+  for (const std::string& name : unproven) {
+    // The first of "Korvale set aside", its folders "2", "3", ... that holds
+    // no other file of that name.
+    std::string folder = aside_;
+    for (int number = 2;; ++number) {
+      if (const Status status = files_.make_folder(folder); !status.ok()) fail_to_keep(name, status.reason());
+      const EntryKind there = files_.entry_kind(folder, name);
+      if (there == EntryKind::missing) break;
+      if (there == EntryKind::file && digests_.of(folder, name) == digests_.of(folder_, name)) break;
+      folder = files_.joined(aside_, std::to_string(number));
+    }
+    if (const Status status = files_.copy_into(folder_, name, folder); !status.ok())
+      fail_to_keep(name, status.reason());
+  }
 }
 
 void Store::undo_keep(std::span<const std::string> copied, bool made_store) {
@@ -322,11 +410,8 @@ std::multimap<std::string, std::string> Store::present_files() {
 }
 
 bool Store::same_as_simulator_file(const std::string& name) {
-  if (files_.entry_kind(folder_, name) != EntryKind::file) return false;
-  const TextFile copy = files_.read_text(kept_, name);
-  const TextFile original = files_.read_text(folder_, name);
-  return copy.exists && original.exists && copy.status.ok() && original.status.ok() &&
-         copy.text == original.text;
+  const std::optional<Digest> original = digests_.of(folder_, name);
+  return original && digests_.of(kept_, name) == original;
 }
 
 std::vector<std::string> Store::held_files() {
@@ -398,19 +483,33 @@ bool Store::usable(const std::string& name, std::vector<std::string>* lost) {
   return false;
 }
 
-std::vector<std::string> Store::to_erase(const std::vector<NameGroup>& groups,
-                                         const std::multimap<std::string, std::string>& present) {
-  std::vector<std::string> erased;
+Store::Sorted Store::sort_for_restore(const std::vector<NameGroup>& groups,
+                                      const std::multimap<std::string, std::string>& present) {
+  Sorted sorted;
   for (const NameGroup& group : groups) {
     for (auto [it, end] = present.equal_range(group.key); it != end; ++it) {
-      // A file the add-on did not write stays: the player's, or a patch's.
-      if (std::find(group.kept.begin(), group.kept.end(), it->second) == group.kept.end() &&
-          add_on_wrote(it->second)) {
-        erased.push_back(it->second);
+      const std::string& name = it->second;
+      const bool kept = std::find(group.kept.begin(), group.kept.end(), name) != group.kept.end();
+      const Standing standing = standing_of(name);
+      if (standing == Standing::unproven) {
+        sorted.set_aside.push_back(name);
+      } else if (standing == Standing::add_on && !kept) {
+        // A kept spelling is put back over it.
+        sorted.erase.push_back(name);
+      } else if (standing == Standing::other && group.kept.empty()) {
+        // No version the add-on wrote, whatever the list says: the player's.
+        sorted.left.push_back(cp1252_from_utf8(name));
       }
     }
+    for (const std::string& name : group.kept) {
+      // Back already (a restore stopped before it dropped the name), or a
+      // newer version of the simulator's own in place: nothing to put back.
+      const Standing standing = standing_of(name);
+      if (standing == Standing::original || standing == Standing::other) continue;
+      if (usable(name, &sorted.lost)) sorted.put_back.push_back(name);
+    }
   }
-  return erased;
+  return sorted;
 }
 
 Store::Plan Store::plan() {
@@ -425,10 +524,12 @@ Store::Plan Store::plan() {
     return plan;
   }
   plan.holds_anything = !entries_.empty();
-  for (const std::string& name : kept_names()) {
-    if (!newest_in_place(name) && usable(name, &plan.lost)) ++plan.put_back;
-  }
-  plan.erase = static_cast<int>(to_erase(name_groups(), present_files()).size());
+  Sorted sorted = sort_for_restore(name_groups(), present_files());
+  plan.put_back = static_cast<int>(sorted.put_back.size());
+  plan.erase = static_cast<int>(sorted.erase.size());
+  plan.set_aside = static_cast<int>(sorted.set_aside.size());
+  plan.lost = std::move(sorted.lost);
+  plan.left_alone.insert(plan.left_alone.end(), sorted.left.begin(), sorted.left.end());
   return plan;
 }
 
@@ -440,11 +541,22 @@ void Store::tidy() {
 
 void Store::drop_store() {
   if (store_made_) files_.erase(store_, manifest_name).ignore_failure();
-  // The run log is the programs' own, and goes with the store.
+  // The run log and the digests are the programs' own, and go with the store.
   files_.erase(store_, run_log_name).ignore_failure();
+  files_.erase(store_, digest_cache_name).ignore_failure();
   files_.remove_folder(kept_).ignore_failure();
   files_.remove_folder(store_).ignore_failure();
   store_made_ = false;
+}
+
+Status Store::move_aside(const std::string& name) {
+  std::string folder = aside_;
+  for (int number = 2;; ++number) {
+    if (Status status = files_.make_folder(folder); !status.ok()) return status;
+    if (files_.entry_kind(folder, name) == EntryKind::missing) break;
+    folder = files_.joined(aside_, std::to_string(number));
+  }
+  return files_.move(folder_, name, folder, name);
 }
 
 Store::Outcome Store::restore() {
@@ -453,12 +565,20 @@ Store::Outcome Store::restore() {
   Outcome outcome;
   remove_leftovers();
   const std::vector<NameGroup> groups = name_groups();
+  const Sorted sorted = sort_for_restore(groups, present_files());
   std::set<std::string> failed;
   // Every other spelling goes before any file comes back: on a folder that
   // ignores letter case an erase after the put back would take the file
   // just put back.
-  const std::multimap<std::string, std::string> present = present_files();
-  for (const std::string& name : to_erase(groups, present)) {
+  for (const std::string& name : sorted.set_aside) {
+    if (const Status status = move_aside(name); !status.ok()) {
+      outcome.failures.emplace_back(cp1252_from_utf8(name), status.reason());
+      failed.insert(names_.key(name));
+    } else {
+      outcome.set_aside.push_back(cp1252_from_utf8(name));
+    }
+  }
+  for (const std::string& name : sorted.erase) {
     if (const Status status = files_.erase(folder_, name); !status.ok()) {
       outcome.failures.emplace_back(cp1252_from_utf8(name), status.reason());
       failed.insert(names_.key(name));
@@ -466,17 +586,13 @@ Store::Outcome Store::restore() {
       ++outcome.erased;
     }
   }
-  for (const NameGroup& group : groups) {
-    for (const std::string& name : group.kept) {
-      // A lost kept file is dropped with its group: no later run can put it
-      // back either. Nor is one put back whose newer version is in place.
-      if (newest_in_place(name) || !usable(name, nullptr)) continue;
-      if (const Status status = files_.put_back(kept_, name, folder_, store_); !status.ok()) {
-        outcome.failures.emplace_back(cp1252_from_utf8(name), status.reason());
-        failed.insert(group.key);
-      } else if (++outcome.put_back == 1) {
-        pause_for_test("restoring");
-      }
+  for (const std::string& name : sorted.put_back) {
+    if (failed.count(names_.key(name)) != 0) continue;
+    if (const Status status = files_.put_back(kept_, name, folder_); !status.ok()) {
+      outcome.failures.emplace_back(cp1252_from_utf8(name), status.reason());
+      failed.insert(names_.key(name));
+    } else if (++outcome.put_back == 1) {
+      pause_for_test("restoring");
     }
   }
   std::set<std::string> done;
@@ -484,17 +600,22 @@ Store::Outcome Store::restore() {
     if (failed.count(group.key) == 0) done.insert(group.key);
   }
   if (!done.empty() && !forget(done, outcome)) return outcome;
-  if (entries_.empty()) drop_store();
+  if (entries_.empty()) {
+    drop_store();
+  } else {
+    digests_.save();
+  }
   return outcome;
 }
 
 Store::Outcome Store::restore_held() {
   // Without a list nothing shows what the add-on brought: only the kept
-  // files go back, and each copy goes once the file is back on disk.
+  // files go back, and what stays of one (one put back as a copy) goes once
+  // the file is back on disk.
   Outcome outcome;
   std::vector<std::string> back;
   for (const std::string& name : held_files()) {
-    if (const Status status = files_.put_back(kept_, name, folder_, store_); !status.ok()) {
+    if (const Status status = files_.put_back(kept_, name, folder_); !status.ok()) {
       outcome.failures.emplace_back(cp1252_from_utf8(name), status.reason());
     } else {
       back.push_back(name);
@@ -519,6 +640,30 @@ bool Store::forget(const std::set<std::string>& done, Outcome& outcome) {
   for (const ManifestStamp& stamp : stamps_) {
     if (done.count(names_.key(stamp.name)) == 0) stamps.push_back(stamp);
   }
+  // Only with the files back on disk and their names gone from the list (or
+  // the list about to go) may what stays of the kept files go: the kept
+  // files of names that were back already, and those put back as copies.
+  const auto erase_kept = [&](std::span<const ManifestEntry> before) {
+    for (const ManifestEntry& entry : before) {
+      if (entry.kind == ManifestEntry::Kind::kept && done.count(names_.key(entry.name)) != 0) {
+        files_.erase(kept_, entry.name).ignore_failure();
+      }
+    }
+  };
+  if (remaining.empty()) {
+    // Nothing is left to name: the list goes with the store, and no new list
+    // needs room on the disk. The files put back must last first.
+    if (const Status status = files_.flush(folder_); !status.ok()) {
+      outcome.failures.emplace_back(shown_manifest(), status.reason());
+      return false;
+    }
+    erase_kept(entries_);
+    entries_.clear();
+    stamps_.clear();
+    index_stamps();
+    known_.clear();
+    return true;
+  }
   const Replaced committed = commit(remaining, stamps);
   if (!committed.status.ok()) outcome.failures.emplace_back(shown_manifest(), committed.status.reason());
   if (!committed.renamed) return false;
@@ -530,13 +675,7 @@ bool Store::forget(const std::set<std::string>& done, Outcome& outcome) {
   // A list that may not last yet keeps the kept files: the next restore
   // removes them once they are the same as the files put back.
   if (!committed.status.ok()) return false;
-  // Only now, with the files back on disk and their names gone from the
-  // list, may the kept files go.
-  for (const ManifestEntry& entry : before) {
-    if (entry.kind == ManifestEntry::Kind::kept && done.count(names_.key(entry.name)) != 0) {
-      files_.erase(kept_, entry.name).ignore_failure();
-    }
-  }
+  erase_kept(before);
   return true;
 }
 

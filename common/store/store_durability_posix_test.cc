@@ -225,28 +225,20 @@ TEST_F(StoreDurabilityTest, ARestoreFlushesWhatItPutBackBeforeTheListAndTheListB
   EXPECT_EQ(recorded_.log,
             (Log{
                 // What the add-on brought erased first; then each kept file
-                // put back whole, as a second name of the kept file made in
-                // the store and renamed into place.
+                // renamed back into place: no second name of it is made.
                 "unlink EAW/TargDunk.dat",
-                "unlink " + store_path + "/put-back.tmp",
-                "link " + kept_path + "/Model1.flt -> " + store_path + "/put-back.tmp",
-                "rename " + store_path + "/put-back.tmp -> EAW/Model1.flt",
-                "unlink " + store_path + "/put-back.tmp",
-                "unlink " + store_path + "/put-back.tmp",
-                "link " + kept_path + "/Model2.flt -> " + store_path + "/put-back.tmp",
-                "rename " + store_path + "/put-back.tmp -> EAW/Model2.flt",
-                "unlink " + store_path + "/put-back.tmp",
-                // The list without those names, flushed with them.
-                "unlink " + store_path + "/manifest.new",
-                "create " + store_path + "/manifest.new",
+                "rename " + kept_path + "/Model1.flt -> EAW/Model1.flt",
+                "rename " + kept_path + "/Model2.flt -> EAW/Model2.flt",
+                // Both sides of the renames flushed, before the list goes.
+                "fsync EAW",
+                "fsync " + kept_path,
                 "syncfs EAW",
-                "rename " + store_path + "/manifest.new -> " + store_path + "/manifest.txt",
-                "fsync " + store_path,
-                // Only then the kept files, and the empty store.
+                // Nothing is left to name: no new list, only the store goes.
                 "unlink " + kept_path + "/Model1.flt",
                 "unlink " + kept_path + "/Model2.flt",
                 "unlink " + store_path + "/manifest.txt",
                 "unlink " + store_path + "/runs.log",
+                "unlink " + store_path + "/digests.txt",
                 "rmdir " + kept_path,
                 "rmdir " + store_path,
             }));
@@ -332,7 +324,7 @@ TEST_F(StoreDurabilityTest, AKeepWhoseListIsInPlaceIsNotUndoneWhenTheFlushAfterI
   const std::map<std::string, std::string> after = files();
   const std::string& list = after.at(store_path + "/manifest.txt");
   for (const std::string name : {"Model1.flt", "Model2.flt"}) {
-    EXPECT_NE(list.find("\nkept " + name + "\n"), std::string::npos) << name;
+    EXPECT_NE(list.find("\nkept " + hex_of(digest_of("the simulator's own " + name)) + " " + name + "\n"), std::string::npos) << name;
     EXPECT_EQ(after.count(kept_path + "/" + name), 1u) << name << ": the list names it, but it is gone";
     EXPECT_EQ(after.at("EAW/" + name), "the simulator's own " + name) << "the line ran";
   }
@@ -366,18 +358,24 @@ TEST_P(FailedRestoreFlushTest, IsReportedKeepsEveryKeptFileAndASecondRestoreFini
   }
   EXPECT_EQ(outcome.failures, (std::vector<std::pair<std::string, std::string>>{
                                   {"Korvale originals\\manifest.txt", "Input/output error"}}));
+  // Each kept file is in the store still, or back in the folder.
   const std::map<std::string, std::string> after = files();
   for (const auto& [path, bytes] : kept_files) {
-    EXPECT_TRUE(after.count(path) != 0 && after.at(path) == bytes) << path << " is gone from the store";
+    if (path.size() <= kept_path.size() + 1) continue;
+    const std::string back = "EAW/" + path.substr(kept_path.size() + 1);
+    EXPECT_TRUE((after.count(path) != 0 && after.at(path) == bytes) || after.at(back) == bytes)
+        << path << " is gone from the store and not back";
   }
   EXPECT_EQ(restore().failures, (std::vector<std::pair<std::string, std::string>>{}));
   EXPECT_EQ(files(), start);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flushes, FailedRestoreFlushTest,
-                         ::testing::Values(FailedRestoreFlush{"what was put back and the list", "syncfs EAW"},
-                                           FailedRestoreFlush{"the list's entry",
-                                                              "fsync EAW/Korvale originals"}));
+                         ::testing::Values(FailedRestoreFlush{"what was erased", "syncfs EAW"},
+                                           FailedRestoreFlush{"the folder the files went back into",
+                                                              "fsync EAW"},
+                                           FailedRestoreFlush{"the folder the kept files left",
+                                                              "fsync EAW/Korvale originals/files"}));
 
 }  // namespace
 }  // namespace korvale

@@ -361,16 +361,16 @@ const DamagedList damaged_lists[] = {
     {"empty", "", "line 1 is missing: the list is cut short"},
     {"cut before its last line",
      changed_list([](std::string text) { return text.substr(0, text.rfind("end ")); }),
-     "line 9 is missing: the list is cut short"},
+     "line 10 is missing: the list is cut short"},
     {"cut in its last line", changed_list([](std::string text) { return text.substr(0, text.size() - 3); }),
-     "line 9 is cut short"},
+     "line 10 is cut short"},
     {"a name added by hand",
-     changed_list([](std::string text) { return text.insert(text.rfind("end "), "kept EAW.exe\n"); }),
-     "line 10 does not match the lines before it"},
-    {"a name that leaves the folder", "kept ..\\EAW.exe\nend 1 00000000\n",
+     changed_list([](std::string text) { return text.insert(text.rfind("end "), "kept - EAW.exe\n"); }),
+     "line 11 does not match the lines before it"},
+    {"a name that leaves the folder", "kept - ..\\EAW.exe\nend 1 00000000\n",
      "line 1 holds a name with a folder separator"},
-    {"a name twice", "kept A.dat\nbrought A.dat\nend 2 00000000\n", "line 2 names a file named before"},
-    {"a word it does not know", "# heading\nkept FRNTLINE.DAT\nkept\n",
+    {"a name twice", "kept - A.dat\nbrought A.dat\nend 2 00000000\n", "line 2 names a file named before"},
+    {"a word it does not know", "# heading\nkept - FRNTLINE.DAT\nkept\n",
      "line 3 is neither a kept nor a brought name"},
 };
 
@@ -663,9 +663,10 @@ TEST_P(FailedRestoreTest, KeepsTheFailedNameAndASecondRestoreFinishes) {
     EXPECT_EQ(folders.file("sim/" + name), file) << name;
     EXPECT_FALSE(folders.file(kept_path + "/" + name)) << name;
   }
+  // The failed names' originals are each in the store, or back already.
   for (const auto& [name, file] : kept_before) {
     if (GetParam().staying.count(MemoryFolders().key(name)) != 0) {
-      EXPECT_EQ(folders.file(kept_path + "/" + name), file) << name;
+      EXPECT_TRUE(folders.file(kept_path + "/" + name) == file || folders.file("sim/" + name) == file) << name;
     }
   }
   folders.stop_failing();
@@ -679,18 +680,27 @@ INSTANTIATE_TEST_SUITE_P(Names, FailedRestoreTest,
                                            FailedName{"erase", "PSP09.TPC", {"psp09.tpc"}},
                                            FailedName{"erase", "Main2.pic", {"main2.pic"}}));
 
-TEST_F(RestoreTest, AListThatCannotBeRewrittenKeepsEveryKeptFile) {
+// A restore that has a name left to list, and cannot write the list: every
+// original is in the store or back in the folder, and the next restore knows
+// which by their bytes.
+TEST_F(RestoreTest, AListThatCannotBeRewrittenLosesNoOriginal) {
   run_all(folders, several_runs);
   const Files kept = folders.files_in(kept_path);
   const std::vector<ManifestEntry> list = list_of(folders);
+  folders.fail("erase", "PSP09.TPC", "Operation not permitted");
   folders.fail("replace", "manifest.txt", "Input/output error");
   const Store::Outcome outcome = restore(folders);
   EXPECT_EQ(outcome.failures, (std::vector<std::pair<std::string, std::string>>{
+                                  {"PSP09.TPC", "Operation not permitted"},
                                   {"Korvale originals\\manifest.txt", "Input/output error"}}));
-  EXPECT_EQ(folders.files_in(kept_path), kept);
   EXPECT_EQ(list_of(folders), list);
+  for (const auto& [name, file] : kept) {
+    EXPECT_TRUE(folders.file(kept_path + "/" + name) == file || folders.file("sim/" + name) == file) << name;
+  }
   folders.stop_failing();
-  restore(folders);
+  const Store::Plan plan = Store(folders, folders, "sim").plan();
+  EXPECT_EQ(plan.lost, std::vector<std::string>{}) << "a file back already is no lost one";
+  EXPECT_EQ(restore(folders).failures, (std::vector<std::pair<std::string, std::string>>{}));
   expect_start_state(folders, "after the second restore");
 }
 

@@ -57,8 +57,16 @@ expect_consistent_store() {
   while IFS= read -r line; do
     case $line in
       "kept "*)
-        awk -F'|' -v name="${line#kept }" '$1 == name' <<<"$kept" | grep -qxFf - "$start" ||
-          fail "$when: the kept ${line#kept } is not the start's file"
+        line=$(kept_name "$line")
+        # A restore stopped half-way has put some back already: the kept
+        # file is then the folder's, and it is the start's.
+        if grep -q "^$line|" <<<"$kept"; then
+          awk -F'|' -v name="$line" '$1 == name' <<<"$kept" | grep -qxFf - "$start" ||
+            fail "$when: the kept $line is not the start's file"
+        else
+          state_of "$folder" | awk -F'|' -v name="$line" '$1 == name' | grep -qxFf - "$start" ||
+            fail "$when: the kept $line is neither in the store nor back in the folder"
+        fi
         ;;
       "brought "* | "wrote "* | "#"* | "" | "end "*) ;;
       *) fail "$when: a damaged line in the list: $line" ;;
@@ -66,16 +74,31 @@ expect_consistent_store() {
   done <"$store/manifest.txt"
 }
 
+# kept_name LINE: the name of a "kept DIGEST NAME" line of the list.
+kept_name() {
+  local line=${1#kept }
+  echo "${line#* }"
+}
+
+# digest_of FILE: the SHA-256 of a file's bytes, as the list writes it.
+digest_of() { sha256sum -- "$1" | cut -c1-64; }
+
 # write_list FOLDER LINE...: the store's list in FOLDER's store as the programs
-# write it: the lines given ("kept NAME", "brought NAME"), a "wrote" line for
-# each of their names whose file is in FOLDER now (the add-on's, then), and the
-# last line with the count of the lines and the checksum (FNV-1a) before it.
+# write it: the lines given ("kept NAME", "brought NAME"; a kept name gets the
+# digest of its kept file), a "wrote" line for each of their names whose file
+# is in FOLDER now (the add-on's, then), and the last line with the count of
+# the lines and the checksum (FNV-1a) before it.
 write_list() {
-  local folder=$1 store line body count=0 hash=2166136261 byte stamp time
+  local folder=$1 store line body count=0 hash=2166136261 byte stamp time digest
   shift
   store=$(store_of "$folder")
   body="# Korvale originals"$'\n'
   for line in "$@"; do
+    if [[ $line == "kept "* ]]; then
+      digest=-
+      [[ -f "$store/files/${line#kept }" ]] && digest=$(digest_of "$store/files/${line#kept }")
+      line="kept $digest ${line#kept }"
+    fi
     body+="$line"$'\n'
     count=$((count + 1))
   done
@@ -84,7 +107,7 @@ write_list() {
     [[ -f "$folder/$line" ]] || continue
     stamp=$(stat -c '%s %.9Y' "$folder/$line")
     time=${stamp#* }
-    body+="wrote ${stamp%% *} ${time/./} $line"$'\n'
+    body+="wrote ${stamp%% *} ${time/./} $(digest_of "$folder/$line") $line"$'\n'
     count=$((count + 1))
   done
   for byte in $(printf '%s' "$body" | od -An -v -tu1); do

@@ -24,7 +24,7 @@ run() {  # run PROGRAM KEYS: from the add-on folder, keys piped, without COMSPEC
 run "$daysetup" '12/05/40\nF\nC\nD\n'
 store=$(store_of "$eaw")
 [ -f "$store/manifest.txt" ] || fail "no store after the first run"
-grep -qx 'kept MyModel.flt' "$store/manifest.txt" || fail "the player's MyModel.flt was not kept"
+grep -qE '^kept [0-9a-f]{64} MyModel.flt$' "$store/manifest.txt" || fail "the player's MyModel.flt was not kept"
 ! grep -qix 'brought Frntline.dat' "$store/manifest.txt" || fail "FRNTLINE.DAT noted as brought"
 expect_consistent_store "$eaw" "$scratch/start" "after the first run"
 run "$daysetup" '20/05/40\nG\nC\nR\n'
@@ -37,16 +37,18 @@ changed=$(diff <(grep -v '^Korvale originals' "$scratch/start") <(state_of "$eaw
   sed -n 's/^< \([^|]*\)|.*/\1/p' || true)
 [ -n "$changed" ] || fail "the runs changed nothing"
 while IFS= read -r name; do
-  grep -qxF "kept $name" "$store/manifest.txt" || fail "$name changed but was not kept"
+  grep -qE "^kept ([0-9a-f]{64}|-) $name\$" "$store/manifest.txt" || fail "$name changed but was not kept"
 done <<<"$changed"
 
-# Runs whose names the store knows write nothing into it but their records
-# in the run log.
-state_of "$store" | grep -v '^runs\.log|' >"$scratch/store"
+# Runs whose names the store knows keep nothing more: the kept files and the
+# names stay as they are (a version of an add-on file not written before is
+# noted, and the digests of what was read are kept).
+keeps_of() { state_of "$store/files"; grep -v -e '^wrote ' -e '^end ' "$store/manifest.txt"; }
+keeps_of >"$scratch/store"
 runs=$(grep -c ': started, version ' "$store/runs.log")
 run "$daysetup" '12/05/40\nF\nC\nD\n'
 run "$campnext" ''
-diff -u "$scratch/store" <(state_of "$store" | grep -v '^runs\.log|') || fail "a run on known names changed the store"
+diff -u "$scratch/store" <(keeps_of) || fail "a run on known names kept something more"
 [ "$(grep -c ': started, version ' "$store/runs.log")" -eq $((runs + 2)) ] || fail "the run log lacks the two runs"
 tail -n 1 "$store/runs.log" | grep -qE ' campnext: finished' || fail "the run log does not say campnext finished"
 

@@ -38,7 +38,7 @@ for name in Big.flt MyModel.flt .Hidden.flt Readonly.flt Dnames.str Main2.pic; d
     fail "$name changed: the line of the failed keep, or one after it, ran"
 done
 store=$(store_of "$eaw")
-grep -qx 'kept PSTUKA.TPC' "$store/manifest.txt" || fail "the keeps of the lines before are not in the list"
+grep -qE '^kept [0-9a-f]{64} PSTUKA.TPC$' "$store/manifest.txt" || fail "the keeps of the lines before are not in the list"
 ! grep -q '\.flt$' "$store/manifest.txt" || fail "the failed line's names are in the list"
 [ -z "$(find "$store/files" -mindepth 1 -maxdepth 1 -name '*.flt' -print -quit)" ] || fail "half a keep is left in the store"
 expect_consistent_store "$eaw" "$scratch/start" "after a later keep that failed"

@@ -48,7 +48,7 @@ for reason in "${reasons[@]}"; do grep -qxF "  $reason" "$scratch/out" || fail "
 grep -qx ' The store keeps what is left: run restore again to finish.' "$scratch/out" || fail "no last line"
 
 # The store keeps exactly the failed names, and the kept file of each.
-[ "$(grep -v -e '^#' -e '^end ' -e '^wrote ' "$store/manifest.txt" | sed 's/^[a-z]* //' | sort)" = "$(printf '%s\n' "${failed[@]}" | sort)" ] ||
+[ "$(grep -v -e '^#' -e '^end ' -e '^wrote ' "$store/manifest.txt" | sed -E 's/^kept ([0-9a-f]{64}|-) //; s/^brought //' | sort)" = "$(printf '%s\n' "${failed[@]}" | sort)" ] ||
   fail "the list holds other names than the failed ones: $(grep -v '^#' "$store/manifest.txt" | tr '\n' ' ')"
 [ "$(cd "$store/files" && ls)" = FRNTLINE.DAT ] || fail "the store holds other kept files: $(ls "$store/files")"
 # Everything else is as it was at the start.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dos_names.h"
+#include "fatal_error.h"
 #include "temporary_name.h"
 
 namespace korvale::testing {
@@ -59,6 +60,7 @@ EntryKind MemoryFolders::entry_kind(const std::string& folder, std::string_view 
 void MemoryFolders::add_file(const std::string& path, std::string bytes, long mtime, int mode) {
   const MemoryFile file{std::move(bytes), mtime, mode};
   entries_[standing(path)] = {file, file};
+  renew(standing(path));
 }
 
 std::optional<MemoryFile> MemoryFolders::file(const std::string& path) const {
@@ -79,6 +81,7 @@ std::map<std::string, MemoryFile> MemoryFolders::files_in(const std::string& fol
 
 void MemoryFolders::write_line_file(const std::string& path, MemoryFile file) {
   entries_[standing(path)] = {file, file};
+  renew(standing(path));
 }
 
 void MemoryFolders::erase_line_file(const std::string& path) { entries_[standing(path)] = {}; }
@@ -90,7 +93,8 @@ void MemoryFolders::fail(const std::string& operation, const std::string& name, 
 MemoryFolders MemoryFolders::power_cut() const {
   MemoryFolders after;
   after.folders_ = folders_;
-  for (const auto& [path, entry] : entries_) after.entries_[path] = {entry.durable, entry.durable};
+  for (const auto& [path, entry] : entries_)
+    after.entries_[path] = {entry.durable, entry.durable, entry.file, entry.changed};
   return after;
 }
 
@@ -237,6 +241,7 @@ Status MemoryFolders::write(const std::string& operation, const std::string& wri
   if (has_folder(path)) return Status::failed("Is a directory");
   step([&] { entries_[path].now = half_of(file); });
   entries_[path].now = std::move(file);
+  renew(path);
   return Status::done();
 }
 
@@ -275,24 +280,77 @@ Status MemoryFolders::copy_into(const std::string& from_folder, std::string_view
   const std::string temporary = joined(to_folder, temporary_name(1, ++temporary_count_));
   step([&] { entries_[temporary].now = half_of(*source); });
   entries_[standing(to)].now = *source;
+  renew(standing(to));
   return Status::done();
 }
 
 Status MemoryFolders::put_back(const std::string& from_folder, std::string_view name,
-                               const std::string& to_folder, const std::string& temporary_folder) {
-  const std::string from = joined(from_folder, name);
+                               const std::string& to_folder) {
+  const std::string from = standing(joined(from_folder, name));
   const std::string to = standing(joined(to_folder, name));
   log.push_back("put_back " + from + " -> " + to_folder);
   if (Status status = failure_for("put_back", to); !status.ok()) return status;
   if (entry_kind(from_folder, name) != EntryKind::file) return Status::failed("No such file or directory");
-  const std::optional<MemoryFile> source = file(from);
   if (!has_folder(to_folder)) return Status::failed("No such file or directory");
   if (has_folder(to)) return Status::failed("Is a directory");
-  const std::string temporary = joined(temporary_folder, std::string(put_back_temporary));
-  step([&] { entries_[temporary].now = *source; });
-  // The rename lasts only once flushed, like the new name.
-  entries_[to].now = *source;
+  step();
+  // A rename: the file leaves the store at once, and lasts in its new place
+  // only once flushed (its old name then goes too).
+  Entry& moved = entries_[from];
+  Entry& placed = entries_[to];
+  placed.now = moved.now;
+  placed.file = moved.file;
+  placed.changed = ++next_file_;
+  moved.now.reset();
   return Status::done();
+}
+
+Status MemoryFolders::move(const std::string& from_folder, std::string_view from_name,
+                           const std::string& to_folder, std::string_view to_name) {
+  const std::string from = standing(joined(from_folder, from_name));
+  const std::string to = joined(to_folder, to_name);
+  log.push_back("move " + from + " -> " + to);
+  if (Status status = failure_for("move", to); !status.ok()) return status;
+  if (entry_kind(from_folder, from_name) != EntryKind::file || !has_folder(to_folder))
+    return Status::failed("No such file or directory");
+  if (file(to) || has_folder(to)) return Status::failed("File exists");
+  step();
+  Entry& moved = entries_[from];
+  Entry& placed = entries_[standing(to)];
+  placed.now = moved.now;
+  placed.file = moved.file;
+  placed.changed = ++next_file_;
+  moved.now.reset();
+  return Status::done();
+}
+
+std::optional<Digest> MemoryFolders::digest(const std::string& folder, std::string_view name) {
+  const std::string path = standing(joined(folder, name));
+  if (Status status = failure_for("digest", path); !status.ok())
+    throw FatalError("The file " + path + " could not be read", status.reason());
+  if (entry_kind(folder, name) != EntryKind::file) return std::nullopt;
+  ++digests_[path];
+  return digest_of(file(path)->bytes);
+}
+
+std::optional<FileIdentity> MemoryFolders::identity(const std::string& folder, std::string_view name) {
+  const std::string path = standing(joined(folder, name));
+  if (entry_kind(folder, name) != EntryKind::file) return std::nullopt;
+  const Entry& entry = entries_.at(path);
+  const MemoryFile& found = *entry.now;
+  return FileIdentity{1, entry.file, static_cast<long long>(found.bytes.size()), found.mtime, entry.changed, 1,
+                      true};
+}
+
+int MemoryFolders::digests_of(const std::string& path) const {
+  const auto found = digests_.find(path);
+  return found == digests_.end() ? 0 : found->second;
+}
+
+void MemoryFolders::renew(const std::string& path) {
+  Entry& entry = entries_[path];
+  entry.file = ++next_file_;
+  entry.changed = ++next_file_;
 }
 
 Status MemoryFolders::flush(const std::string& folder) {
@@ -313,6 +371,8 @@ Replaced MemoryFolders::replace(const std::string& folder, std::string_view from
   step();
   Entry& replaced = entries_[target];
   replaced.now = moved.now;
+  replaced.file = moved.file;
+  replaced.changed = ++next_file_;
   // The rename lasts; its bytes only as far as they were flushed.
   replaced.durable = moved.durable ? moved.durable : MemoryFile{};
   moved = {};

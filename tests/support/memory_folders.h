@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "builtin.h"
+#include "digest.h"
 #include "name_lookup.h"
 #include "store_files.h"
 
@@ -106,8 +107,16 @@ class MemoryFolders : public NameLookup, public StoreFiles, public FileWork {
   Status probe(const std::string& folder, std::string_view name) override;
   Status copy_into(const std::string& from_folder, std::string_view name,
                     const std::string& to_folder) override;
-  Status put_back(const std::string& from_folder, std::string_view name, const std::string& to_folder,
-                  const std::string& temporary_folder) override;
+  Status put_back(const std::string& from_folder, std::string_view name, const std::string& to_folder) override;
+  Status move(const std::string& from_folder, std::string_view from_name, const std::string& to_folder,
+              std::string_view to_name) override;
+  /// Of the bytes; "digest" counts each file read so.
+  std::optional<Digest> digest(const std::string& folder, std::string_view name) override;
+  /// A file number for every file written (each write, copy or add_file
+  /// makes a new file), and a change time that grows with every change.
+  std::optional<FileIdentity> identity(const std::string& folder, std::string_view name) override;
+  /// How many times digest() read a file of that path.
+  int digests_of(const std::string& path) const;
   EntryKind entry_kind(const std::string& folder, std::string_view name) override;
   /// The size of the bytes, and the time as it is given.
   std::optional<FileStamp> stamp(const std::string& folder, std::string_view name) override;
@@ -120,7 +129,11 @@ class MemoryFolders : public NameLookup, public StoreFiles, public FileWork {
   struct Entry {
     std::optional<MemoryFile> now;
     std::optional<MemoryFile> durable;
+    unsigned long long file = 0;
+    long long changed = 0;
   };
+  /// Gives the entry of a path a new file number and change time.
+  void renew(const std::string& path);
   /// Counts a step; throws Killed when it is the one that dies, after
   /// `half_done` (what a write has got to by then).
   void step(const std::function<void()>& half_done = {});
@@ -139,6 +152,8 @@ class MemoryFolders : public NameLookup, public StoreFiles, public FileWork {
   int steps_left_ = -1;
   int steps_taken_ = 0;
   unsigned long temporary_count_ = 0;
+  unsigned long long next_file_ = 1;
+  std::map<std::string, int> digests_;
 };
 
 }  // namespace korvale::testing

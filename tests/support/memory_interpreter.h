@@ -22,6 +22,7 @@ class MemoryInterpreter : public Interpreter {
 
   int execute(const Command& command) override;
   std::string failure_reason() const override { return builtin_.failure_reason(); }
+  bool copies_exactly() const override { return true; }
 
   std::vector<std::string> lines;
   std::vector<std::string> said;

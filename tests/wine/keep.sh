@@ -64,12 +64,12 @@ wine_run campnext ''
 wine_run daysetup '01/06/40\nF\nC\nN\nD\n' 1
 expect_consistent_store "$sim" "$work/start" "after the runs under Wine"
 for name in MyModel.flt "My Model.flt" Modèle.flt Readonly.flt PSTUKA.TPC FRNTLINE.DAT pcommon.tpc; do
-  grep -qixF "kept $name" "$store/manifest.txt" || fail "$name was not kept"
+  grep -qiE "^kept ([0-9a-f]{64}|-) $name\$" "$store/manifest.txt" || fail "$name was not kept"
 done
 [[ -e $sim/PCommon.TPC && ! -e $sim/pcommon.tpc ]] || fail "the add-on's PCommon.TPC is not in place of pcommon.tpc"
 if [[ ! -e $sim/P51D.TPC_OLD ]]; then
   state "ERASE ...\\P*.TPC took P51D.TPC_OLD through its short name" "the keep kept it all the same"
-  grep -qxF "kept P51D.TPC_OLD" "$store/manifest.txt" || fail "P51D.TPC_OLD was erased but not kept"
+  grep -qE "^kept [0-9a-f]{64} P51D.TPC_OLD\$" "$store/manifest.txt" || fail "P51D.TPC_OLD was erased but not kept"
 fi
 
 echo "-- the run log and --status"

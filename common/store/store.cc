@@ -491,13 +491,15 @@ Store::Sorted Store::sort_for_restore(const std::vector<NameGroup>& groups,
       const std::string& name = it->second;
       const bool kept = std::find(group.kept.begin(), group.kept.end(), name) != group.kept.end();
       const Standing standing = standing_of(name);
-      if (standing == Standing::unproven) {
+      if (standing == Standing::unproven && !group.kept.empty()) {
+        // The kept original comes back over it: it goes aside, not away.
         sorted.set_aside.push_back(name);
       } else if (standing == Standing::add_on && !kept) {
         // A kept spelling is put back over it.
         sorted.erase.push_back(name);
-      } else if (standing == Standing::other && group.kept.empty()) {
-        // No version the add-on wrote, whatever the list says: the player's.
+      } else if ((standing == Standing::other || standing == Standing::unproven) && group.kept.empty()) {
+        // Under a brought name, no version the add-on can be shown to have
+        // written, whatever the list says: the player's, left where it is.
         sorted.left.push_back(cp1252_from_utf8(name));
       }
     }

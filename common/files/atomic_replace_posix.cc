@@ -120,11 +120,17 @@ Status replace_file(const std::string& from, const std::string& to, CopyMode mod
   const Descriptor source(posix_calls.open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0));
   if (!source.valid()) return Status::failed(reason_of(errno));
   struct stat source_status {};
-  if (fstat(source.get(), &source_status) != 0) return Status::failed(reason_of(errno));
+  if (posix_calls.fstat(source.get(), &source_status) != 0) return Status::failed(reason_of(errno));
   if (!S_ISREG(source_status.st_mode)) return Status::failed("Not a regular file");
 
   struct stat replaced {};
-  const bool replacing = !known_new && lstat(to.c_str(), &replaced) == 0;
+  bool replacing = false;
+  if (!known_new) {
+    // Only "no such entry" says that nothing stands at `to`; what the system
+    // cannot tell is not written over as if nothing were there.
+    replacing = posix_calls.lstat(to.c_str(), &replaced) == 0;
+    if (!replacing && errno != ENOENT && errno != ENOTDIR) return Status::failed(reason_of(errno));
+  }
   if (replacing && S_ISDIR(replaced.st_mode)) return Status::failed(reason_of(EISDIR));
   if (replacing && !S_ISREG(replaced.st_mode) && !S_ISLNK(replaced.st_mode)) return Status::failed("Not a regular file");
   const bool of_replaced = mode == CopyMode::of_replaced && replacing && S_ISREG(replaced.st_mode);

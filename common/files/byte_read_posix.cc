@@ -5,19 +5,27 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "fatal_error.h"
 #include "name_cache_posix.h"
+#include "posix_calls.h"
 #include "text.h"
 
 namespace korvale {
 
 namespace {
 
-[[noreturn]] void fail_for(int error) {
+/// What the byte read tells of an error while `path` is opened or read: a
+/// name that is no folder on the way, no right to read, or no file are the
+/// program's own errors; any other is an error of the file system, told
+/// with the system's reason.
+[[noreturn]] void fail_for(int error, const std::string& path) {
   if (error == ENOTDIR) throw FatalError("Path not found");
   if (error == EACCES || error == EPERM) throw FatalError("Permission denied");
-  throw FatalError("Path/File access error");
+  if (error == EISDIR || error == ENXIO || error == ENODEV || error == ELOOP)
+    throw FatalError("Path/File access error");
+  throw FatalError("The file " + path + " could not be read", std::strerror(error));
 }
 
 }  // namespace
@@ -34,8 +42,15 @@ bool PosixByteReader::folder_exists(const std::string& folder) {
 
 std::optional<long> PosixByteReader::file_size(const std::string& file) {
   const HostName host = names_.find(file);
+  if (!host.exists) return std::nullopt;
   struct stat status {};
-  if (!host.exists || stat(host.path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  if (posix_calls.stat(host.path.c_str(), &status) != 0) {
+    // Gone since the folder was read: no size to tell. Any other error is
+    // no answer, and a size left untold would pass for a whole file.
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    throw FatalError("The file " + host.path + " could not be read", std::strerror(errno));
+  }
+  if (!S_ISREG(status.st_mode)) return std::nullopt;
   return static_cast<long>(status.st_size);
 }
 
@@ -52,13 +67,15 @@ int PosixByteReader::read_byte(const std::string& file, long position) {
   const HostName host = names_.find(file);
   if (!host.folder_found) throw FatalError("Path not found");
   if (!host.exists) return 0;
+  // Asked before the open, since a lookup may throw.
+  const bool known_file = names_.is_file(host.folder, host.name);
   // Read-only and never O_CREAT: a missing file stays missing. O_NONBLOCK
   // keeps a FIFO from blocking the open; it reads as an access error.
   const int descriptor = open(host.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (descriptor < 0) {
     // Gone since it was looked up (or a link to nothing): no byte to read.
     if (errno == ENOENT) return 0;
-    fail_for(errno);
+    fail_for(errno, host.path);
   }
   // Closed before any error is thrown, so no file stays open. A file the
   // folder's names know is read at once; anything else (a folder, a FIFO, a
@@ -67,8 +84,8 @@ int PosixByteReader::read_byte(const std::string& file, long position) {
   unsigned char byte = 0;
   ssize_t count = 0;
   struct stat status {};
-  if (!names_.is_file(host.folder, host.name)) {
-    if (fstat(descriptor, &status) != 0) {
+  if (!known_file) {
+    if (posix_calls.fstat(descriptor, &status) != 0) {
       error = errno;
     } else if (!S_ISREG(status.st_mode)) {
       error = EISDIR;
@@ -81,7 +98,7 @@ int PosixByteReader::read_byte(const std::string& file, long position) {
     if (count < 0) error = errno;
   }
   close(descriptor);
-  if (error != 0) fail_for(error);
+  if (error != 0) fail_for(error, host.path);
   return count == 1 ? byte : 0;
 }
 

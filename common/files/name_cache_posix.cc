@@ -35,11 +35,24 @@ std::string key_of(std::string_view folder) {
   throw FatalError("The folder " + usable(folder) + " could not be read", std::strerror(errno));
 }
 
+[[noreturn]] void cannot_read_file(const std::string& path) {
+  throw FatalError("The file " + path + " could not be read", std::strerror(errno));
+}
+
+/// Whether the error of a stat says that nothing is there: no entry of that
+/// name, or a file where a folder on the way was looked for. Any other error
+/// tells nothing of the entry, and no lookup may take it for a missing one.
+bool nothing_there(int error) { return error == ENOENT || error == ENOTDIR; }
+
 bool is_dot_name(std::string_view name) { return name == "." || name == ".."; }
 
+/// Whether a folder is there (links followed); throws FatalError when the
+/// system cannot tell.
 bool stat_is_folder(const std::string& path) {
   struct stat status {};
-  return stat(usable(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  if (posix_calls.stat(usable(path).c_str(), &status) == 0) return S_ISDIR(status.st_mode);
+  if (!nothing_there(errno)) cannot_read(path);
+  return false;
 }
 
 }  // namespace
@@ -113,11 +126,15 @@ FolderNameCache::Entry* FolderNameCache::entry(const std::string& folder_path, s
   return nullptr;
 }
 
-FolderNameCache::Type FolderNameCache::type_of(const std::string& folder_path, Entry& found) {
+FolderNameCache::Type FolderNameCache::type_of(const std::string& folder_path, Entry& found,
+                                               bool folder_wanted) {
   if (found.type == Type::unknown) {
     // A link, or a file system that gives no types: what it leads to counts.
+    const std::string path = joined(folder_path, found.name);
     struct stat status {};
-    if (stat(joined(folder_path, found.name).c_str(), &status) != 0) {
+    if (posix_calls.stat(path.c_str(), &status) != 0) {
+      // A link to nothing, or round in a loop, leads to no file or folder.
+      if (!nothing_there(errno) && errno != ELOOP) folder_wanted ? cannot_read(path) : cannot_read_file(path);
       found.type = Type::other;
     } else {
       found.type = S_ISREG(status.st_mode)   ? Type::file
@@ -155,7 +172,7 @@ std::vector<std::string> FolderNameCache::matching_files(const std::string& fold
     auto& [key, twins] = *kept;
     if (!matches_folded_pattern(key, folded_pattern)) continue;
     for (Entry& twin : twins) {
-      if (type_of(folder_path, twin) == Type::file) names.push_back(twin.name);
+      if (type_of(folder_path, twin, false) == Type::file) names.push_back(twin.name);
     }
   }
   std::sort(names.begin(), names.end());
@@ -164,12 +181,12 @@ std::vector<std::string> FolderNameCache::matching_files(const std::string& fold
 
 bool FolderNameCache::is_file(const std::string& folder_path, const std::string& name) {
   Entry* found = entry(folder_path, name);
-  return found != nullptr && type_of(folder_path, *found) == Type::file;
+  return found != nullptr && type_of(folder_path, *found, false) == Type::file;
 }
 
 bool FolderNameCache::is_folder(const std::string& folder_path, const std::string& name) {
   Entry* found = entry(folder_path, name);
-  return found != nullptr && type_of(folder_path, *found) == Type::folder;
+  return found != nullptr && type_of(folder_path, *found, true) == Type::folder;
 }
 
 bool FolderNameCache::is_absent(const std::string& folder_path, std::string_view name) {
@@ -206,9 +223,11 @@ std::optional<std::string> FolderNameCache::component(const std::string& folder_
   if (!folder(folder_path).readable) {
     // A folder that may be passed but not listed: the exact name only.
     const std::string path = joined(folder_path, name);
+    if (folder_wanted) return stat_is_folder(path) ? std::optional<std::string>(name) : std::nullopt;
     struct stat status {};
-    const bool fits = folder_wanted ? stat_is_folder(path) : lstat(path.c_str(), &status) == 0;
-    return fits ? std::optional<std::string>(name) : std::nullopt;
+    if (posix_calls.lstat(path.c_str(), &status) == 0) return std::string(name);
+    if (!nothing_there(errno)) cannot_read_file(path);
+    return std::nullopt;
   }
   for (const std::string& twin : twins(folder_path, name)) {
     if (!folder_wanted || is_folder(folder_path, twin)) return twin;

@@ -47,6 +47,9 @@ std::string wine_prefix();
 /// - a line run by an outside interpreter (COMSPEC) may change its folder in
 ///   any way: that folder is read again at its next lookup (`forget`);
 /// - the player or another program: not seen until the next run.
+/// Only "no such entry" reads as missing: any other error of the system while
+/// a folder is listed or an entry looked at throws FatalError "The folder X
+/// could not be read" (or "The file X ...") with the system's reason.
 class FolderNameCache {
  public:
   /// Splits at "\" and "/"; a leading "X:" is Wine's drive folder
@@ -95,7 +98,8 @@ class FolderNameCache {
 
   Folder& folder(const std::string& path);
   Entry* entry(const std::string& folder, std::string_view name);
-  Type type_of(const std::string& folder, Entry& entry);
+  /// `folder_wanted` says what a failure names: the folder or the file.
+  Type type_of(const std::string& folder, Entry& entry, bool folder_wanted);
   std::optional<std::string> component(const std::string& folder, std::string_view name, bool folder_wanted);
   Resolved resolve_folder(std::string_view dos_folder_part, std::string_view drive);
 

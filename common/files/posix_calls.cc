@@ -18,6 +18,12 @@ constexpr PosixCalls system_table{system_open, ::fsync,  ::syncfs, ::rename,
 
 }  // namespace
 
+// Older C libraries have the stat calls only as inline wrappers, which no
+// pointer can name.
+int system_stat(const char* path, struct stat* status) { return ::stat(path, status); }
+int system_lstat(const char* path, struct stat* status) { return ::lstat(path, status); }
+int system_fstat(int descriptor, struct stat* status) { return ::fstat(descriptor, status); }
+
 // Both in place before any code runs.
 const PosixCalls system_calls = system_table;
 PosixCalls posix_calls = system_table;

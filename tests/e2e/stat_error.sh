@@ -4,8 +4,9 @@
 # program makes on this machine) made to fail with EIO (strace's fault
 # injection) at chosen calls of a first daysetup, then of a restore. A look
 # that the keep relies on stops the run with status 2, saying which file or
-# folder could not be read and why; a look at a COPY's own source or
-# destination fails that line (status 1). Either way nothing of the
+# folder could not be read and why (a COPY's source and destination among
+# them: the keep reads both first). The built-in's own looks, which fail
+# only their line, are tried in the unit tests. Either way nothing of the
 # simulator's is lost: a restore without faults brings back the start, byte
 # for byte.
 # shellcheck source=lib.sh
@@ -69,13 +70,20 @@ expect_message() {  # expect_message WHAT ROW...: each ROW a whole row of the ou
   done
 }
 
-# What each fault does: the call, the status, the rows it shows.
+# What each fault does: the call, the status, the rows it shows (read by
+# fault() through a name reference).
+# shellcheck disable=SC2034
 fatal_listor=('"ListOR\.fil", \{' 2 'The file ListOR.fil could not be read' 'Input/output error')
 fatal_folder=('^[a-z0-9_]+\([0-9]+, "", \{st_mode=S_IFDIR' 2 'The folder . could not be read' 'Input/output error')
 fatal_link=('"\./MOSQ", \{.*\}, 0\)' 2 'The folder ./MOSQ could not be read' 'Input/output error')
-failed_source=('^[a-z0-9_]+\([0-9]+, "", \{st_mode=S_IFREG' 1 'Cannot copy .\Tarnames.str: Input/output error')
-failed_destination=('"\.\./EAW/Tarnames\.str", .*AT_SYMLINK_NOFOLLOW' 1
-                    'Cannot copy .\Tarnames.str: Input/output error')
+# The keep reads a COPY's source for the digest of its bytes before the line
+# runs: a look at the opened source that fails stops the run there.
+fatal_source=('^[a-z0-9_]+\([0-9]+, "", \{st_mode=S_IFREG' 2 'The file ./Tarnames.str could not be read'
+              'Input/output error')
+# The keep looks at the original under a COPY's destination before it keeps
+# it: that look failing stops the run before the line.
+fatal_destination=('"\.\./EAW/Tarnames\.str", .*AT_SYMLINK_NOFOLLOW' 2
+                   'The file ../EAW/Tarnames.str could not be read' 'Input/output error')
 
 fault() {  # fault PROGRAM KEYS OPENED CASE-ARRAY
   local -n case=$4
@@ -89,9 +97,9 @@ fault() {  # fault PROGRAM KEYS OPENED CASE-ARRAY
 trace "$daysetup" "$keys"
 run "$restore" 'Y' 0
 expect_state "$eaw" "$scratch/start" "after a traced daysetup and a restore"
-for kind in fatal_listor fatal_folder fatal_link failed_source failed_destination; do
+for kind in fatal_listor fatal_folder fatal_link fatal_source fatal_destination; do
   opened=
-  [[ $kind == failed_* ]] && opened=./Tarnames.str
+  [[ $kind == *_source || $kind == *_destination ]] && opened=./Tarnames.str
   fault "$daysetup" "$keys" "$opened" "$kind"
   run "$restore" 'Y' 0
   expect_state "$eaw" "$scratch/start" "after daysetup failed ($kind) and a restore"

@@ -1,8 +1,10 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -19,6 +21,16 @@ namespace korvale {
 namespace {
 
 constexpr std::size_t path_capacity = 4096;
+// How the log is opened: a link is not followed, a FIFO is not waited on.
+constexpr int log_flags = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
+constexpr std::string_view not_plain_reason = "not a plain file";
+
+// Whether what `descriptor` opened is a plain log: a regular file with no
+// other name. Async-signal-safe.
+bool opened_plain(int descriptor, struct stat* status) {
+  return fstat(descriptor, status) == 0 && S_ISREG(status->st_mode) && status->st_nlink == 1;
+}
+
 constexpr std::size_t line_capacity = 2048;
 
 // What the clean-up step writes: plain data, prepared before, so that the
@@ -114,9 +126,10 @@ void write_interrupt_record(const InterruptRecord& prepared, int signal_number) 
     }
   }
   // Only a log that is there: a store that went must not come back for it.
-  const int descriptor = open(prepared.path, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+  const int descriptor = open(prepared.path, O_WRONLY | O_APPEND | log_flags);
   if (descriptor < 0) return;
-  write_all(descriptor, line, length);
+  struct stat status {};
+  if (opened_plain(descriptor, &status)) write_all(descriptor, line, length);
   close(descriptor);
 }
 
@@ -139,31 +152,65 @@ class PosixLogFile : public LogFile {
   }
 
   Status append(const std::string& path, std::string_view record) override {
-    const Descriptor handle(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0666));
+    const Descriptor handle(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | log_flags, 0666));
     if (!handle.valid()) return Status::failed(reason_of(errno));
+    struct stat status {};
+    if (!opened_plain(handle.get(), &status)) return Status::failed(std::string(not_plain_reason));
     if (!write_all(handle.get(), record.data(), record.size())) return Status::failed(reason_of(errno));
     return Status::done();
   }
 
-  TextFile read(const std::string& path) override {
-    TextFile file;
-    const Descriptor handle(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
+  LogTail read_tail(const std::string& path, std::size_t bound) override {
+    LogTail tail;
+    const Descriptor handle(open(path.c_str(), O_RDONLY | log_flags));
     if (!handle.valid()) {
-      if (errno != ENOENT) {
-        file.exists = true;
-        file.status = Status::failed(reason_of(errno));
+      const int error = errno;
+      if (error == ENOENT || error == ENOTDIR) return tail;
+      // ELOOP: a link; ENXIO: a socket.
+      if (error == ELOOP || error == ENXIO) {
+        tail.kind = LogKind::not_plain;
+      } else {
+        tail.kind = LogKind::unreadable;
+        tail.status = Status::failed(reason_of(error));
       }
-      return file;
+      return tail;
     }
-    file.exists = true;
-    char buffer[1 << 14];
-    for (;;) {
-      const ssize_t count = ::read(handle.get(), buffer, sizeof buffer);
+    struct stat status {};
+    if (!opened_plain(handle.get(), &status)) {
+      tail.kind = LogKind::not_plain;
+      return tail;
+    }
+    tail.kind = LogKind::plain;
+    tail.size = static_cast<std::uint64_t>(status.st_size);
+    const std::uint64_t start = tail_start(tail.size, bound);
+    std::string bytes(static_cast<std::size_t>(tail.size - start), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t count =
+          pread(handle.get(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(start + got));
       if (count < 0 && errno == EINTR) continue;
-      if (count < 0) file.status = Status::failed(reason_of(errno));
-      if (count <= 0) return file;
-      file.text.append(buffer, static_cast<std::size_t>(count));
+      if (count < 0) {
+        tail.status = Status::failed(reason_of(errno));
+        return tail;
+      }
+      if (count == 0) break;
+      got += static_cast<std::size_t>(count);
     }
+    bytes.resize(got);
+    tail.text = from_whole_line(std::move(bytes), start);
+    return tail;
+  }
+
+  Renamed rename_unless_taken(const std::string& from, const std::string& to) override {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return Renamed::done;
+    if (errno == EEXIST) return Renamed::name_taken;
+    // A file system that cannot rename without replacing: the programs work
+    // on a folder one at a time, so a look first does.
+    if (errno != EINVAL && errno != ENOSYS) return Renamed::failed;
+    struct stat status {};
+    if (lstat(to.c_str(), &status) == 0) return Renamed::name_taken;
+    if (errno != ENOENT) return Renamed::failed;
+    return rename(from.c_str(), to.c_str()) == 0 ? Renamed::done : Renamed::failed;
   }
 
   Status replace(const std::string& path, std::string_view text) override {

@@ -9,6 +9,20 @@ namespace korvale {
 
 namespace {
 
+// Whether the handle opened a plain log: a file on a disk, not a folder or a
+// reparse point, with no other name. `size` gets its size.
+bool opened_plain(HANDLE handle, std::uint64_t* size) {
+  if (GetFileType(handle) != FILE_TYPE_DISK) return false;
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(handle, &information)) return false;
+  constexpr DWORD not_file = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+  if ((information.dwFileAttributes & not_file) != 0 || information.nNumberOfLinks != 1) return false;
+  if (size != nullptr) {
+    *size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+  }
+  return true;
+}
+
 class Win32LogFile : public LogFile {
  public:
   std::string joined(const std::string& folder, std::string_view name) const override {
@@ -16,41 +30,74 @@ class Win32LogFile : public LogFile {
   }
 
   Status append(const std::string& path, std::string_view record) override {
-    // FILE_APPEND_DATA alone: every write goes to the end, as O_APPEND does.
-    const HANDLE handle = CreateFileW(wide_from_utf8(path).c_str(), FILE_APPEND_DATA,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end,
+    // as O_APPEND does. A reparse point is opened itself, not followed.
+    const HANDLE handle =
+        CreateFileW(wide_from_utf8(path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return Status::failed(reason_of(GetLastError()));
     const OwnedHandle owned(handle);
+    if (!opened_plain(handle, nullptr)) return Status::failed("not a plain file");
     if (!write_all(handle, record.data(), record.size())) return Status::failed(reason_of(GetLastError()));
     return Status::done();
   }
 
-  TextFile read(const std::string& path) override {
-    TextFile file;
-    const HANDLE handle = CreateFileW(wide_from_utf8(path).c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  LogTail read_tail(const std::string& path, std::size_t bound) override {
+    LogTail tail;
+    // Backup semantics: a folder under the log's name opens, and is told.
+    const HANDLE handle = CreateFileW(
+        wide_from_utf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
-        file.exists = true;
-        file.status = Status::failed(reason_of(error));
+        tail.kind = LogKind::unreadable;
+        tail.status = Status::failed(reason_of(error));
       }
-      return file;
+      return tail;
     }
     const OwnedHandle owned(handle);
-    file.exists = true;
-    char buffer[1 << 14];
-    for (;;) {
-      DWORD count = 0;
-      if (!ReadFile(handle, buffer, sizeof buffer, &count, nullptr)) {
-        file.status = Status::failed(reason_of(GetLastError()));
-        return file;
-      }
-      if (count == 0) return file;
-      file.text.append(buffer, count);
+    std::uint64_t size = 0;
+    if (!opened_plain(handle, &size)) {
+      tail.kind = LogKind::not_plain;
+      return tail;
     }
+    tail.kind = LogKind::plain;
+    tail.size = size;
+    const std::uint64_t start = tail_start(size, bound);
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(start);
+    if (!SetFilePointerEx(handle, at, nullptr, FILE_BEGIN)) {
+      tail.status = Status::failed(reason_of(GetLastError()));
+      return tail;
+    }
+    std::string bytes(static_cast<std::size_t>(size - start), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+      DWORD count = 0;
+      if (!ReadFile(handle, bytes.data() + got, static_cast<DWORD>(bytes.size() - got), &count, nullptr)) {
+        tail.status = Status::failed(reason_of(GetLastError()));
+        return tail;
+      }
+      if (count == 0) break;
+      got += count;
+    }
+    bytes.resize(got);
+    tail.text = from_whole_line(std::move(bytes), start);
+    return tail;
+  }
+
+  Renamed rename_unless_taken(const std::string& from, const std::string& to) override {
+    // Without MOVEFILE_REPLACE_EXISTING a name that is taken stays as it is;
+    // a reparse point is renamed itself.
+    if (MoveFileExW(wide_from_utf8(from).c_str(), wide_from_utf8(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
+      return Renamed::done;
+    }
+    const DWORD error = GetLastError();
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? Renamed::name_taken
+                                                                       : Renamed::failed;
   }
 
   Status replace(const std::string& path, std::string_view text) override {

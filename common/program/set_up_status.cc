@@ -43,6 +43,11 @@ std::string plural(int count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
+std::vector<LoggedRun> runs_of(const LogTail& tail) {
+  if (tail.kind != LogKind::plain || !tail.status.ok()) return {};
+  return parse_run_log(tail.text);
+}
+
 }  // namespace
 
 std::vector<std::string> set_up_rows(const std::vector<LoggedRun>& runs) {
@@ -59,9 +64,7 @@ std::vector<std::string> set_up_rows(const std::vector<LoggedRun>& runs) {
 }
 
 std::vector<LoggedRun> logged_runs(LogFile& log, const std::string& simulator_folder) {
-  const TextFile text = log.read(run_log_path(log, simulator_folder));
-  if (!text.exists || !text.status.ok()) return {};
-  return parse_run_log(text.text);
+  return runs_of(run_log_tail(log, simulator_folder));
 }
 
 int print_status(StatusSources sources, std::ostream& out, std::ostream& err) {
@@ -75,18 +78,23 @@ int print_status(StatusSources sources, std::ostream& out, std::ostream& err) {
     Store store(sources.names, sources.store, folder.folder);
     const Store::Plan plan = store.plan();
     if (!plan.damage.empty()) {
-      throw FatalError("The list of the kept files could not be read",
-                       std::string(store_folder_name) + "\\" + std::string(manifest_name) + ": " + plan.damage);
+      throw FatalError(
+          "The list of the kept files could not be read",
+          std::string(store_folder_name) + "\\" + std::string(manifest_name) + ": " + plan.damage);
     }
     if (!plan.holds_anything) {
       out << "Nothing of the add-on is set up in " << folders.simulator << '\n';
       return exit_ok;
     }
-    const std::vector<LoggedRun> runs = logged_runs(sources.log, folder.folder);
+    const LogTail log = run_log_tail(sources.log, folder.folder);
+    const std::vector<LoggedRun> runs = runs_of(log);
     out << "In " << folders.simulator << ":\n";
     const std::vector<std::string> rows = set_up_rows(runs);
     if (rows.empty()) out << " The run log does not say what is set up.\n";
     for (const std::string& row : rows) out << row << '\n';
+    if (log.kind == LogKind::not_plain) {
+      out << " The run log is not a plain file: the next run sets it aside and begins anew.\n";
+    }
     out << " The store keeps " << plan.put_back << " of the simulator's own files; the add-on brought "
         << plural(plan.erase, "file", "files") << ".\n";
     if (!runs.empty()) {

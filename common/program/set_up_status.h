@@ -31,7 +31,7 @@ struct StatusSources {
 std::vector<std::string> set_up_rows(const std::vector<LoggedRun>& runs);
 
 /// The runs of the log of a simulator folder (as NameLookup gives it); none
-/// when it cannot be read.
+/// when it cannot be read or is no plain file. Only its end is read.
 std::vector<LoggedRun> logged_runs(LogFile& log, const std::string& simulator_folder);
 
 /// Prints what is set up in the simulator folder of the path block on `out`:

@@ -1,11 +1,10 @@
 #include "set_up_status.h"
 
-#include "manifest.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 
+#include "manifest.h"
 #include "memory_files.h"
 #include "memory_folders.h"
 #include "memory_log_file.h"
@@ -68,6 +67,26 @@ class PrintStatus : public ::testing::Test {
     folders_.add_folder("sim");
   }
 
+  // A store that keeps two files, and the add-on's three files in the
+  // folder, as the list notes what the add-on wrote.
+  void add_store() {
+    folders_.add_folder("sim/Korvale originals");
+    folders_.add_folder("sim/Korvale originals/files");
+    // The add-on's files in the folder, as the list notes what the add-on wrote.
+    const std::vector<ManifestEntry> entries{{ManifestEntry::Kind::kept, "FRNTLINE.DAT", digest_of("own")},
+                                             {ManifestEntry::Kind::kept, "Main2.pic", digest_of("own")},
+                                             {ManifestEntry::Kind::brought, "TargDunk.dat"}};
+    const Digest add_on = digest_of("add-on's");
+    const std::vector<ManifestStamp> stamps{
+        {"FRNTLINE.DAT", {8, 0}, add_on}, {"Main2.pic", {8, 0}, add_on}, {"TargDunk.dat", {8, 0}, add_on}};
+    folders_.add_file("sim/Korvale originals/manifest.txt", manifest_text(entries, stamps));
+    folders_.add_file("sim/Korvale originals/files/FRNTLINE.DAT", "own");
+    folders_.add_file("sim/Korvale originals/files/Main2.pic", "own");
+    folders_.add_file("sim/FRNTLINE.DAT", "add-on's");
+    folders_.add_file("sim/Main2.pic", "add-on's");
+    folders_.add_file("sim/TargDunk.dat", "add-on's");
+  }
+
   int print() {
     out_.str("");
     err_.str("");
@@ -87,21 +106,7 @@ TEST_F(PrintStatus, WithoutAStoreNothingIsSetUp) {
 }
 
 TEST_F(PrintStatus, TellsTheSetUpTheCountsAndTheLastRunsAndChangesNothing) {
-  folders_.add_folder("sim/Korvale originals");
-  folders_.add_folder("sim/Korvale originals/files");
-  // The add-on's files in the folder, as the list notes what the add-on wrote.
-  const std::vector<ManifestEntry> entries{{ManifestEntry::Kind::kept, "FRNTLINE.DAT", digest_of("own")},
-                                           {ManifestEntry::Kind::kept, "Main2.pic", digest_of("own")},
-                                           {ManifestEntry::Kind::brought, "TargDunk.dat"}};
-  const Digest add_on = digest_of("add-on's");
-  const std::vector<ManifestStamp> stamps{
-      {"FRNTLINE.DAT", {8, 0}, add_on}, {"Main2.pic", {8, 0}, add_on}, {"TargDunk.dat", {8, 0}, add_on}};
-  folders_.add_file("sim/Korvale originals/manifest.txt", manifest_text(entries, stamps));
-  folders_.add_file("sim/Korvale originals/files/FRNTLINE.DAT", "own");
-  folders_.add_file("sim/Korvale originals/files/Main2.pic", "own");
-  folders_.add_file("sim/FRNTLINE.DAT", "add-on's");
-  folders_.add_file("sim/Main2.pic", "add-on's");
-  folders_.add_file("sim/TargDunk.dat", "add-on's");
+  add_store();
   std::string log;
   for (int i = 0; i < 6; ++i) {
     log += "2026-05-1" + std::to_string(i) +
@@ -134,6 +139,45 @@ TEST_F(PrintStatus, TellsTheSetUpTheCountsAndTheLastRunsAndChangesNothing) {
   EXPECT_EQ(err_.str(), "");
   EXPECT_EQ(folders_.files_in("sim/Korvale originals"), before);
   EXPECT_TRUE(folders_.log.empty()) << folders_.log.front();
+}
+
+TEST_F(PrintStatus, SaysALogThatIsNoPlainFileIsSetAsideByTheNextRunAndChangesNothing) {
+  add_store();
+  log_.not_plain.insert("sim/Korvale originals/runs.log");
+  const std::map<std::string, testing::MemoryFile> before = folders_.files_in("sim/Korvale originals");
+  folders_.log.clear();
+
+  EXPECT_EQ(print(), 0);
+  EXPECT_EQ(out_.str(),
+            "In sim\\:\n"
+            " The run log does not say what is set up.\n"
+            " The run log is not a plain file: the next run sets it aside and begins anew.\n"
+            " The store keeps 2 of the simulator's own files; the add-on brought 1 file.\n");
+  EXPECT_EQ(log_.not_plain, std::set<std::string>{"sim/Korvale originals/runs.log"});
+  EXPECT_EQ(folders_.files_in("sim/Korvale originals"), before);
+  EXPECT_TRUE(folders_.log.empty()) << folders_.log.front();
+}
+
+TEST_F(PrintStatus, ReadsTheLogOnlyFromItsEnd) {
+  add_store();
+  // A first run far back, which no bounded read reaches.
+  std::string log =
+      "2026-05-01 10:00:00 daysetup: started, version 1.0\n"
+      "2026-05-01 10:00:00 daysetup: sets up: Single missions on May 10th 1940, French side, default skins\n";
+  while (log.size() <= run_log_limit)
+    log += "2026-05-01 10:00:01 daysetup: done: COPY " + std::string(100, 'x') + "\n";
+  log += "2026-05-02 10:00:00 campnext: started, version 1.0\n";
+  folders_.add_file("sim/Korvale originals/runs.log", log);
+
+  EXPECT_EQ(print(), 0);
+  EXPECT_LE(log_.largest_bound, run_log_limit);
+  EXPECT_EQ(out_.str(),
+            "In sim\\:\n"
+            " The run log does not say what is set up.\n"
+            " The store keeps 2 of the simulator's own files; the add-on brought 1 file.\n"
+            "\n"
+            "The last runs:\n"
+            "  2026-05-02 10:00:00  campnext, 0 lines, did not finish\n");
 }
 
 TEST_F(PrintStatus, AListThatCannotBeReadIsToldWithStatusTwo) {

@@ -1,5 +1,7 @@
 #include "run_log.h"
 
+#include <algorithm>
+
 #include "store.h"
 #include "text.h"
 
@@ -52,20 +54,60 @@ std::optional<Record> parse_record(std::string_view line) {
   return Record{line.substr(0, stamp_length), rest.substr(0, colon), rest.substr(colon + 2)};
 }
 
+/// Renames the log that is no plain file at `path` in `store` to the first
+/// free set-aside name; that name, or empty when it could not be renamed.
+std::string set_aside(LogFile& file, const std::string& store, const std::string& path) {
+  // Past this many, something keeps making them: the log stays unwritten.
+  constexpr int most = 1000;
+  for (int number = 1; number <= most; ++number) {
+    std::string name(run_log_set_aside_name);
+    if (number > 1) name += "-" + std::to_string(number);
+    switch (file.rename_unless_taken(path, file.joined(store, name))) {
+      case Renamed::done:
+        return name;
+      case Renamed::name_taken:
+        continue;
+      case Renamed::failed:
+        return {};
+    }
+  }
+  return {};
+}
+
 }  // namespace
+
+bool is_run_log_set_aside_name(std::string_view name) {
+  if (!starts_with(name, run_log_set_aside_name)) return false;
+  name.remove_prefix(run_log_set_aside_name.size());
+  if (name.empty()) return true;
+  if (name.size() < 2 || name[0] != '-' || name[1] == '0') return false;
+  name.remove_prefix(1);
+  return std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 std::string run_log_path(const LogFile& file, const std::string& simulator_folder) {
   return file.joined(file.joined(simulator_folder, store_folder_name), run_log_name);
 }
 
+LogTail run_log_tail(LogFile& file, const std::string& simulator_folder) {
+  return file.read_tail(run_log_path(file, simulator_folder), run_log_limit);
+}
+
 void RunLog::open(const std::string& simulator_folder, std::string_view program, std::string_view version) {
   path_ = run_log_path(file_, simulator_folder);
   program_ = std::string(program);
-  const TextFile log = file_.read(path_);
-  if (log.exists && log.status.ok() && log.text.size() > run_log_limit) {
+  const LogTail log = file_.read_tail(path_, run_log_limit);
+  std::string set_aside_as;
+  if (log.kind == LogKind::not_plain) {
+    set_aside_as = set_aside(file_, file_.joined(simulator_folder, store_folder_name), path_);
+  } else if (log.kind == LogKind::plain && log.status.ok() && log.size > run_log_limit) {
+    // The newest whole runs of the end that was read.
     file_.replace(path_, trimmed_run_log(log.text, run_log_limit / 2)).ignore_failure();
   }
   write(std::string(started_text) + ", version " + std::string(version));
+  if (!set_aside_as.empty()) {
+    write("the log was not a plain file: it was set aside as " + set_aside_as + " and a new one begun");
+  }
   file_.on_interrupt(path_, "@TIME@ " + program_ + ": interrupted by @SIGNAL@\n", {});
 }
 

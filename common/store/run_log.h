@@ -7,7 +7,12 @@
 // outcome, then how it ended. A run killed at any point leaves whole lines:
 // at worst a run without its end, which did not finish. The log is written
 // only into a store that is there: a run that changed nothing makes no store
-// for it.
+// for it. The log is read from its end, never more than its limit.
+//
+// The log is a plain file of the store or nothing: anything else under its
+// name (a link, a FIFO, a file with another name elsewhere) is never read or
+// written, and the next run renames it to a set-aside name in the store and
+// begins a new log.
 
 #include <cstddef>
 #include <optional>
@@ -21,8 +26,16 @@
 namespace korvale {
 
 inline constexpr std::string_view run_log_name = "runs.log";
-/// Past this size the oldest runs go, down to half of it.
+/// Past this size the oldest runs go, down to half of it. No more than this
+/// is ever read of the log.
 inline constexpr std::size_t run_log_limit = 256 * 1024;
+/// What a log that is no plain file is renamed to in the store: this name,
+/// or when it is taken this name with "-2", "-3"... after it. Such a file is
+/// one of the store's own, and nothing deletes it.
+inline constexpr std::string_view run_log_set_aside_name = "runs.log.set-aside";
+
+/// Whether `name` is one a log is set aside as.
+bool is_run_log_set_aside_name(std::string_view name);
 
 /// The log's path in the store of a simulator folder (as NameLookup gives it).
 std::string run_log_path(const LogFile& file, const std::string& simulator_folder);
@@ -32,9 +45,9 @@ class RunLog {
   explicit RunLog(LogFile& file) : file_(file) {}
 
   /// Starts the records of a run of `program` in the store of the simulator
-  /// folder: the oldest runs go when the log is over its limit, then
-  /// "started". Until then nothing is recorded. From then on a signal that
-  /// ends the process records "interrupted by <signal>".
+  /// folder: a log that is no plain file is set aside, the oldest runs go
+  /// when the log is over its limit, then "started". Until then nothing is recorded. From then on a signal
+  /// that ends the process records "interrupted by <signal>".
   void open(const std::string& simulator_folder, std::string_view program, std::string_view version);
   bool opened() const { return !path_.empty(); }
 
@@ -79,6 +92,10 @@ struct LoggedRun {
   std::string end;
   std::string ended;  // date and time of the end
 };
+
+/// The end of the log of a simulator folder (as NameLookup gives it), as
+/// much as is ever read of it.
+LogTail run_log_tail(LogFile& file, const std::string& simulator_folder);
 
 /// The runs of a log text, oldest first. Lines of no run are passed over.
 std::vector<LoggedRun> parse_run_log(std::string_view text);

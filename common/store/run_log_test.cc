@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "commands.h"
@@ -100,11 +101,45 @@ TEST(RunLog, ALogOverItsLimitLosesItsOldestRunsWhenARunStarts) {
   MemoryLogFile file(folders);
   RunLog log(file);
   log.open("sim", "daysetup", "1.0");
+  EXPECT_LE(file.largest_bound, run_log_limit) << "the log was read past its limit";
   const std::string kept = log_of(folders);
   EXPECT_LE(kept.size(), run_log_limit / 2 + 200);
   EXPECT_GT(kept.size(), run_log_limit / 2 - old_run.size());
   EXPECT_TRUE(kept.starts_with("2026-05-01 10:00:00 campnext: started")) << "whole runs go";
   EXPECT_TRUE(kept.ends_with("daysetup: started, version 1.0\n"));
+}
+
+TEST(RunLog, ALogThatIsNoPlainFileIsSetAsideUnderAFreeNameAndANewOneBegun) {
+  const std::string store = "sim/Korvale originals/";
+  struct Case {
+    std::vector<std::string> taken;
+    std::string name;
+  };
+  for (const Case& c : {Case{{}, "runs.log.set-aside"},
+                        Case{{"runs.log.set-aside", "runs.log.set-aside-2"}, "runs.log.set-aside-3"}}) {
+    SCOPED_TRACE(c.name);
+    MemoryFolders folders;
+    folders.add_folder("sim");
+    folders.add_folder("sim/Korvale originals");
+    for (const std::string& name : c.taken) folders.add_file(store + name, "set aside before as " + name);
+    MemoryLogFile file(folders);
+    file.not_plain.insert(log_path);
+    RunLog log(file);
+    log.open("sim", "daysetup", "1.0");
+    log.end("finished");
+    EXPECT_EQ(file.not_plain, std::set<std::string>{store + c.name})
+        << "not set aside, or not under that name";
+    for (const std::string& name : c.taken)
+      EXPECT_EQ(folders.file(store + name)->bytes, "set aside before as " + name);
+    const std::string text = log_of(folders);
+    const std::vector<LoggedRun> runs = parse_run_log(text);
+    ASSERT_EQ(runs.size(), 1u) << text;
+    EXPECT_TRUE(run_finished(runs[0]));
+    EXPECT_NE(text.find("daysetup: the log was not a plain file: it was set aside as " + c.name +
+                        " and a new one begun\n"),
+              std::string::npos)
+        << text;
+  }
 }
 
 TEST(RunLog, CannotWriteNeverStopsTheRun) {
@@ -144,6 +179,20 @@ TEST(RunLogText, ParsesRunsAndPassesOverWhatIsNoRecord) {
   EXPECT_EQ(runs[1].lines, 1) << "a line without its end is no record";
   EXPECT_EQ(runs[1].end, "");
   EXPECT_FALSE(run_finished(runs[1]));
+}
+
+TEST(RunLogText, TellsTheNamesALogIsSetAsideAs) {
+  struct Case {
+    std::string_view name;
+    bool set_aside;
+  };
+  for (const Case& c : {Case{"runs.log.set-aside", true}, Case{"runs.log.set-aside-2", true},
+                        Case{"runs.log.set-aside-17", true}, Case{"runs.log", false},
+                        Case{"runs.log.set-aside-", false}, Case{"runs.log.set-aside-0", false},
+                        Case{"runs.log.set-aside-02", false}, Case{"runs.log.set-aside-2x", false},
+                        Case{"runs.log.set-asides", false}, Case{"manifest.txt", false}}) {
+    EXPECT_EQ(is_run_log_set_aside_name(c.name), c.set_aside) << c.name;
+  }
 }
 
 TEST(RunLogText, TrimsWholeRunsOldestFirstKeepingTheNewest) {

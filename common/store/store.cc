@@ -29,7 +29,7 @@ std::string shown_manifest() { return shown_in_store(manifest_name); }
 bool is_store_file(std::string_view name) {
   return name == manifest_name || name == new_manifest_name || name == run_log_name ||
          name == digest_cache_name || name == new_digest_cache_name || name == put_back_temporary ||
-         is_temporary_name(name);
+         is_run_log_set_aside_name(name) || is_temporary_name(name);
 }
 
 bool has(const std::vector<Digest>& digests, const Digest& digest) {
@@ -434,7 +434,8 @@ void Store::sort_leftovers(std::vector<std::pair<std::string, std::string>>* our
   }
   if (files_.entry_kind(folder_, store_folder_name) != EntryKind::folder) return;
   for (const std::string& name : names_.matching(store_, "*.*")) {
-    if (name == manifest_name || name == run_log_name) continue;
+    // A run log set aside stays for the player to look at.
+    if (name == manifest_name || name == run_log_name || is_run_log_set_aside_name(name)) continue;
     if (is_store_file(name)) {
       ours->emplace_back(store_, name);
     } else {

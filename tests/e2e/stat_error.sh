@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# The fault cases are arrays that fault() reads through a name reference.
+# shellcheck disable=SC2034
 # An error while a file's type or size is looked at is never taken for a
 # missing file: the stat calls (newfstatat, or the lstat and fstatat the
 # program makes on this machine) made to fail with EIO (strace's fault
@@ -72,7 +74,6 @@ expect_message() {  # expect_message WHAT ROW...: each ROW a whole row of the ou
 
 # What each fault does: the call, the status, the rows it shows (read by
 # fault() through a name reference).
-# shellcheck disable=SC2034
 fatal_listor=('"ListOR\.fil", \{' 2 'The file ListOR.fil could not be read' 'Input/output error')
 fatal_folder=('^[a-z0-9_]+\([0-9]+, "", \{st_mode=S_IFDIR' 2 'The folder . could not be read' 'Input/output error')
 fatal_link=('"\./MOSQ", \{.*\}, 0\)' 2 'The folder ./MOSQ could not be read' 'Input/output error')

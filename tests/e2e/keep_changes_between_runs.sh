@@ -48,3 +48,26 @@ run "$restore" 'Y'
 grep -q " The simulator's own files are back: " "$scratch/out" || fail "no closing line: $(tail -n 3 "$scratch/out")"
 expect_state "$eaw" "$scratch/expected" "after restore"
 echo "changes between runs: ok (the player's own $brought kept in place)"
+
+# What the add-on wrote is told by its bytes: the folder copied to a new disk
+# (every file new, dated by the copy) and one file touched, after a set-up
+# and again after another; restore still brings back every file of the start
+# (bytes, names, permission bits), and leaves none of the add-on's.
+rm -rf "$eaw"
+mkdir "$eaw"
+own_files "$eaw"
+bytes_of() { state_of "$1" | awk -F'|' '$2 == "f" { print $1 "|" $3 "|" $6 } $2 == "d" { print $1 "|d" }'; }
+bytes_of "$eaw" >"$scratch/start-bytes"
+copy_to_new_disk() { cp -r "$eaw" "$eaw.new" && rm -rf "$eaw" && mv "$eaw.new" "$eaw"; }
+run "$daysetup" '12/05/40\nF\nC\nD\n'
+copy_to_new_disk
+front=$(find "$eaw" -maxdepth 1 -iname frntline.dat)
+[ -n "$front" ] || fail "no front line after a set-up"
+touch "$front"
+run "$daysetup" '20/05/40\nG\nC\nR\n'
+copy_to_new_disk
+run "$restore" 'Y'
+grep -q " The simulator's own files are back: " "$scratch/out" || fail "no closing line: $(tail -n 3 "$scratch/out")"
+[ ! -e "$store" ] || fail "the store is still there after a copied folder's restore"
+diff -u "$scratch/start-bytes" <(bytes_of "$eaw") || fail "a copied folder's restore did not bring back the start"
+echo "a folder copied to a new disk and a touched file: ok"

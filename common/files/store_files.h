@@ -54,6 +54,9 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+/// Whether a look at a name goes through a symbolic link there.
+enum class Links { not_followed, followed };
+
 /// The name of the temporary file of the put back of an earlier version, in
 /// the store folder: a run killed then may have left it.
 inline constexpr std::string_view put_back_temporary = "put-back.tmp";
@@ -111,14 +114,19 @@ class StoreFiles {
   virtual Status move(const std::string& from_folder, std::string_view from_name, const std::string& to_folder,
                       std::string_view to_name) = 0;
 
-  /// The digest of a regular file's bytes (a link is not followed);
-  /// std::nullopt when there is none under that name. Throws FatalError
-  /// ("The file X could not be read", the reason) when it cannot be read.
-  virtual std::optional<Digest> digest(const std::string& folder, std::string_view name) = 0;
+  /// The digest of a regular file's bytes (a link is not followed, unless
+  /// `links` says so: what a COPY reads from the add-on's folder is read
+  /// through a link); std::nullopt when there is none under that name.
+  /// Throws FatalError ("The file X could not be read", the reason) when it
+  /// cannot be read.
+  virtual std::optional<Digest> digest(const std::string& folder, std::string_view name,
+                                       Links links = Links::not_followed) = 0;
 
-  /// The identity of a regular file (a link is not followed); std::nullopt
-  /// when there is none under that name. Throws FatalError as digest() does.
-  virtual std::optional<FileIdentity> identity(const std::string& folder, std::string_view name) = 0;
+  /// The identity of a regular file (a link is not followed, unless `links`
+  /// says so); std::nullopt when there is none under that name. Throws
+  /// FatalError as digest() does.
+  virtual std::optional<FileIdentity> identity(const std::string& folder, std::string_view name,
+                                               Links links = Links::not_followed) = 0;
 
   /// The stamp of a regular file (a link is not followed); std::nullopt when
   /// there is none under that name. Throws FatalError as digest() does when

@@ -48,9 +48,11 @@ bool is_missing(int error) { return error == ENOENT || error == ENOTDIR; }
 /// What lstat(2) says of a name; std::nullopt when nothing stands there.
 /// Any other error stops the run: a name that cannot be looked at is never
 /// taken for a missing one.
-std::optional<struct stat> looked_at(const std::string& path) {
+std::optional<struct stat> looked_at(const std::string& path, Links links = Links::not_followed) {
   struct stat status {};
-  if (lstat(path.c_str(), &status) == 0) return status;
+  const int looked = links == Links::followed ? posix_calls.stat(path.c_str(), &status)
+                                               : posix_calls.lstat(path.c_str(), &status);
+  if (looked == 0) return status;
   if (is_missing(errno)) return std::nullopt;
   cannot_read(path, errno);
 }
@@ -189,11 +191,12 @@ class PosixStoreFiles : public StoreFiles {
     return Status::done();
   }
 
-  std::optional<Digest> digest(const std::string& folder, std::string_view name) override {
+  std::optional<Digest> digest(const std::string& folder, std::string_view name, Links links) override {
     const std::string path = joined(folder, name);
-    // Not through a link, and not held up by a fifo.
-    const Descriptor handle(posix_calls.open(
-        path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0));
+    // Not through a link unless asked, and never held up by a fifo.
+    const int no_link = links == Links::followed ? 0 : O_NOFOLLOW;
+    const Descriptor handle(
+        posix_calls.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | no_link, 0));
     if (!handle.valid()) {
       if (is_missing(errno) || errno == ELOOP) return std::nullopt;
       cannot_read(path, errno);
@@ -212,9 +215,9 @@ class PosixStoreFiles : public StoreFiles {
     }
   }
 
-  std::optional<FileIdentity> identity(const std::string& folder, std::string_view name) override {
+  std::optional<FileIdentity> identity(const std::string& folder, std::string_view name, Links links) override {
     const std::string path = joined(folder, name);
-    const std::optional<struct stat> status = looked_at(path);
+    const std::optional<struct stat> status = looked_at(path, links);
     if (!status || !S_ISREG(status->st_mode)) return std::nullopt;
     return FileIdentity{static_cast<unsigned long long>(status->st_dev),
                         static_cast<unsigned long long>(status->st_ino),

@@ -53,10 +53,11 @@ long long from_file_time(const FILETIME& time) {
 
 /// A regular file opened for reading, not through a link; nullptr-like
 /// INVALID_HANDLE_VALUE when none stands under the name.
-HANDLE open_regular(const std::wstring& path, DWORD access) {
+HANDLE open_regular(const std::wstring& path, DWORD access, Links links) {
+  const DWORD no_link = links == Links::followed ? 0 : FILE_FLAG_OPEN_REPARSE_POINT;
   const HANDLE handle =
       CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                  OPEN_EXISTING, no_link | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (!is_missing(error)) cannot_read(path, error);
@@ -245,7 +246,7 @@ class Win32StoreFiles : public StoreFiles {
                   const std::string& to_folder) override {
     const std::wstring from = path_of(from_folder, name);
     const std::wstring to = path_of(to_folder, name);
-    const std::optional<FileIdentity> kept = identity(from_folder, name);
+    const std::optional<FileIdentity> kept = identity(from_folder, name, Links::not_followed);
     if (!kept) return Status::failed(reason_of(ERROR_FILE_NOT_FOUND));
     constexpr DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
     // A kept file with another name is copied, so that no write through the
@@ -299,9 +300,9 @@ class Win32StoreFiles : public StoreFiles {
     return Status::done();
   }
 
-  std::optional<Digest> digest(const std::string& folder, std::string_view name) override {
+  std::optional<Digest> digest(const std::string& folder, std::string_view name, Links links) override {
     const std::wstring path = path_of(folder, name);
-    const HANDLE handle = open_regular(path, GENERIC_READ);
+    const HANDLE handle = open_regular(path, GENERIC_READ, links);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
     const OwnedHandle opened(handle);
     BY_HANDLE_FILE_INFORMATION information{};
@@ -319,9 +320,9 @@ class Win32StoreFiles : public StoreFiles {
     }
   }
 
-  std::optional<FileIdentity> identity(const std::string& folder, std::string_view name) override {
+  std::optional<FileIdentity> identity(const std::string& folder, std::string_view name, Links links) override {
     const std::wstring path = path_of(folder, name);
-    const HANDLE handle = open_regular(path, FILE_READ_ATTRIBUTES);
+    const HANDLE handle = open_regular(path, FILE_READ_ATTRIBUTES, links);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
     const OwnedHandle opened(handle);
     BY_HANDLE_FILE_INFORMATION information{};

@@ -76,9 +76,9 @@ void DigestCache::load() {
   }
 }
 
-std::optional<Digest> DigestCache::of(const std::string& folder, std::string_view name) {
+std::optional<Digest> DigestCache::of(const std::string& folder, std::string_view name, Links links) {
   load();
-  const std::optional<FileIdentity> identity = files_.identity(folder, name);
+  const std::optional<FileIdentity> identity = files_.identity(folder, name, links);
   if (!identity) return std::nullopt;
   const std::string path = files_.joined(folder, name);
   const auto known = seen_.find(path);
@@ -92,7 +92,7 @@ std::optional<Digest> DigestCache::of(const std::string& folder, std::string_vie
     known->second.used = true;
     return known->second.digest;
   }
-  const std::optional<Digest> digest = files_.digest(folder, name);
+  const std::optional<Digest> digest = files_.digest(folder, name, links);
   if (!digest) return std::nullopt;
   if (identity->proves_unchanged) {
     seen_[path] = {*identity, *digest, true};

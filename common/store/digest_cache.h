@@ -29,7 +29,7 @@ class DigestCache {
 
   /// The digest of the regular file under `name`; std::nullopt when there is
   /// none. Throws FatalError when the file cannot be read.
-  std::optional<Digest> of(const std::string& folder, std::string_view name);
+  std::optional<Digest> of(const std::string& folder, std::string_view name, Links links = Links::not_followed);
 
   /// That the file now under `name` holds bytes of that digest (the
   /// built-in commands have just written them there).

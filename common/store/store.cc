@@ -196,7 +196,7 @@ void Store::keep(std::span<const std::string> written, std::span<const std::stri
 
 void Store::wrote(std::span<const FileCopy> copies) {
   for (const FileCopy& copy : copies) {
-    if (const std::optional<Digest> digest = digests_.of(copy.folder, copy.name))
+    if (const std::optional<Digest> digest = digests_.of(copy.folder, copy.name, Links::followed))
       digests_.wrote(folder_, copy.landing, *digest);
   }
 }
@@ -283,14 +283,16 @@ void Store::sort_known(std::span<const std::string> written, std::span<const std
 std::vector<ManifestStamp> Store::new_notes(std::span<const FileCopy> copies) {
   std::vector<ManifestStamp> notes;
   for (const FileCopy& copy : copies) {
-    const std::optional<Digest> digest = digests_.of(copy.folder, copy.name);
-    const std::optional<FileStamp> stamp = files_.stamp(copy.folder, copy.name);
-    if (!digest || !stamp || noted(copy.landing, *digest)) continue;
+    // What a COPY reads, through a link in the add-on's folder too.
+    const std::optional<Digest> digest = digests_.of(copy.folder, copy.name, Links::followed);
+    const std::optional<FileIdentity> source = files_.identity(copy.folder, copy.name, Links::followed);
+    if (!digest || !source || noted(copy.landing, *digest)) continue;
+    const FileStamp stamp{source->size, source->mtime};
     const std::string key = names_.key(copy.landing);
     const bool noted_now = std::any_of(notes.begin(), notes.end(), [&](const ManifestStamp& note) {
       return note.digest == digest && names_.key(note.name) == key;
     });
-    if (!noted_now) notes.push_back({copy.landing, *stamp, digest});
+    if (!noted_now) notes.push_back({copy.landing, stamp, digest});
   }
   return notes;
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -242,6 +243,41 @@ TEST_F(StoreDurabilityTest, ARestoreFlushesWhatItPutBackBeforeTheListAndTheListB
                 "rmdir " + kept_path,
                 "rmdir " + store_path,
             }));
+}
+
+// Whatever the restore, the renames that put kept files back are flushed on
+// both sides before the first kept name is dropped: a restore that erases
+// nothing, and one of a damaged list, which only puts back.
+TEST_F(StoreDurabilityTest, EveryRestoreFlushesThePutBackBeforeItDropsAKeptName) {
+  const auto index_of = [](const Log& log, const std::string& call) {
+    return std::find(log.begin(), log.end(), call) - log.begin();
+  };
+  const auto first_drop = [&](const Log& log) {
+    const auto drop = std::find_if(log.begin(), log.end(), [&](const std::string& call) {
+      return call.starts_with("unlink " + kept_path + "/") || call == "unlink " + store_path + "/manifest.txt" ||
+             call.starts_with("rename " + store_path + "/manifest.new");
+    });
+    return drop - log.begin();
+  };
+  for (const bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged ? "a damaged list" : "a restore that erases nothing");
+    run({erase_models()});
+    if (damaged) {
+      std::ofstream(scratch_.path() / store_path / "manifest.txt", std::ios::app) << "kept - Model9.flt\n";
+    }
+    {
+      const RecordedCalls calls(recorded_);
+      EXPECT_EQ(restore().failures, (std::vector<std::pair<std::string, std::string>>{}));
+    }
+    const Log& log = recorded_.log;
+    const auto back = index_of(log, "rename " + kept_path + "/Model2.flt -> EAW/Model2.flt");
+    ASSERT_LT(back, static_cast<std::ptrdiff_t>(log.size())) << ::testing::PrintToString(log);
+    EXPECT_LT(back, index_of(log, "fsync EAW"));
+    EXPECT_LT(back, index_of(log, "fsync " + kept_path));
+    EXPECT_LT(index_of(log, "fsync EAW"), first_drop(log)) << ::testing::PrintToString(log);
+    EXPECT_LT(index_of(log, "fsync " + kept_path), first_drop(log)) << ::testing::PrintToString(log);
+    if (damaged) fs::remove_all(scratch_.path() / store_path);
+  }
 }
 
 struct FailedKeepFlush {

@@ -732,6 +732,17 @@ TEST_F(RestoreTest, AForgedListErasesNoFileTheAddOnDidNotWrite) {
   }
 }
 
+// A file of the add-on's folder that is a link is copied through it: what
+// lands is noted as the add-on's like any other, and restore erases it.
+TEST_F(RestoreTest, AFileTheAddOnCopiesThroughALinkIsNotedAsItsOwn) {
+  const MemoryFile names = *folders.file("add/Tarnames.str");
+  folders.add_link("add/Tarnames.str", false, names.bytes);
+  run_all(folders, {set_up("03", 1, false)});
+  ASSERT_EQ(folders.file("sim/Tarnames.str")->bytes, names.bytes) << "the line copied through the link";
+  EXPECT_EQ(restore(folders).failures, (std::vector<std::pair<std::string, std::string>>{}));
+  expect_start_state(folders, "after restore");
+}
+
 // Each file is read once while it is unchanged: a later run reads no file of
 // the add-on or of the simulator folder that an earlier run read or wrote.
 TEST_F(KeepTest, ALaterRunReadsNoFileItKnowsByItsIdentity) {

@@ -324,18 +324,22 @@ Status MemoryFolders::move(const std::string& from_folder, std::string_view from
   return Status::done();
 }
 
-std::optional<Digest> MemoryFolders::digest(const std::string& folder, std::string_view name) {
+std::optional<Digest> MemoryFolders::digest(const std::string& folder, std::string_view name, Links links) {
   const std::string path = standing(joined(folder, name));
   if (Status status = failure_for("digest", path); !status.ok())
     throw FatalError("The file " + path + " could not be read", status.reason());
-  if (entry_kind(folder, name) != EntryKind::file) return std::nullopt;
+  // A link to a file is read through only when asked.
+  const bool linked_file = links == Links::followed && links_.count(path) != 0 && file(path);
+  if (!linked_file && entry_kind(folder, name) != EntryKind::file) return std::nullopt;
   ++digests_[path];
   return digest_of(file(path)->bytes);
 }
 
-std::optional<FileIdentity> MemoryFolders::identity(const std::string& folder, std::string_view name) {
+std::optional<FileIdentity> MemoryFolders::identity(const std::string& folder, std::string_view name,
+                                                    Links links) {
   const std::string path = standing(joined(folder, name));
-  if (entry_kind(folder, name) != EntryKind::file) return std::nullopt;
+  const bool linked_file = links == Links::followed && links_.count(path) != 0 && file(path);
+  if (!linked_file && entry_kind(folder, name) != EntryKind::file) return std::nullopt;
   const Entry& entry = entries_.at(path);
   const MemoryFile& found = *entry.now;
   return FileIdentity{1, entry.file, static_cast<long long>(found.bytes.size()), found.mtime, entry.changed, 1,

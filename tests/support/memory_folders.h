@@ -111,10 +111,12 @@ class MemoryFolders : public NameLookup, public StoreFiles, public FileWork {
   Status move(const std::string& from_folder, std::string_view from_name, const std::string& to_folder,
               std::string_view to_name) override;
   /// Of the bytes; "digest" counts each file read so.
-  std::optional<Digest> digest(const std::string& folder, std::string_view name) override;
+  std::optional<Digest> digest(const std::string& folder, std::string_view name,
+                               Links links = Links::not_followed) override;
   /// A file number for every file written (each write, copy or add_file
   /// makes a new file), and a change time that grows with every change.
-  std::optional<FileIdentity> identity(const std::string& folder, std::string_view name) override;
+  std::optional<FileIdentity> identity(const std::string& folder, std::string_view name,
+                                       Links links = Links::not_followed) override;
   /// How many times digest() read a file of that path.
   int digests_of(const std::string& path) const;
   EntryKind entry_kind(const std::string& folder, std::string_view name) override;

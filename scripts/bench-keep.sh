@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # What the keep costs: times daysetup and campnext on a realistic add-on and a
 # simulator folder that holds, as the simulator's own, a file of every name
-# the add-on writes (so a first run keeps them all), in three cases, with the
+# the add-on writes (so a first run keeps them all), in four cases, with the
 # runs of each case interleaved:
 #   first  - no store yet: the run keeps every file it changes;
-#   later  - the store knows every name already: the run keeps nothing;
+#   later  - the store knows every name already: the run keeps nothing; its
+#            folder is a fresh copy, so every file is new to it (as after the
+#            folder was copied to another disk) and is read for its digest;
+#   after a later run - the same, once a run has left the folder: the files
+#            it knows by their identity are not read again;
 #   none   - (with --baseline) the same run by a build without the keep.
 # It prints the medians, the first run's extra time and the later run's, and
 # the store's size. It is a measurement: it exits 0 whatever the figures.
@@ -94,10 +98,15 @@ cp -a "$sim" "$work/campaign-later"
 rm -rf "$sim/Korvale originals"
 cp -a "$sim" "$work/campaign-first"
 
-# seconds PROGRAM KEYS START: the wall time of one run from a copy of START.
+# seconds PROGRAM KEYS START [warm]: the wall time of one run from a copy of
+# START. A copy is a new file for every name, so the run reads every file it
+# must tell by its bytes; "warm" first runs the program once untimed, so the
+# timed run finds the files as a run before it left them, as a player's next
+# run does.
 seconds() {
   rm -rf "$sim"
   cp -a "$work/$3" "$sim"
+  [ "${4:-}" != warm ] || (cd "$add" && env -u COMSPEC "$1" <"$2" >/dev/null) || true
   sync
   local start end
   start=$(date +%s%N)
@@ -113,17 +122,20 @@ bench() {  # bench NAME KEYS FIRST_START LATER_START
   : >"$work/$name.first"
   : >"$work/$name.later"
   : >"$work/$name.none"
+  : >"$work/$name.warm"
   for i in $(seq 1 "$runs"); do
     seconds "$build/$name/$name" "$keys" "$3" >>"$work/$name.first"
     seconds "$build/$name/$name" "$keys" "$4" >>"$work/$name.later"
+    seconds "$build/$name/$name" "$keys" "$4" warm >>"$work/$name.warm"
     [ -z "$baseline" ] || seconds "$work/baseline/build/$name/$name" "$keys" "$3" >>"$work/$name.none"
   done
-  local first later none
-  first=$(median <"$work/$name.first") later=$(median <"$work/$name.later")
+  local first later none warm
+  first=$(median <"$work/$name.first") later=$(median <"$work/$name.later") warm=$(median <"$work/$name.warm")
   echo
   echo "== $name, median of $runs runs"
   printf '  first run (keeps what it changes): %6.1f ms\n' "$(echo "$first / 1000" | bc -l)"
   printf '  later run (store knows every name): %6.1f ms\n' "$(echo "$later / 1000" | bc -l)"
+  printf '  later run after a later run:        %6.1f ms\n' "$(echo "$warm / 1000" | bc -l)"
   if [ -n "$baseline" ]; then
     none=$(median <"$work/$name.none")
     printf '  without the keep (%s): %6.1f ms\n' "$baseline" "$(echo "$none / 1000" | bc -l)"

@@ -34,6 +34,12 @@ void show_left_alone(Screen& screen, const Store::Plan& plan) {
   for (const std::string& name : plan.left_alone) screen.print_line("  " + name);
 }
 
+void show_set_aside(Screen& screen, const Store::Outcome& outcome) {
+  if (outcome.set_aside.empty()) return;
+  screen.print_line(" Moved into Korvale set aside, as nothing proves the add-on wrote them:");
+  for (const std::string& name : outcome.set_aside) screen.print_line("  " + name);
+}
+
 void show_failures(Screen& screen, const Store::Outcome& outcome) {
   screen.set_colour(Colour::red);
   screen.print_line(" Warning : these files could not be restored :");
@@ -73,6 +79,10 @@ void show_plan(Screen& screen, const Store::Plan& plan, const std::vector<std::s
     screen.print_line(" Restore will put back " + std::to_string(plan.put_back) +
                       " of the simulator's own files");
     screen.print_line(" and erase " + file_count(plan.erase) + " brought by the add-on.");
+    if (plan.set_aside > 0) {
+      screen.print_line(" It moves " + file_count(plan.set_aside) + " that nothing proves the add-on wrote");
+      screen.print_line(" into the folder Korvale set aside.");
+    }
   }
   if (!plan.lost.empty()) {
     screen.blank_lines(1);
@@ -90,11 +100,13 @@ int show_outcome(System& system, const Store::Plan& plan, const Store::Outcome& 
     screen.print_line(" The simulator's own files are back: " + file_count(outcome.put_back) + " put back, " +
                       file_count(outcome.erased) + " erased.");
     if (!plan.damage.empty()) screen.print_line(" The damaged list is left in Korvale originals.");
+    show_set_aside(screen, outcome);
     screen.sign_off(rows_before_sign_off);
     return exit_ok;
   }
   screen.print_line(" " + file_count(outcome.put_back) + " put back, " + file_count(outcome.erased) +
                     " erased.");
+  show_set_aside(screen, outcome);
   screen.blank_lines(1);
   show_failures(screen, outcome);
   screen.blank_lines(1);

@@ -7,6 +7,7 @@
 #include "fatal.h"
 #include "fixture.h"
 #include "keep.h"
+#include "manifest.h"
 #include "memory_files.h"
 #include "memory_folders.h"
 #include "memory_interpreter.h"
@@ -202,6 +203,31 @@ TEST_F(RestoreRun, FilesNothingShowsItMadeAreLeftAloneAndNamed) {
                                       "  Korvale originals\\letters.txt$\n"));
   EXPECT_TRUE(folders.file("sim/.korvale-77-1.tmp"));
   EXPECT_TRUE(folders.file("sim/Korvale originals/letters.txt"));
+}
+
+// A store of version 1.1 noted what the add-on wrote by size and time only:
+// the kept original comes back, and what stands in its place, which nothing
+// proves the add-on wrote, is moved aside, named, rather than erased.
+TEST_F(RestoreRun, WhatAListOfAnEarlierVersionCannotProveIsMovedAsideAndNamed) {
+  set_up();
+  const MemoryFile front = *folders.file("sim/FRNTLINE.DAT");
+  const std::string body =
+      "# Korvale originals: the simulator's own files as they were before the\n"
+      "# add-on's set-ups first replaced or erased them. \"kept NAME\": the file\n"
+      "# is kept in the folder \"files\" beside this list. \"brought NAME\": the\n"
+      "# simulator folder did not hold it, the add-on brought it. The last line\n"
+      "# counts the names and checks the lines before it. Run restore from the\n"
+      "# add-on folder to put them back.\n"
+      "kept FRNTLINE.DAT\nwrote " +
+      std::to_string(front.bytes.size()) + " " + std::to_string(front.mtime) + " FRNTLINE.DAT\n";
+  folders.add_file("sim/Korvale originals/manifest.txt", body + "end 2 " + text_checksum(body) + "\n");
+  EXPECT_EQ(run("Y"), exit_ok);
+  EXPECT_THAT(transcript(), HasSubstr(" It moves 1 file that nothing proves the add-on wrote$\n"
+                                      " into the folder Korvale set aside.$\n"));
+  EXPECT_THAT(transcript(), HasSubstr(" Moved into Korvale set aside, as nothing proves the add-on wrote them:$\n"
+                                      "  FRNTLINE.DAT$\n"));
+  EXPECT_EQ(folders.file("sim/FRNTLINE.DAT"), start.at("FRNTLINE.DAT"));
+  EXPECT_EQ(folders.file("sim/Korvale set aside/FRNTLINE.DAT"), front);
 }
 
 // restore runs no command line, so a folder may hold any character.

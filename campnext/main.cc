@@ -1,7 +1,5 @@
 #include "program.h"
 #include "run.h"
-#include "set_up_status.h"
-#include "usage.h"
 
 namespace {
 
@@ -17,12 +15,8 @@ constexpr korvale::ProgramUsage usage{
         "\n"
         "Before it first replaces or erases a file there, it keeps the file in the\n"
         "folder \"Korvale originals\" of the EAW folder; restore puts it back.\n",
-    .dry_run = true};
+    .options = korvale::set_up_options};
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (korvale::asks_for_status(argc, argv)) return korvale::print_process_status();
-  if (const std::optional<int> status = korvale::answer_arguments(usage, argc, argv)) return *status;
-  return korvale::run_program(korvale::campnext::run, korvale::run_options(usage, argc, argv));
-}
+int main(int argc, char** argv) { return korvale::program_main(usage, korvale::campnext::run, argc, argv); }

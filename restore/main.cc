@@ -1,7 +1,5 @@
 #include "program.h"
 #include "run.h"
-#include "set_up_status.h"
-#include "usage.h"
 
 namespace {
 
@@ -17,8 +15,4 @@ constexpr korvale::ProgramUsage usage{
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (korvale::asks_for_status(argc, argv)) return korvale::print_process_status();
-  if (const std::optional<int> status = korvale::answer_arguments(usage, argc, argv)) return *status;
-  return korvale::run_program(korvale::restore::run);
-}
+int main(int argc, char** argv) { return korvale::program_main(usage, korvale::restore::run, argc, argv); }

@@ -5,6 +5,7 @@
 
 #include "console_window.h"
 #include "fatal.h"
+#include "set_up_status.h"
 #include "store.h"
 #include "text.h"
 #include "usage.h"
@@ -19,6 +20,19 @@ int run_program(const RunFlow& run, RunOptions options) {
   const int status = run_in_window(system.screen, window_closes, [&] { return run_recorded(system, run); });
   system.screen.flush();
   return status;
+}
+
+int program_main(const ProgramUsage& usage, const RunFlow& run, int argc, const char* const* argv) {
+  const Arguments arguments = read_arguments(usage, argc, argv);
+  switch (arguments.asked) {
+    case Arguments::Asked::answered:
+      return arguments.status;
+    case Arguments::Asked::status:
+      return print_process_status();
+    case Arguments::Asked::run:
+      break;
+  }
+  return run_program(run, arguments.options);
 }
 
 void open_run_log(System& system, const std::string& simulator, std::string_view program) {

@@ -9,6 +9,7 @@
 #include "console.h"
 #include "exit_status.h"
 #include "system.h"
+#include "usage.h"
 
 namespace korvale {
 
@@ -21,6 +22,10 @@ using RunFlow = std::function<int(System& system)>;
 /// Runs a program on this process's System, made for `options`, and returns
 /// its exit status (fatal errors handled).
 int run_program(const RunFlow& run, RunOptions options = {});
+
+/// A program's main: its arguments read once (usage.h), then what they ask
+/// for: the answer given, what is set up printed, or the run.
+int program_main(const ProgramUsage& usage, const RunFlow& run, int argc, const char* const* argv);
 
 /// Opens the run log of `program` in the store of the simulator folder (as
 /// the path block names it), when that folder is there; a dry run logs

@@ -1,6 +1,8 @@
 #include "usage.h"
 
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "exit_status.h"
 
@@ -8,17 +10,19 @@ namespace korvale {
 
 namespace {
 
+/// The arguments every program takes, then the program's own options.
+std::vector<std::string_view> argument_names(const ProgramUsage& usage) {
+  std::vector<std::string_view> names{"--help", "--version", "--status"};
+  for (const ProgramOption& option : usage.options) names.push_back(option.name);
+  return names;
+}
+
 void print_usage(const ProgramUsage& usage, std::ostream& out) {
-  out << "Usage: " << usage.name
-      << (usage.dry_run ? " [--help | --version | --status | --dry-run]\n" : " [--help | --version | --status]\n")
-      << '\n'
-      << usage.description << '\n';
-  if (usage.dry_run) {
-    out << "With --dry-run (or -n) it asks and draws the same, then lists for each\n"
-           "command line the files it would add, overwrite and erase in the EAW folder,\n"
-           "and the totals. It changes and keeps nothing.\n"
-           "\n";
-  }
+  out << "Usage: " << usage.name << " [";
+  const std::vector<std::string_view> names = argument_names(usage);
+  for (std::size_t i = 0; i < names.size(); ++i) out << (i == 0 ? "" : " | ") << names[i];
+  out << "]\n\n" << usage.description << '\n';
+  for (const ProgramOption& option : usage.options) out << option.usage_rows << '\n';
   out << "With --status it tells what is set up in the EAW folder, by which program and\n"
          "when, whether that run finished, and the last runs from the run log, runs.log\n"
          "in \"Korvale originals\". It changes nothing and asks nothing.\n"
@@ -35,58 +39,64 @@ void print_usage(const ProgramUsage& usage, std::ostream& out) {
          "More in README-linux.txt, or README-windows.txt on Windows, beside the programs.\n";
 }
 
-bool asks_for_dry_run(const ProgramUsage& usage, std::span<const char* const> arguments) {
-  if (!usage.dry_run || arguments.size() != 1) return false;
-  const std::string_view argument = arguments.front();
-  return argument == "--dry-run" || argument == "-n";
+/// "--help, --version or --status", as the refusal of two arguments names them.
+std::string listed(const std::vector<std::string_view>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i != 0) text += i + 1 == names.size() ? " or " : ", ";
+    text += names[i];
+  }
+  return text;
 }
 
-std::span<const char* const> after_the_name(int argc, const char* const* argv) {
-  const std::span<const char* const> arguments(argv, static_cast<std::size_t>(argc));
-  return arguments.subspan(argc > 0 ? 1 : 0);
+const ProgramOption* option_named(const ProgramUsage& usage, std::string_view argument) {
+  for (const ProgramOption& option : usage.options) {
+    if (argument == option.name || argument == option.short_name) return &option;
+  }
+  return nullptr;
 }
 
 bool asks_for_usage(std::string_view argument) {
   return argument == "--help" || argument == "-h" || argument == "/?";
 }
 
+Arguments answered(int status) { return {Arguments::Asked::answered, status, {}}; }
+
 }  // namespace
 
 std::string_view program_version() { return KORVALE_VERSION; }
 
-std::optional<int> answer_arguments(const ProgramUsage& usage, std::span<const char* const> arguments,
-                                    std::ostream& out, std::ostream& err) {
-  if (arguments.empty() || asks_for_dry_run(usage, arguments)) return std::nullopt;
+Arguments read_arguments(const ProgramUsage& usage, std::span<const char* const> arguments, std::ostream& out,
+                         std::ostream& err) {
+  if (arguments.empty()) return {};
   const std::string_view argument = arguments.front();
-  if (arguments.size() == 1 && asks_for_usage(argument)) {
-    print_usage(usage, out);
-    return exit_ok;
-  }
-  if (arguments.size() == 1 && argument == "--version") {
-    out << usage.name << ' ' << KORVALE_VERSION << '\n';
-    return exit_ok;
-  }
   if (arguments.size() == 1) {
+    if (const ProgramOption* option = option_named(usage, argument)) {
+      Arguments run;
+      run.options.*(option->sets) = true;
+      return run;
+    }
+    if (argument == "--status") return {Arguments::Asked::status, exit_ok, {}};
+    if (asks_for_usage(argument)) {
+      print_usage(usage, out);
+      return answered(exit_ok);
+    }
+    if (argument == "--version") {
+      out << usage.name << ' ' << KORVALE_VERSION << '\n';
+      return answered(exit_ok);
+    }
     err << usage.name << ": unknown argument " << argument << '\n';
   } else {
-    err << usage.name << ": one argument at most, "
-        << (usage.dry_run ? "--help, --version, --status or --dry-run" : "--help, --version or --status") << '\n';
+    err << usage.name << ": one argument at most, " << listed(argument_names(usage)) << '\n';
   }
   err << '\n';
   print_usage(usage, err);
-  return exit_fatal;
+  return answered(exit_fatal);
 }
 
-bool asks_for_status(int argc, const char* const* argv) {
-  return argc == 2 && argv[1] != nullptr && std::string_view(argv[1]) == "--status";
-}
-
-std::optional<int> answer_arguments(const ProgramUsage& usage, int argc, const char* const* argv) {
-  return answer_arguments(usage, after_the_name(argc, argv), std::cout, std::cerr);
-}
-
-RunOptions run_options(const ProgramUsage& usage, int argc, const char* const* argv) {
-  return {asks_for_dry_run(usage, after_the_name(argc, argv))};
+Arguments read_arguments(const ProgramUsage& usage, int argc, const char* const* argv) {
+  const std::span<const char* const> arguments(argv, static_cast<std::size_t>(argc));
+  return read_arguments(usage, arguments.subspan(argc > 0 ? 1 : 0), std::cout, std::cerr);
 }
 
 }  // namespace korvale

@@ -1,12 +1,12 @@
 #pragma once
 
-// The arguments every program answers before it starts: --help, -h and /?
-// print the usage, --version the name and version, --status what is set up
-// (asks_for_status; the program prints it), and anything else the usage on
-// standard error. Answering them reads no file, leaves the console alone and
-// changes nothing. A program that takes --dry-run (or -n) runs with it.
+// The arguments of a program, read once: --help, -h and /? print the usage,
+// --version the name and version, --status asks what is set up (the program
+// prints it), an option of the program's own table (such as --dry-run) sets
+// what the run does, and anything else gets the usage on standard error.
+// Answering them reads no file, leaves the console alone and changes
+// nothing. A program takes one argument at most.
 
-#include <optional>
 #include <ostream>
 #include <span>
 #include <string_view>
@@ -15,37 +15,62 @@
 
 namespace korvale {
 
-/// What a program says of itself in its usage: its name, and rows (of at most
+/// An option of a program's own: its names, the rows the usage gives it
+/// (each ended by "\n"), and what it sets in the options of the run.
+struct ProgramOption {
+  std::string_view name;
+  std::string_view short_name;
+  std::string_view usage_rows;
+  bool RunOptions::*sets;
+};
+
+/// --dry-run, -n: the dialogue and draws of a run, then what each line
+/// would change; nothing is changed or kept.
+inline constexpr ProgramOption dry_run_option{
+    "--dry-run", "-n",
+    "With --dry-run (or -n) it asks and draws the same, then lists for each\n"
+    "command line the files it would add, overwrite and erase in the EAW folder,\n"
+    "and the totals. It changes and keeps nothing.\n",
+    &RunOptions::dry_run};
+
+/// The options of the set-ups.
+inline constexpr ProgramOption set_up_options[] = {dry_run_option};
+
+/// What a program says of itself in its usage: its name, rows (of at most
 /// 80 columns, each ended by "\n") on what it does and what it changes in the
-/// simulator folder.
+/// simulator folder, and the options of its own.
 struct ProgramUsage {
   std::string_view name;
   std::string_view description;
   /// What exit status 1 means for it, on one row of at most 76 columns.
   std::string_view status_one = "one or more command lines failed (listed in red at the end)";
-  /// Whether it takes --dry-run (-n).
-  bool dry_run = false;
+  std::span<const ProgramOption> options = {};
 };
 
 /// The version --version shows.
 std::string_view program_version();
 
-/// Answers the arguments after the program name: std::nullopt when there are
-/// none, or only --dry-run or -n for a program that takes it, so the program
-/// runs; else the exit status once the usage or the
-/// version is printed on `out` (0), or, for any other argument, a line that
-/// names it and the usage on `err` (2).
-std::optional<int> answer_arguments(const ProgramUsage& usage, std::span<const char* const> arguments,
-                                    std::ostream& out, std::ostream& err);
+/// What the arguments after the program name ask for.
+struct Arguments {
+  enum class Asked {
+    /// The usage or the version was printed on `out` (status 0), or an
+    /// argument was refused with the usage on `err` (status 2).
+    answered,
+    /// --status: what is set up.
+    status,
+    /// A run, with these options.
+    run,
+  };
+  Asked asked = Asked::run;
+  int status = 0;
+  RunOptions options;
+};
 
-/// Whether main's arguments are "--status" alone.
-bool asks_for_status(int argc, const char* const* argv);
+Arguments read_arguments(const ProgramUsage& usage, std::span<const char* const> arguments, std::ostream& out,
+                         std::ostream& err);
 
-/// The same for main's arguments, on standard output and standard error.
-std::optional<int> answer_arguments(const ProgramUsage& usage, int argc, const char* const* argv);
-
-/// The options of a run that answer_arguments let start: a dry run for
-/// --dry-run or -n.
-RunOptions run_options(const ProgramUsage& usage, int argc, const char* const* argv);
+/// The same for main's arguments (the program's name first), on standard
+/// output and standard error.
+Arguments read_arguments(const ProgramUsage& usage, int argc, const char* const* argv);
 
 }  // namespace korvale

@@ -38,15 +38,18 @@ constexpr const char* expected_usage =
     "More in README-linux.txt, or README-windows.txt on Windows, beside the programs.\n";
 
 struct Answer {
+  /// The status of an answered argument; std::nullopt when the program runs.
   std::optional<int> status;
   std::string out;
   std::string err;
+  Arguments read;
 };
 
-Answer answer(std::vector<const char*> arguments) {
+Answer answer(std::vector<const char*> arguments, const ProgramUsage& of = usage) {
   std::ostringstream out, err;
   Answer result;
-  result.status = answer_arguments(usage, arguments, out, err);
+  result.read = read_arguments(of, arguments, out, err);
+  if (result.read.asked == Arguments::Asked::answered) result.status = result.read.status;
   result.out = out.str();
   result.err = err.str();
   return result;
@@ -111,44 +114,36 @@ TEST(Usage, AnyOtherArgumentGetsTheUsageOnStandardErrorAndStatus2) {
 // A program that takes --dry-run runs with it, says so in its usage, and
 // names it among the arguments it takes; another refuses it.
 TEST(Usage, DryRunIsARunForTheProgramsThatTakeIt) {
-  constexpr ProgramUsage dry{.name = "tryout", .description = "Does one thing in the EAW folder.\n", .dry_run = true};
+  constexpr ProgramUsage dry{
+      .name = "tryout", .description = "Does one thing in the EAW folder.\n", .options = set_up_options};
   for (const char* argument : {"--dry-run", "-n"}) {
     SCOPED_TRACE(argument);
-    std::ostringstream out, err;
-    const std::vector<const char*> arguments{argument};
-    EXPECT_EQ(answer_arguments(dry, arguments, out, err), std::nullopt);
-    EXPECT_EQ(out.str() + err.str(), "");
-    const char* argv[] = {"tryout", argument, nullptr};
-    EXPECT_TRUE(run_options(dry, 2, argv).dry_run);
-    EXPECT_FALSE(run_options(usage, 2, argv).dry_run);
-    EXPECT_EQ(answer(arguments).status, 2) << "a program without a dry run refuses it";
+    const Answer result = answer({argument}, dry);
+    EXPECT_EQ(result.read.asked, Arguments::Asked::run);
+    EXPECT_TRUE(result.read.options.dry_run);
+    EXPECT_EQ(result.out + result.err, "");
+    EXPECT_EQ(answer({argument}).status, 2) << "a program without a dry run refuses it";
   }
-  const char* alone[] = {"tryout", nullptr};
-  EXPECT_FALSE(run_options(dry, 1, alone).dry_run);
-  const char* twice[] = {"tryout", "-n", "-n", nullptr};
-  EXPECT_FALSE(run_options(dry, 3, twice).dry_run);
+  EXPECT_FALSE(answer({}, dry).read.options.dry_run);
+  EXPECT_EQ(answer({"-n", "-n"}, dry).status, 2);
 
-  std::ostringstream out, err;
-  const std::vector<const char*> help{"--help"};
-  EXPECT_EQ(answer_arguments(dry, help, out, err), 0);
-  const std::string text = out.str();
+  const Answer help = answer({"--help"}, dry);
+  EXPECT_EQ(help.status, 0);
+  const std::string& text = help.out;
   EXPECT_EQ(text.substr(0, text.find('\n')), "Usage: tryout [--help | --version | --status | --dry-run]");
   EXPECT_NE(text.find("With --dry-run (or -n) it asks and draws the same"), std::string::npos) << text;
   std::istringstream rows(text);
   for (std::string row; std::getline(rows, row);) EXPECT_LE(row.size(), 80u) << row;
-  const std::vector<const char*> extra{"-n", "x"};
-  EXPECT_EQ(answer_arguments(dry, extra, out, err), 2);
-  EXPECT_EQ(err.str().substr(0, err.str().find('\n')), "tryout: one argument at most, --help, --version, --status or --dry-run");
+  const Answer extra = answer({"-n", "x"}, dry);
+  EXPECT_EQ(extra.status, 2);
+  EXPECT_EQ(extra.err.substr(0, extra.err.find('\n')),
+            "tryout: one argument at most, --help, --version, --status or --dry-run");
 }
 
 TEST(Usage, StatusIsAskedForOnlyAlone) {
-  const char* alone[] = {"tryout", "--status", nullptr};
-  EXPECT_TRUE(asks_for_status(2, alone));
-  const char* with_more[] = {"tryout", "--status", "x", nullptr};
-  EXPECT_FALSE(asks_for_status(3, with_more));
-  const char* other[] = {"tryout", "--STATUS", nullptr};
-  EXPECT_FALSE(asks_for_status(2, other));
-  EXPECT_FALSE(asks_for_status(1, alone));
+  EXPECT_EQ(answer({"--status"}).read.asked, Arguments::Asked::status);
+  EXPECT_EQ(answer({"--status"}).out + answer({"--status"}).err, "");
+  EXPECT_EQ(answer({"--STATUS"}).status, 2);
   // With another argument it is one too many.
   EXPECT_EQ(answer({"--status", "x"}).status, 2);
 }
@@ -156,8 +151,10 @@ TEST(Usage, StatusIsAskedForOnlyAlone) {
 TEST(Usage, MainsArgumentsLeaveOutTheProgramName) {
   // The program's own name is not an argument: alone, it lets the program run.
   const char* argv[] = {"tryout", nullptr};
-  EXPECT_EQ(answer_arguments(usage, 1, argv), std::nullopt);
-  EXPECT_EQ(answer_arguments(usage, 0, argv), std::nullopt);
+  EXPECT_EQ(read_arguments(usage, 1, argv).asked, Arguments::Asked::run);
+  EXPECT_EQ(read_arguments(usage, 0, argv).asked, Arguments::Asked::run);
+  const char* status[] = {"tryout", "--status", nullptr};
+  EXPECT_EQ(read_arguments(usage, 2, status).asked, Arguments::Asked::status);
 }
 
 }  // namespace

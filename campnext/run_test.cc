@@ -175,16 +175,18 @@ TEST_F(CampnextRun, ADryRunGivesTheLinesOfARealRunAndChangesNothing) {
   plan(1, 16, 4);  // 109E: drawn
   plan(2, 22, 1);  // no folder
   career_template("CareerFF");
-  EXPECT_EQ(run(), 0);
-  const std::vector<std::string> real_lines = interpreter_.lines;
-  interpreter_.lines.clear();
-  clock_ = testing::FakeClock();
   const auto before = folders_.files_in("C:/EAW");
   EXPECT_EQ(run_dry(campnext::run), 0);
-  EXPECT_EQ(dry_lines_, real_lines);
-  EXPECT_TRUE(interpreter_.lines.empty());
   EXPECT_EQ(folders_.files_in("C:/EAW"), before);
   EXPECT_EQ(terminal_.last_screen(), testdata("dry-run-screen.txt", terminal_.last_screen()));
+  // The real run, by the built-in commands over the folders in memory behind
+  // the keep: the same lines, and the line the dry run said would fail fails.
+  clock_ = testing::FakeClock();
+  testing::MemoryInterpreter builtin(folders_);
+  carrying_out_ = &builtin;
+  EXPECT_EQ(run(), exit_commands_failed);
+  EXPECT_EQ(builtin.lines, dry_lines_);
+  EXPECT_TRUE(folders_.file("C:/EAW/P109E.TPC")) << "the real run changed the folder";
 }
 
 // The built-in commands over folders in memory: each failed line with the
@@ -203,9 +205,8 @@ TEST_F(CampnextRun, FailedLinesGiveTheBuiltInsReasonsWithFilesOfOneCauseCounted)
   plan(1, 22, 1);  // 190A: no such folder
   career_template("CareerFF");
   testing::MemoryInterpreter builtin(folders_);
-  RunLog log(log_file_);
-  System system{screen_, files_, builtin, {folders_, folders_}, clock_, locks_, log};
-  EXPECT_EQ(run_guarded(screen_, [&] { return run_recorded(system, campnext::run); }), exit_commands_failed);
+  carrying_out_ = &builtin;
+  EXPECT_EQ(RunFixture::run(campnext::run), exit_commands_failed);
   EXPECT_EQ(terminal_.last_screen(), testdata("failed-reasons-screen.txt", terminal_.last_screen()));
 }
 

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "expect_fatal.h"
+#include "memory_interpreter.h"
 #include "run_fixture.h"
 #include "run_log.h"
 #include "temporary_name.h"
@@ -60,15 +61,21 @@ TEST_F(DaysetupRun, ADryRunListsWhatEachLineWouldChangeAndChangesNothing) {
   EXPECT_EQ(run_dry(daysetup::run), 0);
   EXPECT_EQ(terminal_.last_screen(), testdata("dry-run-screen.txt", terminal_.last_screen()));
   EXPECT_EQ(folders_.files_in("C:/EAW"), before);
-  // The same lines and draws as a run that changes the folder.
+  EXPECT_FALSE(folders_.has_folder("C:/EAW/Korvale originals")) << "a dry run kept something";
+  // The same lines and draws as a run that changes the folder: the built-in
+  // commands over the folders in memory, behind the keep, where a COPY
+  // changes what the lines after it find.
   const int readings = clock_.readings;
   clock_ = testing::FakeClock();
   terminal_.type_line("12/05/40");
   terminal_.type_keys("FCR");
-  EXPECT_EQ(run(), 0);
-  EXPECT_EQ(interpreter_.lines, dry_lines_);
+  testing::MemoryInterpreter builtin(folders_);
+  carrying_out_ = &builtin;
+  // The skin folders the dry run said were missing fail the lines for real.
+  EXPECT_EQ(run(), exit_commands_failed);
+  EXPECT_EQ(builtin.lines, dry_lines_);
   EXPECT_EQ(clock_.readings, readings);
-  EXPECT_FALSE(folders_.has_folder("C:/EAW/Korvale originals")) << "a dry run kept something";
+  EXPECT_TRUE(folders_.has_folder("C:/EAW/Korvale originals")) << "the real run kept what it changed";
 }
 
 TEST_F(DaysetupRun, KeysThatAreNoAnswerAreIgnoredAtEveryWait) {

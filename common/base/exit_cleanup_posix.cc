@@ -85,8 +85,18 @@ void catch_signals() {
   action.sa_mask = caught_set();
   action.sa_flags = 0;
   for (int i = 0; i < caught_count; ++i) {
-    if (caught[i] || sigaction(caught_signals[i], nullptr, &previous_actions[i]) != 0) continue;
-    if (previous_actions[i].sa_handler == SIG_IGN) continue;
+    // What is in force decides, not what was set before: a child of a
+    // process that caught the signals may have set them back to their
+    // defaults.
+    struct sigaction current {};
+    if (sigaction(caught_signals[i], nullptr, &current) != 0) continue;
+    if (current.sa_handler == on_caught_signal) {
+      caught[i] = true;
+      continue;
+    }
+    // A signal ignored (nohup) stays ignored.
+    if (current.sa_handler == SIG_IGN) continue;
+    previous_actions[i] = current;
     caught[i] = sigaction(caught_signals[i], &action, nullptr) == 0;
   }
 }

@@ -4,6 +4,8 @@
 #include "exit_cleanup_posix.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -95,6 +97,20 @@ TEST(ExitCleanup, ASignalRunsTheStepsStageByStageTheLastPushedFirstAndEndsThePro
     EXPECT_EQ(ended.said, said("other files", signal_number) + said("files", signal_number) +
                               said("terminal", signal_number) + said("report", signal_number));
   }
+}
+
+// A child of a process whose steps caught the signals may set them back to
+// their defaults; a step it pushes then catches them again.
+TEST(ExitCleanup, AStepCatchesTheSignalsAgainInAChildThatSetThemBackToTheirDefaults) {
+  const CleanupStep parents(CleanupStage::files, say_step, other_files_step);
+  const Ended ended = in_child([] {
+    std::signal(SIGTERM, SIG_DFL);
+    const CleanupStep files(CleanupStage::files, say_step, files_step);
+    raise(SIGTERM);
+    say("not ended\n");
+  });
+  EXPECT_TRUE(ended_by(ended.status, SIGTERM)) << "status " << ended.status;
+  EXPECT_EQ(ended.said, said("files", SIGTERM) + said("other files", SIGTERM));
 }
 
 TEST(ExitCleanup, AStepPoppedInAnyOrderDoesNotRun) {

@@ -1,10 +1,13 @@
 #include "program.h"
 
+#include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "console_window.h"
 #include "fatal.h"
+#include "terminal.h"
 #include "set_up_status.h"
 #include "store.h"
 #include "text.h"
@@ -15,8 +18,15 @@ namespace korvale {
 int run_program(const RunFlow& run, RunOptions options) {
   // Before the interpreter puts other programs on the console.
   const bool window_closes = console_window_closes_at_exit();
-  const std::unique_ptr<SystemOwner> owner = make_process_system(options);
-  System& system = owner->system();
+  // The terminal goes last, so that it gets its own mode back after all else.
+  const std::unique_ptr<Terminal> terminal = make_system_terminal();
+  Screen* screen = nullptr;
+  const std::unique_ptr<PlatformBackends> platform = make_platform_backends([&screen](std::string_view message) {
+    if (screen) screen->print_line(message);
+  });
+  Composition composition(platform->backends(), *terminal, options);
+  System& system = composition.system();
+  screen = &system.screen;
   const int status = run_in_window(system.screen, window_closes, [&] { return run_recorded(system, run); });
   system.screen.flush();
   return status;
@@ -27,8 +37,12 @@ int program_main(const ProgramUsage& usage, const RunFlow& run, int argc, const 
   switch (arguments.asked) {
     case Arguments::Asked::answered:
       return arguments.status;
-    case Arguments::Asked::status:
-      return print_process_status();
+    case Arguments::Asked::status: {
+      // No terminal: the console is left alone.
+      const std::unique_ptr<PlatformBackends> platform = make_platform_backends([](std::string_view) {});
+      const Backends backends = platform->backends();
+      return print_status({backends.files, backends.names, backends.store, backends.log}, std::cout, std::cerr);
+    }
     case Arguments::Asked::run:
       break;
   }

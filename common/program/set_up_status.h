@@ -40,8 +40,4 @@ std::vector<LoggedRun> logged_runs(LogFile& log, const std::string& simulator_fo
 /// read is told on `err`, with status 2.
 int print_status(StatusSources sources, std::ostream& out, std::ostream& err);
 
-/// The same for this process, on standard output and standard error; it
-/// makes no System, so the console is left alone.
-int print_process_status();
-
 }  // namespace korvale

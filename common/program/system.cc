@@ -7,6 +7,22 @@
 
 namespace korvale {
 
+Composition::Composition(const Backends& backends, Terminal& terminal, RunOptions options)
+    : screen_(terminal),
+      keeping_(backends.interpreter, backends.names, backends.store),
+      dry_run_(backends.names, std::string(backends.interpreter.unsafe_characters())),
+      log_(backends.log),
+      system_{screen_,
+              backends.files,
+              // Every line first keeps in the store of originals what it
+              // will change; a dry run looks at the folders as they are.
+              options.dry_run ? static_cast<Interpreter&>(dry_run_) : keeping_,
+              {backends.names, backends.store},
+              backends.clock,
+              backends.locks,
+              log_,
+              options.dry_run ? &dry_run_ : nullptr} {}
+
 void lock_simulator_folder(System& system, const std::string& simulator) {
   // The folders were checked just before; a folder gone since then is locked
   // by its text, which fails as the folder cannot be opened.

@@ -1,8 +1,9 @@
 #pragma once
 
 // The System: everything a program may use of the world, put together once
-// per process by the platform (system_posix.cc, system_win32.cc) and handed
-// to the run flow. Tests put one together from doubles.
+// per process from the platform's backends (system_posix.cc,
+// system_win32.cc) by Composition, and handed to the run flow. The tests put
+// one together by the same Composition from doubles.
 
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "dry_run.h"
 #include "folder_lock.h"
 #include "interpreter.h"
+#include "keep.h"
 #include "name_lookup.h"
 #include "run_log.h"
 #include "store_files.h"
@@ -60,17 +62,49 @@ struct RunOptions {
 void lock_simulator_folder(System& system, const std::string& simulator);
 
 
-/// What owns the backends of a System.
-class SystemOwner {
- public:
-  virtual ~SystemOwner() = default;
-  virtual System& system() = 0;
+/// What a platform gives a run: one of each backend, all looking at the
+/// same folders. The terminal is apart (console.h): asking what is set up
+/// needs none, and a terminal takes the console the moment it is made.
+struct Backends {
+  ByteReader& files;
+  Interpreter& interpreter;
+  NameLookup& names;
+  StoreFiles& store;
+  LogFile& log;
+  FolderLocks& locks;
+  Clock& clock;
 };
 
-/// This process's System: the console, the platform's byte read, its
-/// interpreter behind the keep (or, for a dry run, the dry run over its name
-/// lookup), its folder file work, the clock and the run log. On POSIX every
-/// backend looks names up through one name cache, owned here.
-std::unique_ptr<SystemOwner> make_process_system(RunOptions options = {});
+/// What owns a platform's backends.
+class PlatformBackends {
+ public:
+  virtual ~PlatformBackends() = default;
+  virtual Backends backends() = 0;
+};
+
+/// This platform's backends (system_posix.cc, system_win32.cc); `say` shows
+/// a message of the built-in commands. On POSIX every backend looks names up
+/// through one name cache, owned with them.
+std::unique_ptr<PlatformBackends> make_platform_backends(Say say);
+
+/// A System put together from backends and a terminal, the one way the
+/// programs and the tests put one together: the screen on the terminal, the
+/// keep in front of the interpreter (or, for a dry run, the dry run over the
+/// names in its place), and the run log over the log's file work.
+class Composition {
+ public:
+  Composition(const Backends& backends, Terminal& terminal, RunOptions options);
+  Composition(const Composition&) = delete;
+  Composition& operator=(const Composition&) = delete;
+
+  System& system() { return system_; }
+
+ private:
+  Screen screen_;
+  KeepingInterpreter keeping_;
+  DryRunInterpreter dry_run_;
+  RunLog log_;
+  System system_;
+};
 
 }  // namespace korvale

@@ -505,7 +505,7 @@ TEST_F(KeepTest, ANameTheListCannotHoldStopsTheKeep) {
 // --- restore ---------------------------------------------------------------
 
 /// Longer than any slack for a file system's times.
-constexpr long hours = 3L * 3600 * 1000000000;
+constexpr long long hours = 3LL * 3600 * 1000000000;
 
 class RestoreTest : public KeepTest {
  protected:
@@ -635,7 +635,7 @@ INSTANTIATE_TEST_SUITE_P(
                           true},
         ChangeBetweenRuns{"a patch hours later than the add-on's file",
                           [](MemoryFolders& folders) {
-                            const long later = folders.file("sim/Targets.dat")->mtime + hours;
+                            const long long later = folders.file("sim/Targets.dat")->mtime + hours;
                             folders.write_line_file("sim/Targets.dat", {"a later patch's Targets.dat", later, 0644});
                           },
                           true},
@@ -676,7 +676,7 @@ TEST_P(TouchedTest, RestoreBringsBackTheStartAndLosesNoOriginal) {
   EXPECT_FALSE(folders.has_folder("sim/Korvale set aside"));
 }
 
-void touch_all(MemoryFolders& folders, const std::string& folder, long later) {
+void touch_all(MemoryFolders& folders, const std::string& folder, long long later) {
   for (const auto& [name, file] : folders.files_in(folder))
     folders.add_file(folder + "/" + name, file.bytes, file.mtime + later, file.mode);
 }

@@ -57,7 +57,7 @@ EntryKind MemoryFolders::entry_kind(const std::string& folder, std::string_view 
   return file(path) ? EntryKind::file : EntryKind::missing;
 }
 
-void MemoryFolders::add_file(const std::string& path, std::string bytes, long mtime, int mode) {
+void MemoryFolders::add_file(const std::string& path, std::string bytes, long long mtime, int mode) {
   const MemoryFile file{std::move(bytes), mtime, mode};
   entries_[standing(path)] = {file, file};
   renew(standing(path));

@@ -36,7 +36,7 @@ namespace korvale::testing {
 
 struct MemoryFile {
   std::string bytes;
-  long mtime = 0;
+  long long mtime = 0;
   int mode = 0644;
 
   bool operator==(const MemoryFile&) const = default;
@@ -58,7 +58,7 @@ class MemoryFolders : public NameLookup, public StoreFiles, public FileWork {
   /// A symbolic link at `path` (to a folder when `to_folder`): as the system
   /// sees it through the link, a folder or a file; entry_kind() tells.
   void add_link(const std::string& path, bool to_folder, std::string bytes = {});
-  void add_file(const std::string& path, std::string bytes, long mtime = 0, int mode = 0644);
+  void add_file(const std::string& path, std::string bytes, long long mtime = 0, int mode = 0644);
 
   std::optional<MemoryFile> file(const std::string& path) const;
   /// The files directly in a folder, by name.

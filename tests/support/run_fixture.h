@@ -42,23 +42,29 @@ class RunFixture : public ::testing::Test {
     for (const char* folder : {"C:/EAW", "C:/EAW/SAVE", "C:/EAW/KORVALE"}) folders_.add_folder(folder);
   }
 
-  int run(const RunFlow& flow) {
-    RunLog log(log_file_);
-    System system{screen_, files_, interpreter_, {folders_, folders_}, clock_, locks_, log};
-    return run_guarded(screen_, [&] { return run_recorded(system, flow); });
-  }
+  /// The backends of the run: the doubles, as the platform gives its own.
+  Backends backends() { return {files_, *carrying_out_, folders_, folders_, log_file_, locks_, clock_}; }
 
-  /// A run with --dry-run: the dry run over the folders in memory stands in
-  /// for the interpreter; `dry_lines_` gets the lines it was given.
-  int run_dry(const RunFlow& flow) {
-    DryRunInterpreter dry_run(folders_, "");
-    RunLog log(log_file_);
-    System system{screen_, files_, dry_run, {folders_, folders_}, clock_, locks_, log, &dry_run};
-    const int status = run_guarded(screen_, [&] { return run_recorded(system, flow); });
-    dry_lines_.clear();
-    for (const DryRunLine& line : dry_run.lines()) dry_lines_.push_back(line.line);
+  /// A run on the System the programs get, put together from the doubles:
+  /// the keep in front of the interpreter, or with `options.dry_run` the dry
+  /// run over the folders in memory (`dry_lines_` gets the lines it was
+  /// given).
+  int run(const RunFlow& flow, RunOptions options = {}) {
+    Composition composition(backends(), terminal_, options);
+    System& system = composition.system();
+    const int status = run_guarded(system.screen, [&] {
+      const int ran = run_recorded(system, flow);
+      system.screen.flush();
+      return ran;
+    });
+    if (system.dry_run != nullptr) {
+      dry_lines_.clear();
+      for (const DryRunLine& line : system.dry_run->lines()) dry_lines_.push_back(line.line);
+    }
     return status;
   }
+
+  int run_dry(const RunFlow& flow) { return run(flow, RunOptions{.dry_run = true}); }
 
   void plan(int k, int type_code, int set_count) {
     write_plan_record(files_, std::string(addon) + "RANDPLAN.fil", k, type_code, set_count);
@@ -70,8 +76,10 @@ class RunFixture : public ::testing::Test {
 
   MemoryFiles files_;
   FakeTerminal terminal_;
-  Screen screen_{terminal_};
   RecordingInterpreter interpreter_;
+  /// What carries out the lines: the recording interpreter, unless a test
+  /// puts another in its place.
+  Interpreter* carrying_out_ = &interpreter_;
   MemoryFolders folders_;
   FakeClock clock_;
   std::vector<std::string> dry_lines_;

@@ -93,8 +93,15 @@ wine_run restore 'xN'
 [[ $(without_log) == "$before" ]] || fail "N changed the simulator folder"
 tail -n 1 "$log" | grep -q ' restore: finished' || fail "the run log does not say restore finished"
 kept=$(grep -c '^kept ' "$store/manifest.txt")
+# A kept file whose original still stands in the folder (Readonly.flt, which
+# the failed ERASE left) has nothing to be put back over.
+in_place=0
+while IFS= read -r name; do
+  [ -f "$sim/$name" ] && cmp -s "$store/files/$name" "$sim/$name" && in_place=$((in_place + 1))
+done < <(sed -nE 's/^kept ([0-9a-f]{64}|-) //p' "$store/manifest.txt")
+[ "$in_place" -ge 1 ] || fail "the original Readonly.flt is not in place before restore"
 wine_run restore 'Y'
-tr -d '\r' <"$work/out" | grep -q " The simulator's own files are back: $kept files put back, " ||
+tr -d '\r' <"$work/out" | grep -q " The simulator's own files are back: $((kept - in_place)) files put back, " ||
   fail "no closing line: $(tr -d '\r' <"$work/out" | tail -n 5)"
 # expect_state compares names exactly: pcommon.tpc is back under its own
 # spelling, and not erased as "the other spelling" PCommon.TPC after it.

@@ -1,8 +1,9 @@
 #include <string>
 
-#include "system_files_win32.h"
 #include "byte_read.h"
 #include "fatal_error.h"
+#include "look_win32.h"
+#include "system_files_win32.h"
 #include "win32.h"
 
 namespace korvale {
@@ -37,22 +38,24 @@ class Win32ByteReader : public ByteReader {
   int read_byte(const std::string& file, long position) override;
 
   bool file_exists(const std::string& file) override {
-    const DWORD attributes = GetFileAttributesW(wide_from_cp1252(file).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    return is_file(attributes_of(Looked::file, wide_from_cp1252(file)));
   }
 
   std::optional<long> file_size(const std::string& file) override {
+    const std::wstring name = wide_from_cp1252(file);
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(wide_from_cp1252(file).c_str(), GetFileExInfoStandard, &data) ||
-        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data)) {
+      const DWORD error = GetLastError();
+      // No size left untold for an error: it would pass for a whole file.
+      if (!nothing_there(error)) cannot_look(Looked::file, name, error);
       return std::nullopt;
     }
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return std::nullopt;
     return static_cast<long>((static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
   }
 
   bool folder_exists(const std::string& folder) override {
-    const DWORD attributes = GetFileAttributesW(wide_from_cp1252(folder).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return is_folder(attributes_of(Looked::folder, wide_from_cp1252(folder)));
   }
 };
 

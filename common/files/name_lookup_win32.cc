@@ -4,8 +4,9 @@
 
 #include <memory>
 
-#include "system_files_win32.h"
+#include "look_win32.h"
 #include "name_lookup.h"
+#include "system_files_win32.h"
 #include "utf8_win32.h"
 
 namespace korvale {
@@ -38,25 +39,31 @@ std::string folder_text(const std::wstring& folder) {
   return utf8_from_wide(full);
 }
 
-DWORD attributes_of(const std::wstring& path) {
-  return GetFileAttributesW(path.empty() ? L"." : path.c_str());
+/// The attributes of a name of an operand; "" is the current folder.
+DWORD attributes_in(Looked what, const std::wstring& path) {
+  return attributes_of(what, path.empty() ? L"." : path);
 }
 
-bool is_folder(DWORD attributes) {
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-/// The long names of the files (not folders) the system's search finds.
+/// The long names of the files (not folders) the system's search finds;
+/// none when nothing matches or the folder is not there. A search that fails
+/// otherwise (a folder that may not be listed, a name the system refuses)
+/// stops the run: the keep would miss a file ERASE takes.
 std::vector<std::string> search(const std::wstring& folder, std::wstring_view pattern) {
   std::vector<std::string> names;
   WIN32_FIND_DATAW found{};
   const HANDLE handle = FindFirstFileW(joined(folder, pattern).c_str(), &found);
-  if (handle == INVALID_HANDLE_VALUE) return names;
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (!nothing_there(error)) cannot_look(Looked::folder, folder, error);
+    return names;
+  }
   do {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
       names.push_back(utf8_from_wide(found.cFileName));
   } while (FindNextFileW(handle, &found));
+  const DWORD error = GetLastError();
   FindClose(handle);
+  if (error != ERROR_NO_MORE_FILES) cannot_look(Looked::folder, folder, error);
   return names;
 }
 
@@ -68,15 +75,16 @@ class Win32NameLookup : public NameLookup {
     const std::wstring_view last = std::wstring_view(wide).substr(start);
     std::wstring folder = wide.substr(0, start);
     if (last.find_first_of(L"*?") != npos) {
-      if (!is_folder(attributes_of(folder))) return {};
+      if (!is_folder(attributes_in(Looked::folder, folder))) return {};
       return {FoundOperand::Kind::pattern, folder_text(folder), utf8_from_wide(last)};
     }
-    const DWORD attributes = attributes_of(wide);
+    // The folder that holds the name first: an error there names the folder.
+    if (!last.empty() && !is_folder(attributes_in(Looked::folder, folder))) return {};
+    const DWORD attributes = attributes_in(last.empty() ? Looked::folder : Looked::file, wide);
     if (last.empty() || is_folder(attributes)) {
       if (!is_folder(attributes)) return {};
       return {FoundOperand::Kind::folder, folder_text(wide)};
     }
-    if (!is_folder(attributes_of(folder))) return {};
     FoundOperand operand_found{FoundOperand::Kind::name, folder_text(folder), utf8_from_wide(last),
                                attributes != INVALID_FILE_ATTRIBUTES};
     // The name as it stands in the folder, when a file of that name is there.

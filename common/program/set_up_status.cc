@@ -90,7 +90,11 @@ int print_status(StatusSources sources, std::ostream& out, std::ostream& err) {
     const std::vector<LoggedRun> runs = runs_of(log);
     out << "In " << folders.simulator << ":\n";
     const std::vector<std::string> rows = set_up_rows(runs);
-    if (rows.empty()) out << " The run log does not say what is set up.\n";
+    if (!log.status.ok()) {
+      out << " The run log could not be read: " << log.status.reason() << ".\n";
+    } else if (rows.empty()) {
+      out << " The run log does not say what is set up.\n";
+    }
     for (const std::string& row : rows) out << row << '\n';
     if (log.kind == LogKind::not_plain) {
       out << " The run log is not a plain file: the next run sets it aside and begins anew.\n";

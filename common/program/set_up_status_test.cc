@@ -158,6 +158,35 @@ TEST_F(PrintStatus, SaysALogThatIsNoPlainFileIsSetAsideByTheNextRunAndChangesNot
   EXPECT_TRUE(folders_.log.empty()) << folders_.log.front();
 }
 
+TEST_F(PrintStatus, SaysALogThatCouldNotBeReadWithItsReasonAndTellsTheRest) {
+  add_store();
+  folders_.add_file("sim/Korvale originals/runs.log",
+                    "2026-05-17 10:00:00 daysetup: started, version 1.0\n"
+                    "2026-05-17 10:00:00 daysetup: sets up: Single missions on May 15th 1940\n");
+  const std::map<std::string, testing::MemoryFile> before = folders_.files_in("sim/Korvale originals");
+  folders_.log.clear();
+  struct Case {
+    LogKind kind;
+    const char* reason;
+  };
+  const Case cases[] = {{LogKind::unreadable, "Permission denied"}, {LogKind::plain, "Input/output error"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    log_.read_failure = c.reason;
+    log_.read_failure_kind = c.kind;
+    EXPECT_EQ(print(), 0);
+    EXPECT_EQ(out_.str(),
+              "In sim\\:\n"
+              " The run log could not be read: " +
+                  std::string(c.reason) +
+                  ".\n"
+                  " The store keeps 2 of the simulator's own files; the add-on brought 1 file.\n");
+    EXPECT_EQ(err_.str(), "");
+  }
+  EXPECT_EQ(folders_.files_in("sim/Korvale originals"), before);
+  EXPECT_TRUE(folders_.log.empty()) << folders_.log.front();
+}
+
 TEST_F(PrintStatus, ReadsTheLogOnlyFromItsEnd) {
   add_store();
   // A first run far back, which no bounded read reaches.

@@ -37,6 +37,11 @@ LogTail MemoryLogFile::read_tail(const std::string& path, std::size_t bound) {
   if (not_plain.count(path) != 0) {
     tail.kind = LogKind::not_plain;
   } else if (const std::optional<MemoryFile> file = folders_.file(path)) {
+    if (!read_failure.empty()) {
+      tail.kind = read_failure_kind;
+      tail.status = Status::failed(read_failure);
+      return tail;
+    }
     tail.kind = LogKind::plain;
     tail.size = file->bytes.size();
     const std::uint64_t start = tail_start(tail.size, bound);

@@ -35,6 +35,11 @@ class MemoryLogFile : public LogFile {
   /// The paths whose entries are no plain file: never read or written; a
   /// rename takes the mark along, and the bytes of a file there.
   std::set<std::string> not_plain;
+  /// When set, a read_tail() of a log that is there fails with this reason:
+  /// as a log that could not be opened (unreadable) or one whose bytes could
+  /// not be read (plain), as `read_failure_kind` says.
+  std::string read_failure;
+  LogKind read_failure_kind = LogKind::unreadable;
   /// The most bytes a read_tail() asked for.
   std::size_t largest_bound = 0;
   std::string interrupt_path;

@@ -4,7 +4,8 @@
 # the packages (cmake/package.cmake packs every program named in the global
 # property KORVALE_PROGRAMS). Where tests are built: the unit tests
 # <name>_tests (TESTS, with the folder's testdata) and the end-to-end test of
-# its arguments, e2e.<name>.arguments (tests/e2e/arguments.sh).
+# its arguments, e2e.<name>.arguments (tests/e2e/arguments.sh, which writes
+# a store's list with tools/write_list).
 function(korvale_program name)
   cmake_parse_arguments(PARSE_ARGV 1 PROGRAM "" "" "SOURCES;TESTS")
   add_library(${name}_flow STATIC ${PROGRAM_SOURCES})
@@ -25,7 +26,8 @@ function(korvale_program name)
   endif()
   if(KORVALE_TESTS AND NOT WIN32)
     add_test(NAME e2e.${name}.arguments
-             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/e2e/arguments.sh $<TARGET_FILE:${name}> ${PROJECT_VERSION})
+             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/e2e/arguments.sh $<TARGET_FILE:${name}> ${PROJECT_VERSION}
+                     $<TARGET_FILE:write_list>)
     set_tests_properties(e2e.${name}.arguments PROPERTIES TIMEOUT 60)
   endif()
 endfunction()

@@ -56,7 +56,7 @@ trap 'rm -rf "$work"' EXIT
 
 echo "== Building"
 [ -f build/default/build.ninja ] || cmake --preset default >/dev/null
-cmake --build --preset default --target daysetup campnext >/dev/null
+cmake --build --preset default --target daysetup campnext restore >/dev/null
 build=$PWD/build/default
 if [ -n "$baseline" ]; then
   mkdir "$work/baseline"
@@ -88,8 +88,11 @@ printf '28/05/40\nGCYR' >"$work/daysetup.keys" # German side, Dunkirk, Gladiator
 cp -a "$sim" "$work/fresh"
 (cd "$add" && env -u COMSPEC "$build/daysetup/daysetup" <"$work/daysetup.keys" >/dev/null) || true
 store_kb=$(du -sk "$sim/Korvale originals" | cut -f1)
-kept=$(grep -c '^kept ' "$sim/Korvale originals/manifest.txt")
-brought=$(grep -c '^brought ' "$sim/Korvale originals/manifest.txt")
+# What the store keeps and what the add-on brought, as restore --status counts them.
+counts=$( (cd "$add" && env -u COMSPEC "$build/restore/restore" --status </dev/null) |
+  sed -n "s/^ The store keeps \([0-9]*\) of the simulator's own files; the add-on brought \([0-9]*\) files\{0,1\}\.\$/\1 \2/p")
+[ -n "$counts" ] || { echo "restore --status does not count the store's files" >&2; exit 1; }
+kept=${counts% *} brought=${counts#* }
 # "later": the fresh folder with the store that first run left.
 cp -a "$work/fresh" "$work/later"
 cp -a "$sim/Korvale originals" "$work/later/"
@@ -146,7 +149,7 @@ bench() {  # bench NAME KEYS FIRST_START LATER_START
   fi
 }
 
-echo "  daysetup's first run kept $kept files and noted $brought brought names: store of $((store_kb / 1024)) MB"
+echo "  daysetup's first run kept $kept files, and the add-on brought $brought (restore --status): store of $((store_kb / 1024)) MB"
 bench daysetup "$work/daysetup.keys" fresh later
 bench campnext "$work/campnext.keys" campaign-first campaign-later
 exit 0

@@ -60,7 +60,7 @@ bash tests/wine/cmd_forms.sh "$work/f" "$work/run_commands.exe" "$work/run_comma
 echo "== whole runs: Windows build under Wine and native build"
 bash tests/wine/e2e.sh "$work/e" "$windows_build" "$native_build"
 echo "== the keep and restore: a round trip of the Windows programs"
-bash tests/wine/keep.sh "$work/k" "$windows_build"
+bash tests/wine/keep.sh "$work/k" "$windows_build" "$native_build"
 echo "== a read-only file that ERASE leaves: a failed line"
 bash tests/wine/failed_erase.sh "$work/x" "$windows_build"
 echo "== one program at a time on a simulator folder"

@@ -99,7 +99,7 @@ int print_status(StatusSources sources, std::ostream& out, std::ostream& err) {
     if (log.kind == LogKind::not_plain) {
       out << " The run log is not a plain file: the next run sets it aside and begins anew.\n";
     }
-    out << " The store keeps " << plan.put_back << " of the simulator's own files; the add-on brought "
+    out << " The store keeps " << plan.kept << " of the simulator's own files; the add-on brought "
         << plural(plan.erase, "file", "files") << ".\n";
     if (!runs.empty()) {
       out << '\n' << "The last runs:\n";

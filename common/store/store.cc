@@ -525,11 +525,13 @@ Store::Plan Store::plan() {
   if (!damage_.empty()) {
     plan.damage = damage_;
     plan.put_back = static_cast<int>(held_files().size());
+    plan.kept = plan.put_back;
     plan.holds_anything = true;
     return plan;
   }
   plan.holds_anything = !entries_.empty();
   Sorted sorted = sort_for_restore(name_groups(), present_files());
+  plan.kept = static_cast<int>(kept_names().size());
   plan.put_back = static_cast<int>(sorted.put_back.size());
   plan.erase = static_cast<int>(sorted.erase.size());
   plan.set_aside = static_cast<int>(sorted.set_aside.size());

@@ -98,6 +98,8 @@ class Store {
   struct Plan {
     /// Whether restore has anything to do.
     bool holds_anything = false;
+    /// The simulator's own files the store keeps.
+    int kept = 0;
     int put_back = 0;
     int erase = 0;
     /// Files under the add-on's names that nothing proves the add-on wrote

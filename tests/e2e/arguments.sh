@@ -5,12 +5,13 @@
 # waits there, restore's answer to put everything back), draws on the
 # terminal or changes a file of a laid-out installation whose simulator
 # folder holds a store of originals.
-#   arguments.sh PROGRAM VERSION
+#   arguments.sh PROGRAM VERSION WRITE_LIST
+# (WRITE_LIST: tools/write_list, which writes the store's list.)
 # shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 # shellcheck source=keep_lib.sh
 . "$(dirname "$0")/keep_lib.sh"
-program=$1 version=$2
+program=$1 version=$2 list_tool=$3
 name=$(basename "$program")
 lay_out
 eaw=$scratch/EAW add=$scratch/KORVALE

@@ -9,11 +9,7 @@
 . "$(dirname "$0")/lib.sh"
 # shellcheck source=keep_lib.sh
 . "$(dirname "$0")/keep_lib.sh"
-daysetup=$1 restore=$3
-lay_out
-eaw=$scratch/EAW add=$scratch/KORVALE
-own_files "$eaw"
-store=$(store_of "$eaw")
+keep_scripts_start "$@"
 ulimit -c 0
 
 # As start_on_terminal, but the shell that waits for PROGRAM outlives a
@@ -30,7 +26,7 @@ on_terminal() {
     "trap : INT; cd '$scratch/KORVALE' && env -u COMSPEC TERM=xterm KORVALE_TEST_PAUSE='${2:-}' '$1'; echo \$? >'$scratch/status'; sleep 60"
 }
 
-printf '12/05/40\nF\nC\nD\n' | (cd "$add" && env -u COMSPEC "$daysetup" >/dev/null) || fail "first set-up: status $?"
+run "$daysetup" '12/05/40\nF\nC\nD\n'
 cp "$store/runs.log" "$scratch/log.before"
 
 on_terminal "$daysetup"
@@ -87,7 +83,7 @@ done
 # restore interrupted while it puts the models back, after a set-up that
 # kept them all: it waits, with the first model back, for the Ctrl-C.
 rm -rf "$eaw" && cp -a "$scratch/EAW.ready" "$eaw"
-printf '20/05/40\nG\nC\nD\n' | (cd "$add" && env -u COMSPEC "$daysetup" >/dev/null) || fail "set-up: status $?"
+run "$daysetup" '20/05/40\nG\nC\nD\n'
 [ ! -e "$eaw/Model1.flt" ] || fail "the set-up did not erase the models"
 pause=$scratch/pause
 mkdir "$pause"
@@ -111,9 +107,9 @@ grep -q "^ Set up now: Single missions on May 20th 1940, German side, default sk
   fail "restore: the question does not say what is set up"
 # Run again, restore finishes what it began: the folder is as one whole
 # restore leaves it.
-printf 'Y' | (cd "$add" && env -u COMSPEC "$restore" >/dev/null) || fail "restore again: status $?"
+run "$restore" 'Y'
 state_of "$eaw" >"$scratch/finished"
 rm -rf "$eaw" && cp -a "$scratch/EAW.ready" "$eaw"
-printf 'Y' | (cd "$add" && env -u COMSPEC "$restore" >/dev/null) || fail "a whole restore: status $?"
+run "$restore" 'Y'
 expect_state "$eaw" "$scratch/finished" "restore after an interrupted restore"
 echo "interrupted runs: ok"

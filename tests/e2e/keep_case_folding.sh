@@ -11,7 +11,7 @@
 . "$(dirname "$0")/lib.sh"
 # shellcheck source=keep_lib.sh
 . "$(dirname "$0")/keep_lib.sh"
-daysetup=$1 restore=$3
+daysetup=$1 restore=$3 list_tool=$4
 skip() {
   echo "SKIP: $*"
   exit 77
@@ -63,15 +63,9 @@ state_of "$eaw" >"$scratch/start"
 # spelled NAME: the simulator folder holds a file of exactly that spelling.
 spelled() { [ -n "$(find "$eaw" -maxdepth 1 -name "$1")" ]; }
 
-run() {  # run PROGRAM KEYS: from the add-on folder, keys piped, without COMSPEC
-  local status=0
-  printf '%b' "$2" | (cd "$add" && env -u COMSPEC "$1" >"$scratch/out") || status=$?
-  [ "$status" = 0 ] || { cat "$scratch/out" >&2; fail "$(basename "$1") '$2': exit status $status"; }
-}
-
 run "$daysetup" '28/05/40\nB\nC\nY\nR\n'
 store=$(store_of "$eaw")
-grep -qxF 'kept psp09.tpc' "$store/manifest.txt" || fail "psp09.tpc was not kept"
+listed "kept psp09.tpc" "$store/manifest.txt" || fail "psp09.tpc was not kept"
 spelled PSP09.TPC || fail "the add-on's PSP09.TPC is not in place of psp09.tpc"
 run "$restore" 'Y'
 grep -q " The simulator's own files are back: " "$scratch/out" || fail "no closing line: $(tail -n 3 "$scratch/out")"

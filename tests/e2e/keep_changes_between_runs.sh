@@ -9,24 +9,13 @@
 . "$(dirname "$0")/lib.sh"
 # shellcheck source=keep_lib.sh
 . "$(dirname "$0")/keep_lib.sh"
-daysetup=$1 campnext=$2 restore=$3
-lay_out
-eaw=$scratch/EAW add=$scratch/KORVALE
-own_files "$eaw"
-state_of "$eaw" >"$scratch/start"
-store=$(store_of "$eaw")
-
-run() {  # run PROGRAM KEYS: from the add-on folder, keys piped, without COMSPEC
-  local status=0
-  printf '%b' "$2" | (cd "$add" && env -u COMSPEC "$1" >"$scratch/out") || status=$?
-  [ "$status" = 0 ] || { cat "$scratch/out" >&2; fail "$(basename "$1") '$2': exit status $status"; }
-}
+keep_scripts_start "$@"
 
 run "$daysetup" '12/05/40\nF\nC\nD\n'
 brought=''
 while IFS= read -r name; do
   [ -f "$eaw/$name" ] && { brought=$name; break; }
-done < <(sed -n 's/^brought //p' "$store/manifest.txt")
+done < <(list_names "$store/manifest.txt" | sed -n 's/^brought //p')
 [ -n "$brought" ] || fail "the first run brought no file"
 # The changes, each with its own bytes and time.
 mkdir "$scratch/changes"

@@ -10,24 +10,14 @@
 . "$(dirname "$0")/lib.sh"
 # shellcheck source=keep_lib.sh
 . "$(dirname "$0")/keep_lib.sh"
-daysetup=$1 campnext=$2 restore=$3
 # Larger skin files, so a run lasts long enough to be met at many moments.
-lay_out --files-per-set 2 --set-file-size 65536
-eaw=$scratch/EAW add=$scratch/KORVALE
-own_files "$eaw"
-state_of "$eaw" >"$scratch/start"
+keep_scripts_start "$@" --files-per-set 2 --set-file-size 65536
 cp -a "$eaw" "$scratch/EAW.start"
 moments=${KORVALE_KILL_MOMENTS:-16}
 
 # The folder in a saved state: "start", or one that runs left.
 reset() { rm -rf "$eaw" && cp -a "$scratch/EAW.$1" "$eaw"; }
 save() { rm -rf "$scratch/EAW.$1" && cp -a "$eaw" "$scratch/EAW.$1"; }
-
-run() {  # run PROGRAM KEYS
-  local status=0
-  printf '%b' "$2" | (cd "$add" && env -u COMSPEC "$1" >"$scratch/out" 2>&1) || status=$?
-  [ "$status" = 0 ] || { cat "$scratch/out" >&2; fail "$(basename "$1") '$2': exit status $status"; }
-}
 
 # killed_at SECONDS PROGRAM KEYS: runs the program and kills it after SECONDS.
 # The subshell that reaps it reports the kill on its own standard error.

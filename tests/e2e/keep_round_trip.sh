@@ -9,23 +9,12 @@
 . "$(dirname "$0")/lib.sh"
 # shellcheck source=keep_lib.sh
 . "$(dirname "$0")/keep_lib.sh"
-daysetup=$1 campnext=$2 restore=$3
-lay_out
-eaw=$scratch/EAW add=$scratch/KORVALE
-own_files "$eaw"
-state_of "$eaw" >"$scratch/start"
-
-run() {  # run PROGRAM KEYS: from the add-on folder, keys piped, without COMSPEC
-  local status=0
-  printf '%b' "$2" | (cd "$add" && env -u COMSPEC "$1" >"$scratch/out") || status=$?
-  [ "$status" = 0 ] || { cat "$scratch/out" >&2; fail "$(basename "$1") '$2': exit status $status"; }
-}
+keep_scripts_start "$@"
 
 run "$daysetup" '12/05/40\nF\nC\nD\n'
-store=$(store_of "$eaw")
 [ -f "$store/manifest.txt" ] || fail "no store after the first run"
-grep -qE '^kept [0-9a-f]{64} MyModel.flt$' "$store/manifest.txt" || fail "the player's MyModel.flt was not kept"
-! grep -qix 'brought Frntline.dat' "$store/manifest.txt" || fail "FRNTLINE.DAT noted as brought"
+listed "kept MyModel.flt" "$store/manifest.txt" || fail "the player's MyModel.flt was not kept"
+! listed -i "brought Frntline.dat" "$store/manifest.txt" || fail "FRNTLINE.DAT noted as brought"
 expect_consistent_store "$eaw" "$scratch/start" "after the first run"
 run "$daysetup" '20/05/40\nG\nC\nR\n'
 run "$daysetup" '28/05/40\nB\nC\nY\nR\n'
@@ -37,13 +26,13 @@ changed=$(diff <(grep -v '^Korvale originals' "$scratch/start") <(state_of "$eaw
   sed -n 's/^< \([^|]*\)|.*/\1/p' || true)
 [ -n "$changed" ] || fail "the runs changed nothing"
 while IFS= read -r name; do
-  grep -qE "^kept ([0-9a-f]{64}|-) $name\$" "$store/manifest.txt" || fail "$name changed but was not kept"
+  listed "kept $name" "$store/manifest.txt" || fail "$name changed but was not kept"
 done <<<"$changed"
 
 # Runs whose names the store knows keep nothing more: the kept files and the
 # names stay as they are (a version of an add-on file not written before is
 # noted, and the digests of what was read are kept).
-keeps_of() { state_of "$store/files"; grep -v -e '^wrote ' -e '^end ' "$store/manifest.txt"; }
+keeps_of() { state_of "$store/files"; list_names "$store/manifest.txt"; }
 keeps_of >"$scratch/store"
 runs=$(grep -c ': started, version ' "$store/runs.log")
 run "$daysetup" '12/05/40\nF\nC\nD\n'
@@ -59,7 +48,7 @@ diff -u "$scratch/set-up" <(state_of "$eaw" | grep -v '^Korvale originals/runs\.
   fail "N changed the simulator folder"
 tail -n 1 "$store/runs.log" | grep -q ' restore: finished' || fail "the run log does not say restore finished"
 
-kept=$(grep -c '^kept ' "$store/manifest.txt")
+kept=$(store_count kept)
 run "$restore" 'Y'
 grep -q " Restore will put back $kept of the simulator's own files" "$scratch/out" || fail "no count of $kept files"
 grep -q " The simulator's own files are back: $kept files put back, " "$scratch/out" || fail "no closing line"

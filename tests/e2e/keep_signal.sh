@@ -10,12 +10,8 @@
 . "$(dirname "$0")/lib.sh"
 # shellcheck source=keep_lib.sh
 . "$(dirname "$0")/keep_lib.sh"
-daysetup=$1 restore=$3
-lay_out
-eaw=$scratch/EAW add=$scratch/KORVALE
-own_files "$eaw"
+keep_scripts_start "$@"
 cp -a "$eaw" "$scratch/EAW.start"
-store=$(store_of "$eaw")
 ulimit -c 0
 
 # signalled SIGNAL KEYS KEPT: runs daysetup and sends SIGNAL once a kept file
@@ -43,7 +39,12 @@ big_files() {  # big_files NAME...: files of the simulator's own, of 1 MB each
 
 # Whether the signal came during the keep: the line's names are not in the
 # list yet. Under load the keep may end first; the run is then tried again.
-during_keep() { [ ! -e "$store/manifest.txt" ] || ! grep -q "^kept $1" "$store/manifest.txt"; }
+during_keep() {
+  local names
+  [ -e "$store/manifest.txt" ] || return 0
+  names=$(list_names "$store/manifest.txt") || fail "the list cannot be read"
+  ! grep -q "^kept $1" <<<"$names"
+}
 
 for signal in INT TERM HUP QUIT; do
   # The first keep of a first run: the first line has not run, the list is not there.
@@ -57,7 +58,7 @@ for signal in INT TERM HUP QUIT; do
   [ ! -e "$store/manifest.txt" ] || fail "SIG$signal: a list after a first keep that was cut short"
   diff -u <(grep -v '^Korvale originals' "$scratch/start") <(state_of "$eaw" | grep -v '^Korvale originals') ||
     fail "SIG$signal: the simulator folder changed"
-  printf '' | (cd "$add" && env -u COMSPEC "$restore" >"$scratch/out") || fail "restore: status $?"
+  run "$restore" ''
   grep -q ' There is nothing to restore' "$scratch/out" || fail "SIG$signal: restore found something"
   expect_state "$eaw" "$scratch/start" "SIG$signal in a first keep, then restore"
 
@@ -65,7 +66,7 @@ for signal in INT TERM HUP QUIT; do
   for attempt in 1 2 3 4 5; do
     rm -rf "$eaw" && cp -a "$scratch/EAW.start" "$eaw"
     state_of "$eaw" >"$scratch/start"
-    printf '12/05/40\nF\nC\nD\n' | (cd "$add" && env -u COMSPEC "$daysetup" >/dev/null) || fail "daysetup: status $?"
+    run "$daysetup" '12/05/40\nF\nC\nD\n'
     big_files $(seq -f 'Model%g.flt' 1 100)
     (state_of "$eaw" | grep '^Model'; cat "$scratch/start") | LC_ALL=C sort >"$scratch/before"
     signalled "$signal" '20/05/40\nG\nC\nR\n' Model && during_keep Model && break
@@ -75,7 +76,7 @@ for signal in INT TERM HUP QUIT; do
   for i in $(seq 1 100); do
     [ -e "$eaw/Model$i.flt" ] || fail "SIG$signal: Model$i.flt is gone, but its line cannot have run"
   done
-  printf 'Y' | (cd "$add" && env -u COMSPEC "$restore" >"$scratch/out") || fail "restore: status $?"
+  run "$restore" 'Y'
   expect_state "$eaw" "$scratch/before" "SIG$signal in a later keep, then restore"
 done
 echo "signals during a keep: ok"

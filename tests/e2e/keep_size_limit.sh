@@ -8,10 +8,7 @@
 . "$(dirname "$0")/lib.sh"
 # shellcheck source=keep_lib.sh
 . "$(dirname "$0")/keep_lib.sh"
-daysetup=$1 restore=$3
-lay_out
-eaw=$scratch/EAW add=$scratch/KORVALE
-own_files "$eaw"
+keep_scripts_start "$@"
 
 limited_run() {  # limited_run KEYS: daysetup with files limited to 1 MB
   local status=0
@@ -37,12 +34,12 @@ for name in Big.flt MyModel.flt .Hidden.flt Readonly.flt Dnames.str Main2.pic; d
   grep "^$name|" "$scratch/start" | diff -u - <(state_of "$eaw" | grep "^$name|") ||
     fail "$name changed: the line of the failed keep, or one after it, ran"
 done
-store=$(store_of "$eaw")
-grep -qE '^kept [0-9a-f]{64} PSTUKA.TPC$' "$store/manifest.txt" || fail "the keeps of the lines before are not in the list"
-! grep -q '\.flt$' "$store/manifest.txt" || fail "the failed line's names are in the list"
+listed "kept PSTUKA.TPC" "$store/manifest.txt" || fail "the keeps of the lines before are not in the list"
+names=$(list_names --notes "$store/manifest.txt")
+! grep -q '\.flt$' <<<"$names" || fail "the failed line's names are in the list"
 [ -z "$(find "$store/files" -mindepth 1 -maxdepth 1 -name '*.flt' -print -quit)" ] || fail "half a keep is left in the store"
 expect_consistent_store "$eaw" "$scratch/start" "after a later keep that failed"
 
-printf 'Y' | (cd "$add" && env -u COMSPEC "$restore" >"$scratch/out") || fail "restore: exit status $?"
+run "$restore" 'Y'
 expect_state "$eaw" "$scratch/start" "after restore"
 echo "keep over a file-size limit: ok"

@@ -8,16 +8,14 @@
 . "$(dirname "$0")/lib.sh"
 # shellcheck source=keep_lib.sh
 . "$(dirname "$0")/keep_lib.sh"
-daysetup=$1 restore=$3
 command -v strace >/dev/null || { echo "strace is missing (Debian: apt-get install strace)"; exit 77; }
 strace -f -o /dev/null true 2>/dev/null || { echo "strace cannot trace here"; exit 77; }
-lay_out
-eaw=$scratch/EAW add=$scratch/KORVALE
-own_files "$eaw"
-state_of "$eaw" >"$scratch/start"
+keep_scripts_start "$@"
 keys='12/05/40\nF\nC\nD\n'
 
-run() {  # run PROGRAM KEYS WANTED_STATUS [STRACE_INJECTION]
+# run PROGRAM KEYS WANTED_STATUS [STRACE_INJECTION]: keep_lib.sh's, with a
+# fault of strace's.
+run() {
   local status=0
   printf '%b' "$2" >"$scratch/keys"
   if [ -n "${4:-}" ]; then

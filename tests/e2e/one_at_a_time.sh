@@ -9,11 +9,7 @@
 . "$(dirname "$0")/lib.sh"
 # shellcheck source=keep_lib.sh
 . "$(dirname "$0")/keep_lib.sh"
-daysetup=$1 campnext=$2 restore=$3
-lay_out
-eaw=$scratch/EAW add=$scratch/KORVALE
-own_files "$eaw"
-state_of "$eaw" >"$scratch/start"
+keep_scripts_start "$@"
 # Two more add-on folders that name the same simulator folder otherwise.
 ln -s EAW "$scratch/link"
 bash "$root/scripts/lay-out.sh" --simulator "..\\..\\link\\" "$scratch/b" >/dev/null
@@ -28,7 +24,9 @@ locked=" Another set-up or restore is running on this simulator folder: let it e
 pause=$scratch/pause
 mkdir "$pause"
 
-run() {  # run FOLDER PROGRAM KEYS WANTED_STATUS
+# run FOLDER PROGRAM KEYS WANTED_STATUS: keep_lib.sh's, from one of the
+# add-on folders.
+run() {
   local status=0
   printf '%b' "$3" | (cd "$1" && env -u COMSPEC "$2" >"$scratch/out" 2>&1) || status=$?
   [ "$status" = "$4" ] || { cat "$scratch/out" >&2; fail "$(basename "$2") '$3': exit status $status, not $4"; }

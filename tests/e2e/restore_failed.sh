@@ -9,18 +9,8 @@
 . "$(dirname "$0")/lib.sh"
 # shellcheck source=keep_lib.sh
 . "$(dirname "$0")/keep_lib.sh"
-daysetup=$1 campnext=$2 restore=$3
-lay_out
-eaw=$scratch/EAW add=$scratch/KORVALE
-own_files "$eaw"
-state_of "$eaw" >"$scratch/start"
-store=$(store_of "$eaw")
+keep_scripts_start "$@"
 
-run() {  # run PROGRAM KEYS WANTED_STATUS
-  local status=0
-  printf '%b' "$2" | (cd "$add" && env -u COMSPEC "$1" >"$scratch/out" 2>&1) || status=$?
-  [ "$status" = "$3" ] || { cat "$scratch/out" >&2; fail "$(basename "$1") '$2': exit status $status, not $3"; }
-}
 run "$daysetup" '12/05/40\nF\nC\nD\n' 0
 run "$campnext" '' 0
 
@@ -40,7 +30,7 @@ else
   failed=(FRNTLINE.DAT)
   reasons=("FRNTLINE.DAT: Is a directory")
 fi
-grep -qx "brought PP38H.TPC" "$store/manifest.txt" || fail "PP38H.TPC is not a brought name"
+listed "brought PP38H.TPC" "$store/manifest.txt" || fail "PP38H.TPC is not a brought name"
 
 run "$restore" 'Y' 1
 grep -qx ' Warning : these files could not be restored :' "$scratch/out" || fail "no warning"
@@ -48,8 +38,9 @@ for reason in "${reasons[@]}"; do grep -qxF "  $reason" "$scratch/out" || fail "
 grep -qx ' The store keeps what is left: run restore again to finish.' "$scratch/out" || fail "no last line"
 
 # The store keeps exactly the failed names, and the kept file of each.
-[ "$(grep -v -e '^#' -e '^end ' -e '^wrote ' "$store/manifest.txt" | sed -E 's/^kept ([0-9a-f]{64}|-) //; s/^brought //' | sort)" = "$(printf '%s\n' "${failed[@]}" | sort)" ] ||
-  fail "the list holds other names than the failed ones: $(grep -v '^#' "$store/manifest.txt" | tr '\n' ' ')"
+names=$(list_names "$store/manifest.txt")
+[ "$(sed -E 's/^(kept|brought) //' <<<"$names" | sort)" = "$(printf '%s\n' "${failed[@]}" | sort)" ] ||
+  fail "the list holds other names than the failed ones: $(tr '\n' ' ' <<<"$names")"
 [ "$(cd "$store/files" && ls)" = FRNTLINE.DAT ] || fail "the store holds other kept files: $(ls "$store/files")"
 # Everything else is as it was at the start.
 leave_out() { grep -v -e '^Korvale originals' -e '^FRNTLINE.DAT' -e '^PP38H.TPC|'; }

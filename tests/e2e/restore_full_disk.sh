@@ -9,14 +9,12 @@
 . "$(dirname "$0")/lib.sh"
 # shellcheck source=keep_lib.sh
 . "$(dirname "$0")/keep_lib.sh"
-daysetup=$1 restore=$3
+keep_scripts_start "$@"
 skip() {
   echo "SKIP: $*"
   exit 77
 }
 
-lay_out
-eaw=$scratch/EAW add=$scratch/KORVALE
 mounted=no
 cleanup() {
   [ "$mounted" = no ] || umount "$eaw" 2>/dev/null || umount -l "$eaw" 2>/dev/null || true
@@ -24,17 +22,10 @@ cleanup() {
 }
 trap cleanup EXIT
 [ "$(id -u)" = 0 ] || skip "a small file system needs a mount, and this is not root"
-own_files "$eaw"
 # A flight model of the player's, far larger than all the add-on brings: a
 # copy of it would need room that the erases do not free.
 head -c 2000000 /dev/urandom >"$eaw/Large.flt"
 mv "$eaw" "$scratch/EAW.laid-out"
-
-run() {  # run PROGRAM KEYS: from the add-on folder, keys piped, without COMSPEC
-  local status=0
-  printf '%b' "$2" | (cd "$add" && env -u COMSPEC "$1" >"$scratch/out" 2>&1) || status=$?
-  [ "$status" = 0 ] || { cat "$scratch/out" >&2; fail "$(basename "$1") '$2': exit status $status"; }
-}
 
 for full in blocks inodes; do
   mkdir -p "$eaw"

@@ -16,17 +16,8 @@
 . "$(dirname "$0")/lib.sh"
 # shellcheck source=keep_lib.sh
 . "$(dirname "$0")/keep_lib.sh"
-daysetup=$1 restore=$3
-lay_out
-eaw=$scratch/EAW add=$scratch/KORVALE
-own_files "$eaw"
-store=$(store_of "$eaw")
+keep_scripts_start "$@"
 
-run() {  # run PROGRAM KEYS WANTED_STATUS
-  local status=0
-  printf '%b' "$2" | (cd "$add" && env -u COMSPEC "$1" >"$scratch/out" 2>&1) || status=$?
-  [ "$status" = "$3" ] || { cat "$scratch/out" >&2; fail "$(basename "$1") '$2': exit status $status, not $3"; }
-}
 shows() { tr -d '\r' <"$scratch/out" | grep -qF -- "$1" || fail "$2: the screen does not show: $1"; }
 # The run log that daysetup writes into its own store with a damaged list is
 # left out of the comparisons of the damaged lists; a refused store gets no

@@ -15,12 +15,9 @@
 . "$(dirname "$0")/lib.sh"
 # shellcheck source=keep_lib.sh
 . "$(dirname "$0")/keep_lib.sh"
-daysetup=$1 restore=$3
 command -v strace >/dev/null || { echo "strace is missing (Debian: apt-get install strace)"; exit 77; }
 strace -f -o /dev/null true 2>/dev/null || { echo "strace cannot trace here"; exit 77; }
-lay_out
-eaw=$scratch/EAW add=$scratch/KORVALE
-own_files "$eaw"
+keep_scripts_start "$@"
 # A folder of the add-on's that is a link: its type is asked of the system.
 mv "$add/MOSQ" "$scratch/MOSQ.linked"
 ln -s ../MOSQ.linked "$add/MOSQ"
@@ -29,7 +26,9 @@ keys='12/05/40\nF\nC\nD\n'
 # LeakSanitizer cannot work under ptrace: a sanitizer build runs without it.
 traced=(env -u COMSPEC ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f)
 
-run() {  # run PROGRAM KEYS WANTED_STATUS [SYSCALL N]
+# run PROGRAM KEYS WANTED_STATUS [SYSCALL N]: keep_lib.sh's, with a fault of
+# strace's.
+run() {
   local status=0
   printf '%b' "$2" >"$scratch/keys"
   if [ -n "${4:-}" ]; then

@@ -11,7 +11,8 @@
 # then restore.exe: N changes nothing but the log, Y brings back the start, name for
 # name, byte for byte, modification times, permission bits and the hidden
 # attribute, and the store goes.
-#   keep.sh WORK_FOLDER WINDOWS_BUILD
+# The store's list is read with the native tools/write_list.
+#   keep.sh WORK_FOLDER WINDOWS_BUILD NATIVE_BUILD
 set -euo pipefail
 # shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
@@ -20,6 +21,7 @@ set -euo pipefail
 
 work=$1
 build=$2
+list_tool=$3/tools/write_list
 bash "$wine_tests_dir/fixture.sh" "$work" EAW Korvale
 sim=$work/EAW add=$work/Korvale
 store=$(store_of "$sim")
@@ -64,12 +66,12 @@ wine_run campnext ''
 wine_run daysetup '01/06/40\nF\nC\nN\nD\n' 1
 expect_consistent_store "$sim" "$work/start" "after the runs under Wine"
 for name in MyModel.flt "My Model.flt" Modèle.flt Readonly.flt PSTUKA.TPC FRNTLINE.DAT pcommon.tpc; do
-  grep -qiE "^kept ([0-9a-f]{64}|-) $name\$" "$store/manifest.txt" || fail "$name was not kept"
+  listed -i "kept $name" "$store/manifest.txt" || fail "$name was not kept"
 done
 [[ -e $sim/PCommon.TPC && ! -e $sim/pcommon.tpc ]] || fail "the add-on's PCommon.TPC is not in place of pcommon.tpc"
 if [[ ! -e $sim/P51D.TPC_OLD ]]; then
   state "ERASE ...\\P*.TPC took P51D.TPC_OLD through its short name" "the keep kept it all the same"
-  grep -qE "^kept [0-9a-f]{64} P51D.TPC_OLD\$" "$store/manifest.txt" || fail "P51D.TPC_OLD was erased but not kept"
+  listed "kept P51D.TPC_OLD" "$store/manifest.txt" || fail "P51D.TPC_OLD was erased but not kept"
 fi
 
 echo "-- the run log and --status"
@@ -92,13 +94,13 @@ before=$(without_log)
 wine_run restore 'xN'
 [[ $(without_log) == "$before" ]] || fail "N changed the simulator folder"
 tail -n 1 "$log" | grep -q ' restore: finished' || fail "the run log does not say restore finished"
-kept=$(grep -c '^kept ' "$store/manifest.txt")
+kept=$( (cd "$add" && timeout 60 wine "$build/restore/restore.exe" --status </dev/null 2>&1) | count_in_status kept)
 # A kept file whose original still stands in the folder (Readonly.flt, which
 # the failed ERASE left) has nothing to be put back over.
 in_place=0
 while IFS= read -r name; do
   [ -f "$sim/$name" ] && cmp -s "$store/files/$name" "$sim/$name" && in_place=$((in_place + 1))
-done < <(sed -nE 's/^kept ([0-9a-f]{64}|-) //p' "$store/manifest.txt")
+done < <(list_names "$store/manifest.txt" | sed -n 's/^kept //p')
 [ "$in_place" -ge 1 ] || fail "the original Readonly.flt is not in place before restore"
 wine_run restore 'Y'
 tr -d '\r' <"$work/out" | grep -q " The simulator's own files are back: $((kept - in_place)) files put back, " ||

@@ -29,7 +29,7 @@ configure_and_build() {
 
 echo "== building the Windows programs ($windows_build) and the native ones ($native_build)"
 configure_and_build "$windows_build" windows daysetup campnext restore run_commands hand_over
-configure_and_build "$native_build" default daysetup campnext restore run_commands
+configure_and_build "$native_build" default daysetup campnext restore run_commands write_list
 
 # Short folder names: the folder texts of the fixtures stay far below the
 # 60 characters a path slot holds.

@@ -13,7 +13,7 @@
 #include "exit_cleanup_posix.h"
 #include "log_file.h"
 #include "name_cache_posix.h"
-#include "temporary_name.h"
+#include "replacement_file_posix.h"
 #include "write_all_posix.h"
 
 namespace korvale {
@@ -183,20 +183,11 @@ class PosixLogFile : public LogFile {
     tail.kind = LogKind::plain;
     tail.size = static_cast<std::uint64_t>(status.st_size);
     const std::uint64_t start = tail_start(tail.size, bound);
-    std::string bytes(static_cast<std::size_t>(tail.size - start), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-      const ssize_t count =
-          pread(handle.get(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(start + got));
-      if (count < 0 && errno == EINTR) continue;
-      if (count < 0) {
-        tail.status = Status::failed(reason_of(errno));
-        return tail;
-      }
-      if (count == 0) break;
-      got += static_cast<std::size_t>(count);
+    std::string bytes;
+    if (const int error = read_from(handle.get(), start, tail.size - start, bytes); error != 0) {
+      tail.status = Status::failed(reason_of(error));
+      return tail;
     }
-    bytes.resize(got);
     tail.text = from_whole_line(std::move(bytes), start);
     return tail;
   }
@@ -214,27 +205,11 @@ class PosixLogFile : public LogFile {
   }
 
   Status replace(const std::string& path, std::string_view text) override {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string temporary = folder + temporary_name(static_cast<unsigned long>(getpid()), ++count_);
-    // A signal that ends the run waits until the temporary file is renamed
-    // or gone.
-    const HeldCleanupSignals held;
-    {
-      const Descriptor handle(
-          open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
-      if (!handle.valid()) return Status::failed(reason_of(errno));
-      if (!write_all(handle.get(), text.data(), text.size())) {
-        const int error = errno;
-        unlink(temporary.c_str());
-        return Status::failed(reason_of(error));
-      }
-    }
-    if (rename(temporary.c_str(), path.c_str()) != 0) {
-      const int error = errno;
-      unlink(temporary.c_str());
-      return Status::failed(reason_of(error));
-    }
+    ReplacementFile file(path, 0666);
+    if (file.error() != 0) return Status::failed(reason_of(file.error()));
+    int error = file.write(text);
+    if (error == 0) error = file.commit(path).error;
+    if (error != 0) return Status::failed(reason_of(error));
     return Status::done();
   }
 
@@ -277,7 +252,6 @@ class PosixLogFile : public LogFile {
 
   InterruptRecord prepared_;
   std::unique_ptr<CleanupStep> step_;
-  unsigned long count_ = 0;
 };
 
 }  // namespace

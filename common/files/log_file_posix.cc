@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,8 +36,7 @@ constexpr std::size_t line_capacity = 2048;
 // step makes only async-signal-safe calls.
 struct InterruptRecord {
   char path[path_capacity] = {};
-  char record[line_capacity] = {};
-  char notice[line_capacity] = {};
+  char program[line_capacity] = {};
   // Local time is UTC moved by this many seconds, as it was when prepared.
   long utc_offset = 0;
 };
@@ -106,25 +104,22 @@ const char* signal_name(int signal_number) {
   }
 }
 
-// Async-signal-safe: fills the record's marks in a buffer on the stack and
-// writes it with one write in append mode.
+// Async-signal-safe: "<time> <program>: interrupted by <signal>" in a buffer
+// on the stack, written with one write in append mode.
 void write_interrupt_record(const InterruptRecord& prepared, int signal_number) {
-  if (prepared.path[0] == '\0' || prepared.record[0] == '\0') return;
+  if (prepared.path[0] == '\0') return;
   char line[line_capacity + 64];
   std::size_t length = 0;
-  for (const char* at = prepared.record; *at != '\0' && length < line_capacity;) {
-    if (std::strncmp(at, "@TIME@", 6) == 0) {
-      const long seconds = static_cast<long>(time(nullptr)) + prepared.utc_offset;
-      put_time(line + length, seconds);
-      length += 19;
-      at += 6;
-    } else if (std::strncmp(at, "@SIGNAL@", 8) == 0) {
-      for (const char* name = signal_name(signal_number); *name != '\0';) line[length++] = *name++;
-      at += 8;
-    } else {
-      line[length++] = *at++;
-    }
-  }
+  const auto put = [&](const char* text) {
+    while (*text != '\0') line[length++] = *text++;
+  };
+  put_time(line, static_cast<long>(time(nullptr)) + prepared.utc_offset);
+  length = 19;
+  put(" ");
+  put(prepared.program);
+  put(": interrupted by ");
+  put(signal_name(signal_number));
+  put("\n");
   // Only a log that is there: a store that went must not come back for it.
   const int descriptor = open(prepared.path, O_WRONLY | O_APPEND | log_flags);
   if (descriptor < 0) return;
@@ -224,12 +219,11 @@ class PosixLogFile : public LogFile {
     return text;
   }
 
-  void on_interrupt(const std::string& path, std::string_view record, std::string_view notice) override {
+  void on_interrupt(const std::string& path, std::string_view program) override {
     const HeldCleanupSignals held;
     InterruptRecord& prepared = prepared_;
     const bool fits = copy_text(prepared.path, path_capacity, path) &&
-                      copy_text(prepared.record, line_capacity, record) &&
-                      copy_text(prepared.notice, line_capacity, notice);
+                      copy_text(prepared.program, line_capacity, program);
     if (!fits) prepared = InterruptRecord{};
     prepared.utc_offset = local_utc_offset();
     if (!step_) {
@@ -241,13 +235,7 @@ class PosixLogFile : public LogFile {
   static void on_signal(void* context, int signal_number) {
     // At exit nothing was interrupted.
     if (signal_number == 0) return;
-    const InterruptRecord& prepared = static_cast<PosixLogFile*>(context)->prepared_;
-    write_interrupt_record(prepared, signal_number);
-    // A hung-up terminal is gone; a terminal that is there has its mode back.
-    if (signal_number == SIGHUP || prepared.notice[0] == '\0') return;
-    termios mode{};
-    if (tcgetattr(STDOUT_FILENO, &mode) != 0) return;
-    write_all(STDOUT_FILENO, prepared.notice, std::strlen(prepared.notice));
+    write_interrupt_record(static_cast<PosixLogFile*>(context)->prepared_, signal_number);
   }
 
   InterruptRecord prepared_;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "interpreter_posix.h"
+#include "interrupt_notice.h"
 #include "keep.h"
 #include "log_file.h"
 #include "set_up_status.h"
@@ -34,7 +35,11 @@ class PosixSystem : public SystemOwner {
   KeepingInterpreter keeping_{*interpreter_, *lookup_, *store_files_};
   std::unique_ptr<Clock> clock_ = make_system_clock();
   std::unique_ptr<LogFile> log_file_ = make_system_log_file();
-  RunLog log_{*log_file_};
+  // A dry run changes nothing that a notice should tell of.
+  std::unique_ptr<InterruptNotice> notice_ = make_system_interrupt_notice();
+  RunLog log_{*log_file_, [this](std::string_view notice) {
+                if (!options_.dry_run) notice_->arm(notice);
+              }};
   std::unique_ptr<FolderLocks> locks_ = make_folder_locks();
   // A dry run stands in for both, and looks at the folders as they are.
   DryRunInterpreter dry_run_{*lookup_, std::string(interpreter_->unsafe_characters())};

@@ -31,6 +31,7 @@
 
 #include "console.h"
 #include "exit_cleanup_posix.h"
+#include "interrupt_notice.h"
 #include "terminal.h"
 #include "write_all_posix.h"
 
@@ -757,6 +758,44 @@ TEST(PosixTerminal, PipedInputGivesPlainText) {
   // The pty's output processing turns each "\n" into CR LF.
   EXPECT_EQ(child.output(), "Side\r\n? 12/05/40\r\nBye");
   EXPECT_TRUE(same_modes(child.modes_before(), child.modes()));
+}
+
+// The notice of an interrupted run comes once the terminal has its own mode
+// back, whichever was made first; only while it is armed, and not to a
+// terminal that hung up.
+TEST(PosixTerminal, ASignalShowsTheArmedNoticeAfterTheTerminalsRestore) {
+  struct Case {
+    const char* name;
+    int signal_number;
+    const char* armed;
+    std::string output;
+  };
+  const std::string waiting = "\x1b[0;31;40mWaiting\x1b[0m\r\n";
+  const Case cases[] = {
+      {"SIGTERM", SIGTERM, "Interrupted.\nRun again.", waiting + "\r\nInterrupted.\r\nRun again.\r\n"},
+      {"SIGINT", SIGINT, "Interrupted.", waiting + "\r\nInterrupted.\r\n"},
+      {"SIGHUP", SIGHUP, "Interrupted.", waiting},
+      {"armed, then disarmed", SIGTERM, "", waiting},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    PtyChild child([&](Child&) {
+      const std::unique_ptr<InterruptNotice> notice = make_system_interrupt_notice();
+      auto terminal = make_system_terminal();
+      notice->arm("Not this one.");
+      notice->arm(test.armed);
+      terminal->set_colour(Colour::red);
+      terminal->write("Waiting");
+      terminal->read_key();
+    });
+    ASSERT_TRUE(child.wait_until_raw());
+    ASSERT_TRUE(child.wait_for_output("Waiting"));
+    kill(child.pid(), test.signal_number);
+    const int status = child.finish();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == test.signal_number) << "status " << status;
+    EXPECT_EQ(describe(child.output()), describe(test.output));
+    EXPECT_TRUE(same_modes(child.modes_before(), child.modes()));
+  }
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // The file work of the run log, behind one small interface: appending a
 // record, reading the log's end, replacing it whole, setting it aside, the
 // time a record is stamped with, and the record a signal that ends the
-// process leaves. Paths are UTF-8 texts in the platform's form, as
+// process leaves (what the terminal shows then is the console's:
+// interrupt_notice.h). Paths are UTF-8 texts in the platform's form, as
 // NameLookup gives folders.
 //
 // The log is only ever a plain file: a regular file with no other name.
@@ -75,13 +76,12 @@ class LogFile {
   /// The local date and time a record is stamped with, "2026-05-15 14:03:09".
   virtual std::string now() = 0;
 
-  /// What a signal that ends the process from now on leaves: `record` (one
-  /// line) appended to the log at `path` when a plain log is there, the time and
-  /// the signal's name put in place of "@TIME@" and "@SIGNAL@"; then, once
-  /// the terminal has its own mode back and when the terminal is still there,
-  /// `notice` on it (nothing when empty). Each call takes the place of the
-  /// last one.
-  virtual void on_interrupt(const std::string& path, std::string_view record, std::string_view notice) = 0;
+  /// What a signal that ends the process from now on leaves: the line
+  /// "<date> <time> <program>: interrupted by <signal>" (the time it came,
+  /// the signal's name as "SIGTERM") appended to the log at `path` when a
+  /// plain log is there; nothing when `path` is empty. Each call takes the
+  /// place of the last one.
+  virtual void on_interrupt(const std::string& path, std::string_view program) = 0;
 };
 
 /// Where a read of the end of a log of `size` bytes begins, so that it

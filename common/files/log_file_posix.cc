@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,7 +12,7 @@
 #include "exit_cleanup_posix.h"
 #include "log_file.h"
 #include "name_cache_posix.h"
-#include "temporary_name.h"
+#include "replacement_file_posix.h"
 #include "write_all_posix.h"
 
 namespace korvale {
@@ -37,8 +36,7 @@ constexpr std::size_t line_capacity = 2048;
 // step makes only async-signal-safe calls.
 struct InterruptRecord {
   char path[path_capacity] = {};
-  char record[line_capacity] = {};
-  char notice[line_capacity] = {};
+  char program[line_capacity] = {};
   // Local time is UTC moved by this many seconds, as it was when prepared.
   long utc_offset = 0;
 };
@@ -106,25 +104,22 @@ const char* signal_name(int signal_number) {
   }
 }
 
-// Async-signal-safe: fills the record's marks in a buffer on the stack and
-// writes it with one write in append mode.
+// Async-signal-safe: "<time> <program>: interrupted by <signal>" in a buffer
+// on the stack, written with one write in append mode.
 void write_interrupt_record(const InterruptRecord& prepared, int signal_number) {
-  if (prepared.path[0] == '\0' || prepared.record[0] == '\0') return;
+  if (prepared.path[0] == '\0') return;
   char line[line_capacity + 64];
   std::size_t length = 0;
-  for (const char* at = prepared.record; *at != '\0' && length < line_capacity;) {
-    if (std::strncmp(at, "@TIME@", 6) == 0) {
-      const long seconds = static_cast<long>(time(nullptr)) + prepared.utc_offset;
-      put_time(line + length, seconds);
-      length += 19;
-      at += 6;
-    } else if (std::strncmp(at, "@SIGNAL@", 8) == 0) {
-      for (const char* name = signal_name(signal_number); *name != '\0';) line[length++] = *name++;
-      at += 8;
-    } else {
-      line[length++] = *at++;
-    }
-  }
+  const auto put = [&](const char* text) {
+    while (*text != '\0') line[length++] = *text++;
+  };
+  put_time(line, static_cast<long>(time(nullptr)) + prepared.utc_offset);
+  length = 19;
+  put(" ");
+  put(prepared.program);
+  put(": interrupted by ");
+  put(signal_name(signal_number));
+  put("\n");
   // Only a log that is there: a store that went must not come back for it.
   const int descriptor = open(prepared.path, O_WRONLY | O_APPEND | log_flags);
   if (descriptor < 0) return;
@@ -183,20 +178,11 @@ class PosixLogFile : public LogFile {
     tail.kind = LogKind::plain;
     tail.size = static_cast<std::uint64_t>(status.st_size);
     const std::uint64_t start = tail_start(tail.size, bound);
-    std::string bytes(static_cast<std::size_t>(tail.size - start), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-      const ssize_t count =
-          pread(handle.get(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(start + got));
-      if (count < 0 && errno == EINTR) continue;
-      if (count < 0) {
-        tail.status = Status::failed(reason_of(errno));
-        return tail;
-      }
-      if (count == 0) break;
-      got += static_cast<std::size_t>(count);
+    std::string bytes;
+    if (const int error = read_from(handle.get(), start, tail.size - start, bytes); error != 0) {
+      tail.status = Status::failed(reason_of(error));
+      return tail;
     }
-    bytes.resize(got);
     tail.text = from_whole_line(std::move(bytes), start);
     return tail;
   }
@@ -214,27 +200,11 @@ class PosixLogFile : public LogFile {
   }
 
   Status replace(const std::string& path, std::string_view text) override {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string temporary = folder + temporary_name(static_cast<unsigned long>(getpid()), ++count_);
-    // A signal that ends the run waits until the temporary file is renamed
-    // or gone.
-    const HeldCleanupSignals held;
-    {
-      const Descriptor handle(
-          open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
-      if (!handle.valid()) return Status::failed(reason_of(errno));
-      if (!write_all(handle.get(), text.data(), text.size())) {
-        const int error = errno;
-        unlink(temporary.c_str());
-        return Status::failed(reason_of(error));
-      }
-    }
-    if (rename(temporary.c_str(), path.c_str()) != 0) {
-      const int error = errno;
-      unlink(temporary.c_str());
-      return Status::failed(reason_of(error));
-    }
+    ReplacementFile file(path, 0666);
+    if (file.error() != 0) return Status::failed(reason_of(file.error()));
+    int error = file.write(text);
+    if (error == 0) error = file.commit(path).error;
+    if (error != 0) return Status::failed(reason_of(error));
     return Status::done();
   }
 
@@ -249,12 +219,11 @@ class PosixLogFile : public LogFile {
     return text;
   }
 
-  void on_interrupt(const std::string& path, std::string_view record, std::string_view notice) override {
+  void on_interrupt(const std::string& path, std::string_view program) override {
     const HeldCleanupSignals held;
     InterruptRecord& prepared = prepared_;
     const bool fits = copy_text(prepared.path, path_capacity, path) &&
-                      copy_text(prepared.record, line_capacity, record) &&
-                      copy_text(prepared.notice, line_capacity, notice);
+                      copy_text(prepared.program, line_capacity, program);
     if (!fits) prepared = InterruptRecord{};
     prepared.utc_offset = local_utc_offset();
     if (!step_) {
@@ -266,18 +235,11 @@ class PosixLogFile : public LogFile {
   static void on_signal(void* context, int signal_number) {
     // At exit nothing was interrupted.
     if (signal_number == 0) return;
-    const InterruptRecord& prepared = static_cast<PosixLogFile*>(context)->prepared_;
-    write_interrupt_record(prepared, signal_number);
-    // A hung-up terminal is gone; a terminal that is there has its mode back.
-    if (signal_number == SIGHUP || prepared.notice[0] == '\0') return;
-    termios mode{};
-    if (tcgetattr(STDOUT_FILENO, &mode) != 0) return;
-    write_all(STDOUT_FILENO, prepared.notice, std::strlen(prepared.notice));
+    write_interrupt_record(static_cast<PosixLogFile*>(context)->prepared_, signal_number);
   }
 
   InterruptRecord prepared_;
   std::unique_ptr<CleanupStep> step_;
-  unsigned long count_ = 0;
 };
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST(PosixLogFile, ASignalThatEndsTheProcessAppendsTheRecordWithTheTimeAndTheSig
       testing::default_terminating_signals();
       const std::unique_ptr<LogFile> file = make_system_log_file();
       if (!file->append(path, "started\n").ok()) _exit(3);
-      file->on_interrupt(path, "@TIME@ daysetup: interrupted by @SIGNAL@\n", "");
+      file->on_interrupt(path, "daysetup");
       raise(signal_number);
       _exit(4);
     }
@@ -108,8 +108,8 @@ TEST(PosixLogFile, ASignalWritesNoLogThatIsNotThereAndNothingOnceTheRunEnded) {
       testing::default_terminating_signals();
       const std::unique_ptr<LogFile> file = make_system_log_file();
       if (ended && !file->append(path, "started\n").ok()) _exit(3);
-      file->on_interrupt(path, "@TIME@ interrupted by @SIGNAL@\n", "");
-      if (ended) file->on_interrupt({}, {}, {});
+      file->on_interrupt(path, "daysetup");
+      if (ended) file->on_interrupt({}, {});
       raise(SIGTERM);
       _exit(4);
     }
@@ -204,7 +204,7 @@ TEST_F(PosixLogFileNotPlain, IsNeitherWrittenNorReadNorWaitedOn) {
     EXPECT_EQ(WEXITSTATUS(appended) & 2, 0) << "the read took it for a plain log";
     const int interrupted = testing::run_in_child([&] {
                               const std::unique_ptr<LogFile> file = make_system_log_file();
-                              file->on_interrupt(log_, "@TIME@ daysetup: interrupted by @SIGNAL@\n", "");
+                              file->on_interrupt(log_, "daysetup");
                               raise(SIGTERM);
                               return 4;
                             }).status;

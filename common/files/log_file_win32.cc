@@ -137,7 +137,7 @@ class Win32LogFile : public LogFile {
 
   // The console's Ctrl+C ends the process without the clean-up of the POSIX
   // signals, so nothing is prepared here.
-  void on_interrupt(const std::string&, std::string_view, std::string_view) override {}
+  void on_interrupt(const std::string&, std::string_view) override {}
 
  private:
   unsigned long count_ = 0;

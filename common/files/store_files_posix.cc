@@ -3,8 +3,10 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -14,10 +16,10 @@
 #include "descriptor_posix.h"
 #include "exit_cleanup_posix.h"
 #include "fatal_error.h"
-#include "write_all_posix.h"
 #include "atomic_replace.h"
 #include "name_cache_posix.h"
 #include "posix_calls.h"
+#include "replacement_file_posix.h"
 #include "system_files_posix.h"
 
 namespace korvale {
@@ -70,8 +72,7 @@ bool keeps_identities(long type) {
 }
 
 Status sync_folder(const std::string& folder) {
-  const Descriptor handle(posix_calls.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-  if (!handle.valid() || posix_calls.fsync(handle.get()) != 0) return Status::failed(reason(errno));
+  if (const int error = flush_folder(folder); error != 0) return Status::failed(reason(error));
   return Status::done();
 }
 
@@ -109,30 +110,27 @@ class PosixStoreFiles : public StoreFiles {
       return file;
     }
     file.exists = true;
-    char buffer[1 << 14];
-    for (;;) {
-      const ssize_t count = read(handle.get(), buffer, sizeof buffer);
-      if (count < 0 && errno == EINTR) continue;
-      if (count < 0) file.status = Status::failed(reason(errno));
-      if (count <= 0) return file;
-      file.text.append(buffer, static_cast<std::size_t>(count));
-    }
+    constexpr std::uint64_t whole = ~std::uint64_t{0};
+    if (const int error = read_from(handle.get(), 0, whole, file.text); error != 0)
+      file.status = Status::failed(reason(error));
+    return file;
   }
 
+  /// The text is the new file of a later replace(): it stays on the list
+  /// of replacement files until replace() renames it or erase() removes it,
+  /// and goes if the process ends first.
   Status write_text(const std::string& folder, std::string_view name, std::string_view text) override {
     const std::string path = joined(folder, name);
-    if (Status status = unlink_file(path); !status.ok()) return status;
-    Descriptor handle(
-        posix_calls.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
-    if (!handle.valid()) return Status::failed(reason(errno));
-    int error = write_all(handle.get(), text.data(), text.size()) ? 0 : (errno != 0 ? errno : EIO);
-    if (close(handle.release()) != 0 && error == 0) error = errno;
+    drop_pending(path);
+    auto file = std::make_unique<ReplacementFile>(ReplacementFile::Named{path}, 0666);
+    int error = file->error();
+    if (error == 0) error = file->write(text);
     if (error == 0) {
       names_.added(folder, std::string(name));
-      written_.push_back(path);
+      pending_.push_back({std::move(file), true});
       return Status::done();
     }
-    posix_calls.unlink(path.c_str());
+    file->roll_back();
     names_.removed(folder, std::string(name));
     return Status::failed(reason(error));
   }
@@ -247,7 +245,10 @@ class PosixStoreFiles : public StoreFiles {
   /// of them, which spares the disk the add-on's files that the lines before
   /// copied and that no keep needs on disk.
   Status flush(const std::string& folder) override {
-    const std::vector<std::string> written = std::exchange(written_, {});
+    std::vector<std::reference_wrapper<Pending>> written;
+    for (Pending& text : pending_) {
+      if (std::exchange(text.unflushed, false)) written.push_back(text);
+    }
     // Renames last once the folders on both sides are flushed.
     for (const std::string& changed : std::exchange(changed_folders_, {})) {
       if (Status status = sync_folder(changed); !status.ok()) return status;
@@ -257,23 +258,41 @@ class PosixStoreFiles : public StoreFiles {
       if (!handle.valid() || posix_calls.syncfs(handle.get()) != 0) return Status::failed(reason(errno));
       return Status::done();
     }
-    for (const std::string& path : written) {
-      const Descriptor handle(posix_calls.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0));
-      if (!handle.valid() || posix_calls.fsync(handle.get()) != 0) return Status::failed(reason(errno));
+    for (Pending& text : written) {
+      if (const int error = text.file->flush(); error != 0) return Status::failed(reason(error));
     }
     return Status::done();
   }
 
   Replaced replace(const std::string& folder, std::string_view from, std::string_view to) override {
-    if (posix_calls.rename(joined(folder, from).c_str(), joined(folder, to).c_str()) != 0)
-      return {false, Status::failed(reason(errno))};
+    const std::string target = joined(folder, to);
+    const auto written = find_pending(joined(folder, from));
+    Replaced replaced;
+    if (written != pending_.end()) {
+      const Committed committed = written->file->commit(target, {.file = false, .folder = true});
+      pending_.erase(written);
+      replaced = {committed.renamed,
+                  committed.error == 0 ? Status::done() : Status::failed(reason(committed.error))};
+    } else if (posix_calls.rename(joined(folder, from).c_str(), target.c_str()) != 0) {
+      replaced = {false, Status::failed(reason(errno))};
+    } else {
+      replaced = {true, sync_folder(folder)};
+    }
+    if (!replaced.renamed) return replaced;
     names_.removed(folder, std::string(from));
     names_.added(folder, std::string(to));
-    return {true, sync_folder(folder)};
+    return replaced;
   }
 
   Status erase(const std::string& folder, std::string_view name) override {
-    if (Status status = unlink_file(joined(folder, name)); !status.ok()) return status;
+    const std::string path = joined(folder, name);
+    if (const auto written = find_pending(path); written != pending_.end()) {
+      const int error = written->file->roll_back();
+      pending_.erase(written);
+      if (error != 0) return Status::failed(reason(error));
+    } else if (Status status = unlink_file(path); !status.ok()) {
+      return status;
+    }
     names_.removed(folder, std::string(name));
     files_changed_ = true;
     return Status::done();
@@ -287,6 +306,24 @@ class PosixStoreFiles : public StoreFiles {
   }
 
  private:
+  /// A text written and not yet renamed into place.
+  struct Pending {
+    std::unique_ptr<ReplacementFile> file;
+    /// Written since the last flush.
+    bool unflushed = false;
+  };
+
+  std::vector<Pending>::iterator find_pending(const std::string& path) {
+    return std::find_if(pending_.begin(), pending_.end(),
+                        [&](const Pending& text) { return text.file->path() == path; });
+  }
+
+  /// Removes a text written under `path` that was not renamed.
+  void drop_pending(const std::string& path) {
+    const auto written = find_pending(path);
+    if (written != pending_.end()) pending_.erase(written);
+  }
+
   /// A whole copy with the source's bytes, modification time and permission
   /// bits, through a temporary file renamed over whatever stands there.
   Status copy(const std::string& from_folder, std::string_view name, const std::string& to_folder) {
@@ -312,7 +349,7 @@ class PosixStoreFiles : public StoreFiles {
   std::map<unsigned long long, bool> identities_kept_;
   std::set<std::string> changed_folders_;
   bool files_changed_ = false;
-  std::vector<std::string> written_;
+  std::vector<Pending> pending_;
 };
 
 }  // namespace

@@ -11,7 +11,11 @@ Composition::Composition(const Backends& backends, Terminal& terminal, RunOption
     : screen_(terminal),
       keeping_(backends.interpreter, backends.names, backends.store),
       dry_run_(backends.names, std::string(backends.interpreter.unsafe_characters())),
-      log_(backends.log),
+      // A dry run changes nothing that a notice should tell of.
+      log_(backends.log,
+           [&notice = backends.notice, options](std::string_view text) {
+             if (!options.dry_run) notice.arm(text);
+           }),
       system_{screen_,
               backends.files,
               // Every line first keeps in the store of originals what it

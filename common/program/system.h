@@ -15,6 +15,7 @@
 #include "dry_run.h"
 #include "folder_lock.h"
 #include "interpreter.h"
+#include "interrupt_notice.h"
 #include "keep.h"
 #include "name_lookup.h"
 #include "run_log.h"
@@ -73,6 +74,8 @@ struct Backends {
   LogFile& log;
   FolderLocks& locks;
   Clock& clock;
+  /// What the terminal says when a signal ends a run that changes files.
+  InterruptNotice& notice;
 };
 
 /// What owns a platform's backends.

@@ -1,14 +1,13 @@
 // The POSIX backends: every one looks names up through one name cache.
 
-#include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "interpreter_posix.h"
+#include "interrupt_notice.h"
 #include "log_file.h"
-#include "set_up_status.h"
 #include "system.h"
 #include "system_files_posix.h"
 
@@ -20,7 +19,7 @@ class PosixBackends : public PlatformBackends {
  public:
   explicit PosixBackends(Say say) : interpreter_(make_posix_interpreter(names_, std::move(say))) {}
   Backends backends() override {
-    return {files_, *interpreter_, *lookup_, *store_files_, *log_file_, *locks_, *clock_};
+    return {files_, *interpreter_, *lookup_, *store_files_, *log_file_, *locks_, *clock_, *notice_};
   }
 
  private:
@@ -32,6 +31,7 @@ class PosixBackends : public PlatformBackends {
   std::unique_ptr<LogFile> log_file_ = make_system_log_file();
   std::unique_ptr<FolderLocks> locks_ = make_folder_locks();
   std::unique_ptr<Clock> clock_ = make_system_clock();
+  std::unique_ptr<InterruptNotice> notice_ = make_system_interrupt_notice();
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "interpreter_win32.h"
+#include "interrupt_notice.h"
 #include "log_file.h"
 #include "system.h"
 #include "system_files_win32.h"
@@ -15,7 +16,7 @@ namespace {
 class Win32Backends : public PlatformBackends {
  public:
   Backends backends() override {
-    return {*files_, *interpreter_, *lookup_, *store_files_, *log_file_, *locks_, *clock_};
+    return {*files_, *interpreter_, *lookup_, *store_files_, *log_file_, *locks_, *clock_, *notice_};
   }
 
  private:
@@ -26,6 +27,7 @@ class Win32Backends : public PlatformBackends {
   std::unique_ptr<LogFile> log_file_ = make_system_log_file();
   std::unique_ptr<FolderLocks> locks_ = make_folder_locks();
   std::unique_ptr<Clock> clock_ = make_system_clock();
+  std::unique_ptr<InterruptNotice> notice_ = make_system_interrupt_notice();
 };
 
 }  // namespace

@@ -108,7 +108,7 @@ void RunLog::open(const std::string& simulator_folder, std::string_view program,
   if (!set_aside_as.empty()) {
     write("the log was not a plain file: it was set aside as " + set_aside_as + " and a new one begun");
   }
-  file_.on_interrupt(path_, "@TIME@ " + program_ + ": interrupted by @SIGNAL@\n", {});
+  file_.on_interrupt(path_, program_);
 }
 
 void RunLog::sets_up(std::string_view what) { write(std::string(sets_up_text) + one_line(what)); }
@@ -129,16 +129,15 @@ void RunLog::watch(CommandRunner& runner) {
 }
 
 void RunLog::changing(std::string_view notice) {
-  if (!opened()) return;
-  file_.on_interrupt(path_, "@TIME@ " + program_ + ": interrupted by @SIGNAL@\n",
-                     "\n" + std::string(notice) + "\n");
+  if (arm_notice_) arm_notice_(notice);
 }
 
 void RunLog::end(std::string_view how) {
+  if (arm_notice_) arm_notice_({});
   if (!opened() || ended_) return;
   ended_ = true;
   write(one_line(how));
-  file_.on_interrupt({}, {}, {});
+  file_.on_interrupt({}, {});
 }
 
 void RunLog::write(std::string_view what) {

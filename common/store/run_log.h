@@ -15,6 +15,7 @@
 // begins a new log.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,7 +43,11 @@ std::string run_log_path(const LogFile& file, const std::string& simulator_folde
 
 class RunLog {
  public:
-  explicit RunLog(LogFile& file) : file_(file) {}
+  /// What a run arms for the terminal while it changes files: the notice a
+  /// signal that ends it shows (interrupt_notice.h), empty for none.
+  using NoticeArming = std::function<void(std::string_view notice)>;
+
+  explicit RunLog(LogFile& file, NoticeArming arm_notice = {}) : file_(file), arm_notice_(std::move(arm_notice)) {}
 
   /// Starts the records of a run of `program` in the store of the simulator
   /// folder: a log that is no plain file is set aside, the oldest runs go
@@ -58,10 +63,11 @@ class RunLog {
   /// Records every line the runner runs, with its outcome and why it failed.
   void watch(CommandRunner& runner);
   /// From now on the run changes files: a signal that ends it also shows
-  /// `notice` on the terminal.
+  /// `notice` on the terminal, whether a log was opened or not.
   void changing(std::string_view notice);
   /// How the run ended, beginning "finished", "stopped" or "interrupted" (the
-  /// log tells its runs' ends so); a signal no longer records anything.
+  /// log tells its runs' ends so); a signal no longer records or shows
+  /// anything.
   void end(std::string_view how);
 
   int lines_failed() const { return lines_failed_; }
@@ -73,6 +79,7 @@ class RunLog {
   void write(std::string_view what);
 
   LogFile& file_;
+  NoticeArming arm_notice_;
   std::string path_;
   std::string program_;
   std::vector<std::string> waiting_;

@@ -72,19 +72,36 @@ TEST(RunLog, ArmsTheInterruptRecordAndTheNoticeOnlyWhileTheRunChangesFiles) {
   folders.add_folder("sim");
   folders.add_folder("sim/Korvale originals");
   MemoryLogFile file(folders);
-  RunLog log(file);
+  std::string notice = "(never armed)";
+  RunLog log(file, [&](std::string_view armed) { notice = armed; });
   log.open("sim", "restore", "1.0");
   EXPECT_EQ(file.interrupt_path, log_path);
-  EXPECT_EQ(file.interrupt_notice, "") << "a prompt changed nothing";
+  EXPECT_EQ(notice, "(never armed)") << "a prompt changed nothing";
   log.changing("The restore was interrupted.");
+  EXPECT_EQ(notice, "The restore was interrupted.");
   file.interrupt("SIGTERM");
-  EXPECT_EQ(file.shown, "\nThe restore was interrupted.\n");
   const std::vector<LoggedRun> runs = parse_run_log(log_of(folders));
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].end, "interrupted by SIGTERM");
   EXPECT_FALSE(run_finished(runs[0]));
   log.end("finished");
   EXPECT_EQ(file.interrupt_path, "") << "an ended run is not interrupted";
+  EXPECT_EQ(notice, "") << "an ended run shows no notice";
+}
+
+// The notice is the terminal's: a run whose store is not there, so that it
+// has no log, still arms it.
+TEST(RunLog, ArmsTheNoticeWithoutALog) {
+  MemoryFolders folders;
+  folders.add_folder("sim");
+  MemoryLogFile file(folders);
+  std::string notice;
+  RunLog log(file, [&](std::string_view armed) { notice = armed; });
+  log.open("sim", "daysetup", "1.0");
+  log.changing("The set-up was interrupted.");
+  EXPECT_EQ(notice, "The set-up was interrupted.");
+  file.interrupt("SIGINT");
+  EXPECT_FALSE(folders.file(log_path)) << "the signal made a log";
 }
 
 TEST(RunLog, ALogOverItsLimitLosesItsOldestRunsWhenARunStarts) {

@@ -17,7 +17,9 @@
 #include "fatal_error.h"
 #include "interpreter_posix.h"
 #include "keep.h"
+#include "log_file.h"
 #include "posix_calls.h"
+#include "run_log.h"
 #include "scratch_folder.h"
 #include "store.h"
 #include "system_files_posix.h"
@@ -278,6 +280,28 @@ TEST_F(StoreDurabilityTest, EveryRestoreFlushesThePutBackBeforeItDropsAKeptName)
     EXPECT_LT(index_of(log, "fsync " + kept_path), first_drop(log)) << ::testing::PrintToString(log);
     if (damaged) fs::remove_all(scratch_.path() / store_path);
   }
+}
+
+// The trim of a log over its bound, when a run starts, is a replacement: the
+// trimmed log is made whole under a temporary name, then renamed over the
+// old one, which stands until then.
+TEST_F(StoreDurabilityTest, ALogOverItsBoundIsTrimmedInANewFileRenamedOverIt) {
+  run({erase_models()});
+  const fs::path log = scratch_.path() / store_path / run_log_name;
+  std::string old;
+  while (old.size() <= run_log_limit) old += "2026-05-01 10:00:00 daysetup: started, version 1.0\n";
+  std::ofstream(log, std::ios::binary | std::ios::trunc) << old;
+  const std::unique_ptr<LogFile> file = make_system_log_file();
+  RunLog run_log(*file);
+  {
+    const RecordedCalls calls(recorded_);
+    run_log.open("EAW", "daysetup", "1.0");
+  }
+  EXPECT_EQ(recorded_.log, (Log{
+                               "create " + store_path + "/.korvale-*.tmp",
+                               "rename " + store_path + "/.korvale-*.tmp -> " + store_path + "/runs.log",
+                           }));
+  EXPECT_LE(fs::file_size(log), run_log_limit / 2 + 100) << "the log was not trimmed";
 }
 
 struct FailedKeepFlush {

@@ -4,17 +4,6 @@
 
 namespace korvale::testing {
 
-namespace {
-
-std::string replaced_all(std::string text, const std::string& mark, const std::string& by) {
-  for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + by.size())) {
-    text.replace(at, mark.size(), by);
-  }
-  return text;
-}
-
-}  // namespace
-
 std::string MemoryLogFile::joined(const std::string& folder, std::string_view name) const {
   return folders_.joined(folder, name);
 }
@@ -70,18 +59,16 @@ Renamed MemoryLogFile::rename_unless_taken(const std::string& from, const std::s
   return Renamed::done;
 }
 
-void MemoryLogFile::on_interrupt(const std::string& path, std::string_view record, std::string_view notice) {
+void MemoryLogFile::on_interrupt(const std::string& path, std::string_view program) {
   interrupt_path = path;
-  interrupt_record = record;
-  interrupt_notice = notice;
+  interrupt_program = program;
 }
 
 void MemoryLogFile::interrupt(const std::string& signal) {
   if (!interrupt_path.empty() && folders_.file(interrupt_path) && not_plain.count(interrupt_path) == 0) {
-    const std::string line = replaced_all(replaced_all(interrupt_record, "@TIME@", time), "@SIGNAL@", signal);
+    const std::string line = time + " " + interrupt_program + ": interrupted by " + signal + "\n";
     folders_.add_file(interrupt_path, folders_.file(interrupt_path)->bytes + line);
   }
-  shown += interrupt_notice;
 }
 
 }  // namespace korvale::testing

@@ -23,10 +23,9 @@ class MemoryLogFile : public LogFile {
   Status replace(const std::string& path, std::string_view text) override;
   Renamed rename_unless_taken(const std::string& from, const std::string& to) override;
   std::string now() override { return time; }
-  void on_interrupt(const std::string& path, std::string_view record, std::string_view notice) override;
+  void on_interrupt(const std::string& path, std::string_view program) override;
 
-  /// What a signal now would write to the log (its marks filled with `signal`),
-  /// and show on the terminal.
+  /// What a signal now would write to the log.
   void interrupt(const std::string& signal = "SIGINT");
 
   std::string time = "2026-05-15 14:03:09";
@@ -43,10 +42,7 @@ class MemoryLogFile : public LogFile {
   /// The most bytes a read_tail() asked for.
   std::size_t largest_bound = 0;
   std::string interrupt_path;
-  std::string interrupt_record;
-  std::string interrupt_notice;
-  /// What interrupt() showed on the terminal.
-  std::string shown;
+  std::string interrupt_program;
 
  private:
   MemoryFolders& folders_;

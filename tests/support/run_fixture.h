@@ -14,6 +14,7 @@
 #include "fake_terminal.h"
 #include "fatal.h"
 #include "fixture.h"
+#include "interrupt_notice.h"
 #include "memory_files.h"
 #include "memory_folder_locks.h"
 #include "memory_folders.h"
@@ -43,7 +44,7 @@ class RunFixture : public ::testing::Test {
   }
 
   /// The backends of the run: the doubles, as the platform gives its own.
-  Backends backends() { return {files_, *carrying_out_, folders_, folders_, log_file_, locks_, clock_}; }
+  Backends backends() { return {files_, *carrying_out_, folders_, folders_, log_file_, locks_, clock_, notice_}; }
 
   /// A run on the System the programs get, put together from the doubles:
   /// the keep in front of the interpreter, or with `options.dry_run` the dry
@@ -85,6 +86,11 @@ class RunFixture : public ::testing::Test {
   std::vector<std::string> dry_lines_;
   MemoryFolderLocks locks_;
   MemoryLogFile log_file_{folders_};
+  /// The notice a signal would show, as the run armed it last.
+  struct ArmedNotice : InterruptNotice {
+    void arm(std::string_view text) override { armed = std::string(text); }
+    std::string armed;
+  } notice_;
 };
 
 }  // namespace korvale::testing

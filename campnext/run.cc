@@ -50,32 +50,35 @@ void install_skins(System& system, const Folders& folders, const CampaignFiles& 
 
 /// The closing screen of a run that ran its lines, and the run's exit status.
 int show_outcome(System& system, const CampaignFiles& campaign, const CommandRunner& runner) {
-  Screen& screen = system.screen;
-  screen.banner(BannerForm::title_only);
-  screen.blank_lines(2);
-  if (system.dry_run != nullptr) {
-    screen.print_line("  The next mission of the current campaign would run these lines:");
-    screen.blank_lines(1);
-    return finish_dry_run(screen, *system.dry_run, 1, "campnext");
-  }
-  screen.set_colour(Colour::green);
-  if (any_failed(runner)) {
-    screen.print_line("  The set-up of the next mission is incomplete: see the failed lines below.");
-  } else {
-    screen.print_line("  A new mission of the current campaign is now ready to be played");
-  }
-  screen.blank_lines(1);
-  print_pilot_status(screen, read_pilot_record(system.files, campaign));
-  screen.set_colour(Colour::green);
-  screen.print_line("  Close this window, run EAW, select the option 'LOAD CAMPAIGN'");
-  screen.print_line("  and select the corresponding campaign.");
-  screen.set_colour(Colour::light_grey);
-  screen.blank_lines(1);
-  screen.print_line("  Warning : After completing the mission, DO NOT CLICK on 'Next Mission'");
-  screen.print_line("            on the room screen BUT QUIT the room and EAW. ");
-  screen.print_line("            Then, start this utility again. ");
-  screen.blank_lines(2);
-  return finish(screen, runner, rows_before_sign_off, "campnext");
+  system.screen.banner(BannerForm::title_only);
+  system.screen.blank_lines(2);
+  return close_run(system, {"campnext",
+                            [](Screen& screen) {
+                              screen.print_line("  The next mission of the current campaign would run these lines:");
+                              screen.blank_lines(1);
+                            },
+                            [&](Screen& screen) {
+                              screen.set_colour(Colour::green);
+                              if (any_failed(runner)) {
+                                screen.print_line(
+                                    "  The set-up of the next mission is incomplete: see the failed lines below.");
+                              } else {
+                                screen.print_line("  A new mission of the current campaign is now ready to be played");
+                              }
+                              screen.blank_lines(1);
+                              print_pilot_status(screen, read_pilot_record(system.files, campaign));
+                              screen.set_colour(Colour::green);
+                              screen.print_line("  Close this window, run EAW, select the option 'LOAD CAMPAIGN'");
+                              screen.print_line("  and select the corresponding campaign.");
+                              screen.set_colour(Colour::light_grey);
+                              screen.blank_lines(1);
+                              screen.print_line(
+                                  "  Warning : After completing the mission, DO NOT CLICK on 'Next Mission'");
+                              screen.print_line("            on the room screen BUT QUIT the room and EAW. ");
+                              screen.print_line("            Then, start this utility again. ");
+                              screen.blank_lines(2);
+                              return finish(screen, runner, rows_before_sign_off, "campnext");
+                            }});
 }
 
 }  // namespace
@@ -99,8 +102,7 @@ int run(System& system) {
   std::vector<Command> every_shape = clearing;
   every_shape.push_back(skin_line_stand_in(folders));
   CommandRunner::check_lengths(every_shape);
-  // A dry run writes nothing there, not even to try.
-  if (system.dry_run == nullptr) check_folder_writable(system.folder, folders.simulator);
+  check_simulator_writable(system, folders.simulator);
   check_skin_plan(files, folders);
 
   CommandRunner runner(interpreter, [&] { screen.flush(); });

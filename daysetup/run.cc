@@ -120,8 +120,7 @@ void check_before_questions(System& system, const Folders& folders) {
     lines.insert(lines.end(), shape.begin(), shape.end());
   }
   CommandRunner::check_lengths(lines);
-  // A dry run writes nothing there, not even to try.
-  if (system.dry_run == nullptr) check_folder_writable(system.folder, folders.simulator);
+  check_simulator_writable(system, folders.simulator);
 }
 
 /// One pass of the questions.
@@ -202,25 +201,28 @@ int run(System& system) {
 
   screen.banner(BannerForm::title_and_subtitle);
   screen.blank_lines(rows_below_banner);
-  if (system.dry_run != nullptr) {
-    screen.print(" The set-up of single missions on ");
-    screen.print(answers.day->display_date);
-    screen.print_line(" would run these lines:");
-    screen.blank_lines(1);
-    return finish_dry_run(screen, *system.dry_run, 1, "daysetup");
-  }
-  if (any_failed(runner)) {
-    screen.print(" The set-up of single missions on ");
-    screen.print(answers.day->display_date);
-    screen.print_line(" is incomplete:");
-    screen.print_line(" some lines failed, see them below.");
-  } else {
-    screen.print(" Single missions on ");
-    screen.print(answers.day->display_date);
-    screen.print_line(" can now be played");
-  }
-  screen.blank_lines(2);
-  return finish(screen, runner, rows_before_sign_off, "daysetup");
+  const std::string_view date = answers.day->display_date;
+  return close_run(system, {"daysetup",
+                            [date](Screen& closing) {
+                              closing.print(" The set-up of single missions on ");
+                              closing.print(date);
+                              closing.print_line(" would run these lines:");
+                              closing.blank_lines(1);
+                            },
+                            [&runner, date](Screen& closing) {
+                              if (any_failed(runner)) {
+                                closing.print(" The set-up of single missions on ");
+                                closing.print(date);
+                                closing.print_line(" is incomplete:");
+                                closing.print_line(" some lines failed, see them below.");
+                              } else {
+                                closing.print(" Single missions on ");
+                                closing.print(date);
+                                closing.print_line(" can now be played");
+                              }
+                              closing.blank_lines(2);
+                              return finish(closing, runner, rows_before_sign_off, "daysetup");
+                            }});
 }
 
 }  // namespace korvale::daysetup

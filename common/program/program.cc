@@ -7,6 +7,7 @@
 
 #include "console_window.h"
 #include "fatal.h"
+#include "folder_check.h"
 #include "terminal.h"
 #include "set_up_status.h"
 #include "store.h"
@@ -59,6 +60,16 @@ void open_run_log(System& system, const std::string& simulator, std::string_view
   Store store(system.folder.names, system.folder.store, folder.folder);
   if (!store.usable().ok()) return;
   system.log.open(folder.folder, program, program_version());
+}
+
+void check_simulator_writable(System& system, const std::string& simulator) {
+  if (system.dry_run == nullptr) check_folder_writable(system.folder, simulator);
+}
+
+int close_run(System& system, const Closing& closing) {
+  if (system.dry_run == nullptr) return closing.real(system.screen);
+  closing.dry_heading(system.screen);
+  return finish_dry_run(system.screen, *system.dry_run, 1, closing.program);
 }
 
 int run_recorded(System& system, const RunFlow& run) {

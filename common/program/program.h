@@ -56,6 +56,22 @@ bool any_failed(const CommandRunner& runner);
 /// `blank_lines_before` blank lines. Returns the exit status of the run.
 int finish(Screen& screen, const CommandRunner& runner, int blank_lines_before, std::string_view program);
 
+/// Before the first question: the simulator folder can take new files (the
+/// file work makes one and removes it), unless the run is a dry run, which
+/// writes nothing there, not even to try. Throws FatalError when it cannot.
+void check_simulator_writable(System& system, const std::string& simulator);
+
+/// The closing screen of a run whose lines have run, below the banner the
+/// flow drew: for a real run `real` draws it and gives the exit status; for a
+/// dry run `dry_heading` says what would have run, then finish_dry_run()
+/// lists what each line would change, naming `program`.
+struct Closing {
+  std::string_view program;
+  std::function<void(Screen&)> dry_heading;
+  std::function<int(Screen&)> real;
+};
+int close_run(System& system, const Closing& closing);
+
 /// The closing screen of a dry run, below the program's own heading: every
 /// line with the names it would add, overwrite and erase in the folder it
 /// changes (or why it would fail), then the totals and that nothing was

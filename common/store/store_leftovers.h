@@ -1,0 +1,45 @@
+#pragma once
+
+// What killed runs left in the store and the simulator folder, which the
+// list does not name. Only what the programs certainly made goes: the
+// store's own files, a temporary file in the kept folder, and a kept copy
+// that a killed keep left unnamed while it is the same as the file it was
+// kept from. The rest is left alone, and shown. It works on a list that is
+// loaded.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "digest_cache.h"
+#include "store_list.h"
+
+namespace korvale {
+
+struct LeftoverFiles {
+  /// A folder and a name, for each file the programs certainly made.
+  std::vector<std::pair<std::string, std::string>> ours;
+  /// The rest, as the screen shows them, from the simulator folder.
+  std::vector<std::string> theirs;
+};
+
+class Leftovers {
+ public:
+  Leftovers(StoreList& list, DigestCache& digests) : list_(list), digests_(digests) {}
+
+  LeftoverFiles sort();
+  /// Erases what sort() finds the programs made.
+  void remove();
+  /// When the list names nothing: remove(), then the store folder goes.
+  void tidy();
+
+ private:
+  void sort_simulator_folder(LeftoverFiles& found);
+  void sort_store_folder(LeftoverFiles& found);
+  void sort_kept_folder(LeftoverFiles& found);
+
+  StoreList& list_;
+  DigestCache& digests_;
+};
+
+}  // namespace korvale

@@ -1,0 +1,54 @@
+#include "store_test_world.h"
+
+#include <gtest/gtest.h>
+
+namespace korvale {
+namespace {
+
+// Removed: what only the programs make (the new list, a temporary file in
+// the kept folder, an unnamed kept copy that is the same as the simulator's
+// file). Left alone and named: anything else, in the store or named like a
+// temporary file in the simulator folder.
+TEST_F(RestoreTest, LeftoversOfKilledRunsGoAndNothingElse) {
+  run_all(folders, {set_up("03", 1, false)});
+  folders.add_file("sim/.korvale-4242-7.tmp", "half a copy, or a player's file");
+  folders.add_file("sim/.korvale-old.tmp", "not a name of ours");
+  folders.add_file(store_path + "/manifest.new", "half a list");
+  folders.add_file(store_path + "/put-back.tmp", "a put back of a killed restore");
+  folders.add_file(store_path + "/letters.txt", "a player's file");
+  folders.add_file(kept_path + "/.korvale-1-9.tmp", "half a keep of a killed run");
+  folders.add_file(kept_path + "/EAW.exe", "simulator's own EAW.exe", 1014);
+  folders.add_file(kept_path + "/Mine.dat", "a player's file in the kept folder");
+  for (const char* name : {".korvale-4242-7.tmp", ".korvale-old.tmp"}) {
+    start.emplace(name, *folders.file("sim/" + std::string(name)));
+  }
+  Store store(folders, folders, "sim");
+  const Store::Plan plan = store.plan();
+  EXPECT_EQ(plan.left_alone,
+            (std::vector<std::string>{".korvale-4242-7.tmp", "Korvale originals\\letters.txt",
+                                      "Korvale originals\\files\\Mine.dat"}));
+  EXPECT_EQ(store.restore().failures, (std::vector<std::pair<std::string, std::string>>{}));
+  EXPECT_EQ(folders.files_in("sim"), start);
+  EXPECT_EQ(folders.files_in(store_path), (Files{{"letters.txt", MemoryFile{"a player's file"}}}));
+  EXPECT_EQ(folders.files_in(kept_path),
+            (Files{{"Mine.dat", MemoryFile{"a player's file in the kept folder"}}}));
+}
+
+TEST_F(RestoreTest, AStoreWithoutAListHoldsNothingAndIsTidiedAway) {
+  // What a first keep killed before its list leaves.
+  folders.add_folder(store_path);
+  folders.add_folder(kept_path);
+  folders.add_file(kept_path + "/FRNTLINE.DAT", "simulator's own FRNTLINE.DAT", 1001);
+  folders.add_file(kept_path + "/.korvale-1-1.tmp", "half a keep");
+  folders.add_file(store_path + "/manifest.new", "half a list");
+  Store store(folders, folders, "sim");
+  const Store::Plan plan = store.plan();
+  EXPECT_FALSE(plan.holds_anything);
+  EXPECT_EQ(plan.damage, "");
+  store.tidy();
+  EXPECT_EQ(folders.files_in("sim"), start);
+  EXPECT_FALSE(folders.has_folder(store_path));
+}
+
+}  // namespace
+}  // namespace korvale

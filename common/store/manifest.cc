@@ -143,6 +143,44 @@ std::string manifest_text(std::span<const ManifestEntry> entries, std::span<cons
   return text + end_line(entries.size() + stamps.size(), text);
 }
 
+namespace {
+
+/// What one line of names or notes holds, into `parsed`; the damage it
+/// shows ("is cut short" ...), or empty when it is whole. `seen_names` and
+/// `seen_notes` hold what the lines before named, so that a line written
+/// twice shows.
+std::string take_line(std::string_view line, bool with_digests, ParsedManifest& parsed,
+                      std::set<std::string>& seen_names, std::set<std::string>& seen_notes) {
+  if (line.starts_with(wrote_word)) {
+    const std::optional<ManifestStamp> stamp = parsed_stamp(line.substr(wrote_word.size()), with_digests);
+    if (!stamp) {
+      return with_digests ? "is not a size, a time, a digest and a name" : "is not a size, a time and a name";
+    }
+    if (const std::optional<std::string> fault = manifest_name_fault(stamp->name)) return *fault;
+    if (!seen_notes.insert(std::string(line)).second) return "is a line written before";
+    parsed.stamps.push_back(*stamp);
+    return {};
+  }
+  ManifestEntry entry;
+  std::string_view name;
+  if (line.starts_with(kept_word)) {
+    name = line.substr(kept_word.size());
+    if (with_digests && !take_digest(name, entry.digest)) return "is not a digest and a name";
+  } else if (line.starts_with(brought_word)) {
+    entry.kind = ManifestEntry::Kind::brought;
+    name = line.substr(brought_word.size());
+  } else {
+    return "is neither a kept nor a brought name";
+  }
+  if (const std::optional<std::string> fault = manifest_name_fault(name)) return *fault;
+  entry.name = std::string(name);
+  if (!seen_names.insert(entry.name).second) return "names a file named before";
+  parsed.entries.push_back(std::move(entry));
+  return {};
+}
+
+}  // namespace
+
 ParsedManifest parse_manifest(std::string_view text) {
   ParsedManifest parsed;
   const auto damaged = [&](int number, std::string_view what) {
@@ -159,7 +197,7 @@ ParsedManifest parse_manifest(std::string_view text) {
   // What the checksum covers: the lines before the last, with LF line ends.
   std::string before;
   std::set<std::string> names;
-  std::set<std::string> stamps;
+  std::set<std::string> notes;
   int number = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -181,33 +219,8 @@ ParsedManifest parse_manifest(std::string_view text) {
     before += '\n';
     if (!has_end) return damaged(number, "is cut short");
     if (line.empty() || line.starts_with('#')) continue;
-    if (line.starts_with(wrote_word)) {
-      const std::optional<ManifestStamp> stamp = parsed_stamp(line.substr(wrote_word.size()), with_digests);
-      if (!stamp) {
-        return damaged(number, with_digests ? "is not a size, a time, a digest and a name"
-                                            : "is not a size, a time and a name");
-      }
-      if (const std::optional<std::string> fault = manifest_name_fault(stamp->name))
-        return damaged(number, *fault);
-      if (!stamps.insert(std::string(line)).second) return damaged(number, "is a line written before");
-      parsed.stamps.push_back(*stamp);
-      continue;
-    }
-    ManifestEntry entry;
-    std::string_view name;
-    if (line.starts_with(kept_word)) {
-      name = line.substr(kept_word.size());
-      if (with_digests && !take_digest(name, entry.digest)) return damaged(number, "is not a digest and a name");
-    } else if (line.starts_with(brought_word)) {
-      entry.kind = ManifestEntry::Kind::brought;
-      name = line.substr(brought_word.size());
-    } else {
-      return damaged(number, "is neither a kept nor a brought name");
-    }
-    if (const std::optional<std::string> fault = manifest_name_fault(name)) return damaged(number, *fault);
-    entry.name = std::string(name);
-    if (!names.insert(entry.name).second) return damaged(number, "names a file named before");
-    parsed.entries.push_back(std::move(entry));
+    if (const std::string damage = take_line(line, with_digests, parsed, names, notes); !damage.empty())
+      return damaged(number, damage);
   }
   if (without_end) return parsed;
   return damaged(number + 1, "is missing: the list is cut short");

@@ -5,7 +5,8 @@
 # start and removes what the killed run left in the store; a killed line's
 # temporary copy it names and leaves. The moments are spread over
 # the time a whole run takes, and the kills must have met the store in many
-# different states.
+# different states. At no moment is a kept file one file with a file of the
+# folder.
 # shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 # shellcheck source=keep_lib.sh
@@ -54,9 +55,22 @@ duration_state=german camp=$(duration "$campnext" '')
 duration_state=dunkirk back=$(duration "$restore" 'Y')
 echo "whole runs: first daysetup ${first}s, later daysetup ${later}s, campnext ${camp}s, restore ${back}s"
 
+# no_shared_files WHEN: no kept file is one file with a name of the folder, or
+# has another name at all: a write into the folder's file (an editor, a
+# COPY in place) can reach no kept original.
+no_shared_files() {
+  [ -d "$store/files" ] || return 0
+  local shared
+  shared=$(comm -12 <(find "$eaw" -maxdepth 1 -type f -printf '%i\n' | sort) \
+    <(find "$store/files" -type f -printf '%i\n' | sort))
+  [ -z "$shared" ] || fail "$1: a kept file is one file with a file of the folder"
+  [ -z "$(find "$store/files" -type f -links +1)" ] || fail "$1: a kept file has another name"
+}
+
 declare -A met
 check() {  # check WHEN: the store is usable; restore brings back the start
   expect_consistent_store "$eaw" "$scratch/start" "$1"
+  no_shared_files "$1"
   met["$(state_of "$eaw" | md5sum)"]=1
   run "$restore" 'Y'
   # A copy that a killed line left looks like a player's file of that name:

@@ -6,23 +6,28 @@
 set -euo pipefail
 usage() {
   cat <<'EOF'
-usage: scripts/code-figures.sh [REVISION]
+usage: scripts/code-figures.sh [REVISION | --rules]
 
 Prints figures of the code's structure for a git revision (default: the
 working tree): folders and libraries of common/, the files in its biggest
-folder, the ten longest functions, the pairs of places that repeat six or more
-lines (the tool library's `duplicates`, when it is there), and the include
-edges of common/ that run against its layers. For a revision with a flat
-common/, each file is given the layer its code is in today.
+folder, the ten longest functions (from their first line to the brace that
+ends them), the pairs of places that repeat six or more lines (the tool
+library's `duplicates`, when it is there), and the include edges of common/
+that run against its layers. For a revision with a flat common/, each file is
+given the layer its code is in today.
 
 Ends with status 1 when the working tree breaks a rule of the layout: a
-folder of common/ that is no library, an include against the layers, a
-process-wide name cache, or a second resolution of what a COPY or ERASE line
-names.
+folder of common/ that is no library, an include against the layers, an
+include through "../", a file of the programs that includes a header of the
+tests, a process-wide name cache, or a second resolution of what a COPY or
+ERASE line names. --rules checks the rules alone, without the figures (what
+scripts/test.sh runs).
 EOF
 }
+rules_only=''
 case "${1:-}" in
   -h | --help) usage; exit 0 ;;
+  --rules) rules_only=1; shift ;;
 esac
 [ $# -le 1 ] || { usage >&2; exit 2; }
 cd "$(dirname "$0")/.."
@@ -62,6 +67,7 @@ if [ -n "$revision" ]; then
   done < <(git -C "$root" diff -M --name-status --diff-filter=R "$revision" HEAD -- common | sed 's/^R[0-9]*/R/')
 fi
 
+if [ -z "$rules_only" ]; then
 echo "== folders and libraries of common/"
 folders=$(find "$tree/common" -mindepth 1 -type d | wc -l)
 libraries=$(find "$tree/common" -name CMakeLists.txt -exec cat {} + |
@@ -79,10 +85,20 @@ echo "== the ten longest functions of the programs (lines; tests left out)"
 find "$tree" -path "$tree/build" -prune -o -path "$tree/demo" -prune -o -type f -name '*.cc' ! -name '*_test.cc' -print | while read -r file; do
   awk -v name="${file#"$tree"/}" '
     function report() { if (start) print NR - start + 1, name ":" start, head }
-    !open && /^ ? ?[A-Za-z].*\)( const)?( override)?( noexcept)? \{$/ && !/^ *(namespace|class|struct|enum|if|for|while|switch|else|do)[ (]/ && !/= \[/ {
-      match($0, /^ */); indent = RLENGTH; open = 1; start = NR; head = $0; sub(/^ +/, "", head); next
+    function keyword(text) { return text ~ /^ *(namespace|class|struct|enum|if|for|while|switch|else|do|return)[ (]/ }
+    # A signature on one line, or begun on the line before (at most two
+    # columns in) and ended here, further in.
+    !open && /\)( const)?( override)?( noexcept)? \{$/ && !/= \[/ && !keyword($0) {
+      match($0, /^ */); here = RLENGTH
+      if (here <= 2 && $0 ~ /^ ? ?[A-Za-z]/) {
+        indent = here; open = 1; start = NR; head = $0
+      } else if (previous ~ /^ ? ?[A-Za-z].*[(,]$/ && !keyword(previous)) {
+        match(previous, /^ */); indent = RLENGTH; open = 1; start = NR - 1; head = previous
+      }
+      if (open) { sub(/^ +/, "", head); previous = $0; next }
     }
     open { line = $0; match(line, /^ */); if (RLENGTH == indent && substr(line, indent + 1) ~ /^\};?$/) { report(); open = 0; start = 0 } }
+    { previous = $0 }
   ' "$file"
 done | sort -rn | head -10 | awk '{ n = $1; $1 = ""; printf "%4d %s\n", n, substr($0, 2) }' | cut -c1-150
 
@@ -96,7 +112,9 @@ else
   echo "(the duplicates tool is not on this machine)"
 fi
 
-echo "== include edges of common/ against the layers"
+fi
+
+[ -n "$rules_only" ] || echo "== include edges of common/ against the layers"
 against=0
 while read -r file; do
   relative=${file#"$tree"/common/}
@@ -114,11 +132,25 @@ while read -r file; do
     esac
   done < <(sed -n 's/^#include "\(.*\)"/\1/p' "$file")
 done < <(find "$tree/common" -type f \( -name '*.cc' -o -name '*.h' \) ! -name '*_test.cc' | sort)
-echo "edges against the layers: $against"
+[ -n "$rules_only" ] || echo "edges against the layers: $against"
 
 [ -z "$revision" ] || exit 0
 echo "== rules of the layout"
 status=0
+sources=(common daysetup campnext restore tools tests)
+# Every include names its header from a folder of the include path.
+if grep -rnE '^#include "\.\./' --include='*.h' --include='*.cc' "${sources[@]}"; then
+  echo "an include through ../"; status=1
+fi
+# The programs never include a header of the tests.
+declare -A test_header=()
+while read -r header; do test_header[$(basename "$header")]=1; done < <(find tests -name '*.h')
+while read -r file; do
+  while read -r header; do
+    [ -z "${test_header[$header]:-}" ] || { echo "$file includes $header, a header of the tests"; status=1; }
+  done < <(sed -n 's/^#include "\(.*\)"/\1/p' "$file")
+done < <(find common daysetup campnext restore tools -type f \( -name '*.cc' -o -name '*.h' \) ! -name '*_test*' \
+  ! -name '*_contract*' | sort)
 for folder in "$root"/common/*/; do
   grep -q "korvale_layer($(basename "$folder")" "$folder/CMakeLists.txt" 2>/dev/null ||
     { echo "common/$(basename "$folder") is no library"; status=1; }

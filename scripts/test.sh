@@ -8,9 +8,10 @@ usage() {
 usage: scripts/test.sh
 
 Builds everything and runs every test: shellcheck over every script, the
-native build, the same build under AddressSanitizer and
-UndefinedBehaviorSanitizer, and the Windows build under Wine
-(scripts/test-wine.sh). Installs what it needs with apt-get when missing.
+rules of the code's layout (scripts/code-figures.sh --rules), the native
+build, the same build under AddressSanitizer and UndefinedBehaviorSanitizer,
+and the Windows build under Wine (scripts/test-wine.sh). Installs what it
+needs with apt-get when missing.
 EOF
 }
 case "$*" in
@@ -27,6 +28,9 @@ echo "== shellcheck"
 scripts=(.ci/run scripts/*.sh scripts/lib/*.sh tests/e2e/*.sh tests/wine/*.sh)
 shellcheck "${scripts[@]}"
 echo "${#scripts[@]} scripts: no finding"
+
+echo "== the layout"
+bash scripts/code-figures.sh --rules
 
 for preset in default sanitize; do
   echo "== $preset build"

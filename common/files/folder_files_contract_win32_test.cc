@@ -2,6 +2,8 @@
 // backends on real folders (under Wine when built with MinGW-w64).
 
 #include <memory>
+#include <set>
+#include <string>
 
 #include "folder_files_contract.h"
 #include "system_files_win32.h"
@@ -61,6 +63,25 @@ TEST(Win32StoreFiles, FlushTakesEveryFileWrittenSinceTheLastFlush) {
     ASSERT_NE(held.get(), INVALID_HANDLE_VALUE);
     EXPECT_TRUE(files.flush(folder).ok()) << "flushed once is enough";
   }
+}
+
+// A kept file with a second name (an earlier version put files back as hard
+// links) is copied onto itself, through a new file renamed over it: its
+// bytes stay, and the other name is another file from then on.
+TEST(Win32StoreFiles, ACopyOntoItselfKeepsTheBytesAndDropsTheOtherName) {
+  Win32FolderWork backend;
+  StoreFiles& files = backend.files();
+  const std::string kept = files.joined(backend.root(), "kept");
+  backend.add_folder(kept);
+  backend.add_file(kept, "A.dat", "kept bytes");
+  ASSERT_TRUE(CreateHardLinkW(wide_from_utf8(files.joined(backend.root(), "A.dat")).c_str(),
+                              wide_from_utf8(files.joined(kept, "A.dat")).c_str(), nullptr));
+  ASSERT_EQ(files.identity(kept, "A.dat")->links, 2u);
+  ASSERT_TRUE(files.copy_into(kept, "A.dat", kept).ok());
+  EXPECT_EQ(backend.files_in(kept), std::set<std::string>{"A.dat"});
+  EXPECT_EQ(backend.file(kept, "A.dat")->bytes, "kept bytes");
+  EXPECT_EQ(files.identity(kept, "A.dat")->links, 1u);
+  EXPECT_EQ(files.identity(backend.root(), "A.dat")->links, 1u);
 }
 
 }  // namespace

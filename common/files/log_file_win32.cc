@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "log_file.h"
-#include "temporary_name.h"
+#include "replacement_file_win32.h"
 #include "utf8_win32.h"
 #include "win32.h"
 
@@ -67,24 +67,11 @@ class Win32LogFile : public LogFile {
     tail.kind = LogKind::plain;
     tail.size = size;
     const std::uint64_t start = tail_start(size, bound);
-    LARGE_INTEGER at{};
-    at.QuadPart = static_cast<LONGLONG>(start);
-    if (!SetFilePointerEx(handle, at, nullptr, FILE_BEGIN)) {
-      tail.status = Status::failed(reason_of(GetLastError()));
+    std::string bytes;
+    if (const DWORD error = read_from(handle, start, size - start, bytes); error != 0) {
+      tail.status = Status::failed(reason_of(error));
       return tail;
     }
-    std::string bytes(static_cast<std::size_t>(size - start), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-      DWORD count = 0;
-      if (!ReadFile(handle, bytes.data() + got, static_cast<DWORD>(bytes.size() - got), &count, nullptr)) {
-        tail.status = Status::failed(reason_of(GetLastError()));
-        return tail;
-      }
-      if (count == 0) break;
-      got += count;
-    }
-    bytes.resize(got);
     tail.text = from_whole_line(std::move(bytes), start);
     return tail;
   }
@@ -102,28 +89,11 @@ class Win32LogFile : public LogFile {
 
   Status replace(const std::string& path, std::string_view text) override {
     const std::wstring to = wide_from_utf8(path);
-    const std::size_t separator = to.find_last_of(L"\\/");
-    const std::wstring folder =
-        separator == std::wstring::npos ? std::wstring() : to.substr(0, separator + 1);
-    const std::wstring temporary = folder + wide_from_utf8(temporary_name(GetCurrentProcessId(), ++count_));
-    DWORD error = ERROR_SUCCESS;
-    {
-      const HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (handle == INVALID_HANDLE_VALUE) return Status::failed(reason_of(GetLastError()));
-      const OwnedHandle owned(handle);
-      if (!write_all(handle, text.data(), text.size())) error = GetLastError();
-    }
-    if (error != ERROR_SUCCESS) {
-      DeleteFileW(temporary.c_str());
-      return Status::failed(reason_of(error));
-    }
-    if (!MoveFileExW(temporary.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      error = GetLastError();
-      DeleteFileW(temporary.c_str());
-      return Status::failed(reason_of(error));
-    }
-    return Status::done();
+    ReplacementFile file(to);
+    DWORD error = file.error();
+    if (error == 0) error = file.write(text);
+    if (error == 0) error = file.commit(to);
+    return error == 0 ? Status::done() : Status::failed(reason_of(error));
   }
 
   std::string now() override {
@@ -138,9 +108,6 @@ class Win32LogFile : public LogFile {
   // The console's Ctrl+C ends the process without the clean-up of the POSIX
   // signals, so nothing is prepared here.
   void on_interrupt(const std::string&, std::string_view) override {}
-
- private:
-  unsigned long count_ = 0;
 };
 
 }  // namespace

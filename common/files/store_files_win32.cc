@@ -1,16 +1,21 @@
-// The store's file work with the system's own calls. The bytes of every file
-// are written through to the disk (FILE_FLAG_WRITE_THROUGH), so that a
-// rename never shows a file whose bytes are not there yet, and every rename
-// is written through too (MOVEFILE_WRITE_THROUGH). What write-through leaves
-// in the cache is the files' own data (size, times, attributes): flush()
-// brings that to the disk for every file written since the last flush.
+// The store's file work with the system's own calls. Every text and copy is
+// a replacement file (replacement_file_win32.h): its bytes are written
+// through to the disk (FILE_FLAG_WRITE_THROUGH), so that a rename never
+// shows a file whose bytes are not there yet, and every rename is written
+// through too (MOVEFILE_WRITE_THROUGH). What write-through leaves in the
+// cache is the files' own data (size, times, attributes): flush() brings
+// that to the disk for every file written since the last flush.
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string_view>
 #include <vector>
 
 #include "fatal_error.h"
+#include "replacement_file_win32.h"
 #include "system_files_win32.h"
 #include "store_files.h"
 #include "utf8_win32.h"
@@ -65,12 +70,6 @@ HANDLE open_regular(const std::wstring& path, DWORD access, Links links) {
   return handle;
 }
 
-bool clear_read_only(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0) return false;
-  return SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY) != 0;
-}
-
 void set_attributes(const std::wstring& path, DWORD attributes) {
   attributes &= kept_attributes;
   SetFileAttributesW(path.c_str(), attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL);
@@ -78,56 +77,46 @@ void set_attributes(const std::wstring& path, DWORD attributes) {
 
 /// Deletes a file, read-only or not; one that is not there is no failure.
 Status delete_file(const std::wstring& path) {
-  if (DeleteFileW(path.c_str())) return Status::done();
-  DWORD error = GetLastError();
-  if (is_missing(error)) return Status::done();
-  if (error == ERROR_ACCESS_DENIED && clear_read_only(path)) {
-    if (DeleteFileW(path.c_str())) return Status::done();
-    error = GetLastError();
-  }
-  return Status::failed(reason_of(error));
+  const DWORD error = delete_standing(path);
+  return error == 0 ? Status::done() : Status::failed(reason_of(error));
 }
 
-/// Copies a file into a new file, which must not exist, written through to
-/// the disk: its bytes and times. `attributes` gets the source's attributes,
-/// for the caller to set once the copy has its name. A copy that fails is
-/// deleted.
-Status copy_to_new(const std::wstring& from, const std::wstring& to, DWORD& attributes) {
-  const HANDLE source_handle =
-      CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (source_handle == INVALID_HANDLE_VALUE) return Status::failed(reason_of(GetLastError()));
-  const OwnedHandle source(source_handle);
+/// Copies a file over `to` through a replacement file beside it, written
+/// through to the disk: its bytes and times, then its attributes once it has
+/// the name. A copy that fails leaves `to` as it was and no part of itself.
+Status copy_over(const std::wstring& from, const std::wstring& to, ReadOnlyTarget read_only) {
+  ReplacementFile copy(to);
   BY_HANDLE_FILE_INFORMATION information{};
-  if (!GetFileInformationByHandle(source.get(), &information)) return Status::failed(reason_of(GetLastError()));
-  attributes = information.dwFileAttributes;
-  const HANDLE copy_handle = CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
-  if (copy_handle == INVALID_HANDLE_VALUE) return Status::failed(reason_of(GetLastError()));
-  DWORD error = 0;
-  {
-    const OwnedHandle copy(copy_handle);
+  DWORD error = copy.error();
+  if (error == 0) {
+    // Closed before the rename, which may be over the source itself (a kept
+    // file copied to drop its other names): an open file is not replaced.
+    const HANDLE source_handle =
+        CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (source_handle == INVALID_HANDLE_VALUE) return Status::failed(reason_of(GetLastError()));
+    const OwnedHandle source(source_handle);
+    if (!GetFileInformationByHandle(source.get(), &information)) error = GetLastError();
     std::vector<char> buffer(std::size_t{1} << 16);
-    for (;;) {
+    while (error == 0) {
       DWORD count = 0;
       if (!ReadFile(source.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &count, nullptr)) {
         error = GetLastError();
+      } else if (count == 0) {
         break;
+      } else {
+        error = copy.write(std::string_view(buffer.data(), count));
       }
-      if (count == 0) break;
-      if (!write_all(copy.get(), buffer.data(), count)) {
-        error = GetLastError();
-        break;
-      }
-    }
-    if (error == 0 && !SetFileTime(copy.get(), &information.ftCreationTime, &information.ftLastAccessTime,
-                                   &information.ftLastWriteTime)) {
-      error = GetLastError();
     }
   }
-  if (error == 0) return Status::done();
-  DeleteFileW(to.c_str());
-  return Status::failed(reason_of(error));
+  if (error == 0 && !SetFileTime(copy.handle(), &information.ftCreationTime, &information.ftLastAccessTime,
+                                 &information.ftLastWriteTime)) {
+    error = GetLastError();
+  }
+  if (error == 0) error = copy.commit(to, read_only);
+  if (error != 0) return Status::failed(reason_of(error));
+  set_attributes(to, information.dwFileAttributes);
+  return Status::done();
 }
 
 /// Brings what the cache holds of a file to the disk. FlushFileBuffers takes
@@ -186,35 +175,25 @@ class Win32StoreFiles : public StoreFiles {
     }
     const OwnedHandle opened(handle);
     file.exists = true;
-    char buffer[1 << 14];
-    for (;;) {
-      DWORD count = 0;
-      if (!ReadFile(opened.get(), buffer, sizeof buffer, &count, nullptr)) {
-        file.status = Status::failed(reason_of(GetLastError()));
-        return file;
-      }
-      if (count == 0) return file;
-      file.text.append(buffer, count);
-    }
+    constexpr std::uint64_t whole = ~std::uint64_t{0};
+    if (const DWORD error = read_from(opened.get(), 0, whole, file.text); error != 0)
+      file.status = Status::failed(reason_of(error));
+    return file;
   }
 
+  /// The text is the new file of a later replace(), which renames it, or
+  /// of erase(), which deletes it. It is closed, so that it can be read.
   Status write_text(const std::string& folder, std::string_view name, std::string_view text) override {
     const std::wstring path = path_of(folder, name);
-    if (Status status = delete_file(path); !status.ok()) return status;
-    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return Status::failed(reason_of(GetLastError()));
-    DWORD error = 0;
-    {
-      const OwnedHandle opened(handle);
-      if (!write_all(opened.get(), text.data(), text.size())) error = GetLastError();
-    }
-    if (error == 0) {
-      written_.insert(path);
-      return Status::done();
-    }
-    DeleteFileW(path.c_str());
-    return Status::failed(reason_of(error));
+    drop_pending(path);
+    auto file = std::make_unique<ReplacementFile>(ReplacementFile::Named{path});
+    DWORD error = file->error();
+    if (error == 0) error = file->write(text);
+    if (error == 0) error = file->close();
+    if (error != 0) return Status::failed(reason_of(error));
+    pending_.push_back(std::move(file));
+    written_.insert(path);
+    return Status::done();
   }
 
   Status probe(const std::string& folder, std::string_view name) override {
@@ -233,11 +212,9 @@ class Win32StoreFiles : public StoreFiles {
   Status copy_into(const std::string& from_folder, std::string_view name,
                     const std::string& to_folder) override {
     const std::wstring to = path_of(to_folder, name);
-    // What a killed run left under this name goes first; the copy is new.
-    if (Status status = delete_file(to); !status.ok()) return status;
-    DWORD attributes = 0;
-    if (Status status = copy_to_new(path_of(from_folder, name), to, attributes); !status.ok()) return status;
-    set_attributes(to, attributes);
+    // A kept file may be read-only: the copy takes its place all the same.
+    if (Status status = copy_over(path_of(from_folder, name), to, ReadOnlyTarget::replaced); !status.ok())
+      return status;
     written_.insert(to);
     return Status::done();
   }
@@ -248,46 +225,18 @@ class Win32StoreFiles : public StoreFiles {
     const std::wstring to = path_of(to_folder, name);
     const std::optional<FileIdentity> kept = identity(from_folder, name, Links::not_followed);
     if (!kept) return Status::failed(reason_of(ERROR_FILE_NOT_FOUND));
-    constexpr DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
     // A kept file with another name is copied, so that no write through the
-    // other name reaches the file put back or the kept one.
+    // other name reaches the file put back or the kept one. A read-only file
+    // is replaced as well: the kept file takes its place.
     if (kept->links == 1) {
-      if (MoveFileExW(from.c_str(), to.c_str(), flags)) {
+      const DWORD error = rename_over(from, to, ReadOnlyTarget::replaced);
+      if (error == 0) {
         written_.insert(to);
         return Status::done();
       }
-      DWORD error = GetLastError();
-      // A read-only file is replaced as well: the kept file takes its place.
-      if (error == ERROR_ACCESS_DENIED) {
-        const DWORD standing = GetFileAttributesW(to.c_str());
-        if (clear_read_only(to)) {
-          if (MoveFileExW(from.c_str(), to.c_str(), flags)) {
-            written_.insert(to);
-            return Status::done();
-          }
-          error = GetLastError();
-          SetFileAttributesW(to.c_str(), standing);
-        }
-      }
       if (error != ERROR_NOT_SAME_DEVICE) return Status::failed(reason_of(error));
     }
-    // A copy under a new name of the destination's folder, renamed into
-    // place when whole.
-    const std::wstring temporary = to + L".korvale-put-back";
-    if (Status status = delete_file(temporary); !status.ok()) return status;
-    DWORD attributes = 0;
-    if (Status status = copy_to_new(from, temporary, attributes); !status.ok()) return status;
-    if (!MoveFileExW(temporary.c_str(), to.c_str(), flags)) {
-      DWORD error = GetLastError();
-      if (error == ERROR_ACCESS_DENIED && clear_read_only(to) && MoveFileExW(temporary.c_str(), to.c_str(), flags)) {
-        error = 0;
-      }
-      if (error != 0) {
-        delete_file(temporary).ignore_failure();
-        return Status::failed(reason_of(error));
-      }
-    }
-    set_attributes(to, attributes);
+    if (Status status = copy_over(from, to, ReadOnlyTarget::replaced); !status.ok()) return status;
     written_.insert(to);
     return Status::done();
   }
@@ -382,15 +331,23 @@ class Win32StoreFiles : public StoreFiles {
   Replaced replace(const std::string& folder, std::string_view from, std::string_view to) override {
     const std::wstring from_path = path_of(folder, from);
     const std::wstring to_path = path_of(folder, to);
-    if (!MoveFileExW(from_path.c_str(), to_path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return {false, Status::failed(reason_of(GetLastError()))};
-    }
+    const auto written = find_pending(from_path);
+    const DWORD error = written != pending_.end() ? (*written)->commit(to_path)
+                                                  : rename_over(from_path, to_path, ReadOnlyTarget::refused);
+    if (written != pending_.end()) pending_.erase(written);
+    if (error != 0) return {false, Status::failed(reason_of(error))};
     if (written_.erase(from_path) != 0) written_.insert(to_path);
     return {true, Status::done()};
   }
 
   Status erase(const std::string& folder, std::string_view name) override {
-    return delete_file(path_of(folder, name));
+    const std::wstring path = path_of(folder, name);
+    if (const auto written = find_pending(path); written != pending_.end()) {
+      const DWORD error = (*written)->roll_back();
+      pending_.erase(written);
+      return error == 0 ? Status::done() : Status::failed(reason_of(error));
+    }
+    return delete_file(path);
   }
 
   Status remove_folder(const std::string& folder) override {
@@ -401,7 +358,20 @@ class Win32StoreFiles : public StoreFiles {
   }
 
  private:
-  /// The files flush() has yet to bring to the disk.
+  std::vector<std::unique_ptr<ReplacementFile>>::iterator find_pending(const std::wstring& path) {
+    return std::find_if(pending_.begin(), pending_.end(),
+                        [&](const std::unique_ptr<ReplacementFile>& text) { return text->path() == path; });
+  }
+
+  /// Rolls back a text written under `path` that was not renamed.
+  void drop_pending(const std::wstring& path) {
+    const auto written = find_pending(path);
+    if (written != pending_.end()) pending_.erase(written);
+  }
+
+  /// The texts written and not yet renamed into place or erased.
+  std::vector<std::unique_ptr<ReplacementFile>> pending_;
+  /// The files flush() has yet to bring to the disk, by name.
   std::set<std::wstring> written_;
 };
 

@@ -81,42 +81,60 @@ int show_outcome(System& system, const CampaignFiles& campaign, const CommandRun
                             }});
 }
 
+/// What a run reads and checks before its first line: the campaign, the
+/// player's aircraft type and the lines that clear the old skins.
+struct Mission {
+  CampaignFiles campaign;
+  int player_type = 0;
+  std::vector<Command> clearing;
+};
+
+/// What can stop the run, checked before anything changes: the campaign
+/// files are there, the lines fit, the simulator folder takes new files and
+/// the skin plan can be read.
+Mission check_mission(System& system, const Started& started) {
+  const Folders& folders = started.folders;
+  Mission mission;
+  mission.campaign = campaign_files(folders);
+  require_campaign(system.files, folders, mission.campaign);
+  system.screen.clear();
+
+  mission.player_type = read_player_type(system.files, mission.campaign);
+
+  mission.clearing = {erase_command(folders.simulator + "P*.TPC"),
+                      erase_command(folders.simulator + "P*.3DZ")};
+  std::vector<Command> every_shape = mission.clearing;
+  every_shape.push_back(skin_line_stand_in(folders));
+  CommandRunner::check_lengths(every_shape);
+  check_simulator_writable(system, started);
+  check_skin_plan(system.files, folders);
+  return mission;
+}
+
 }  // namespace
 
 int run(System& system) {
-  Screen& screen = system.screen;
   ByteReader& files = system.files;
-  Interpreter& interpreter = system.interpreter;
-  screen.clear();
-  // The save folder too: the campaign save is read through it.
-  const Folders folders = read_usable_folders(files, interpreter.unsafe_characters(), SaveFolder::used);
-  lock_simulator_folder(system, folders.simulator);
-  const CampaignFiles campaign = campaign_files(folders);
-  require_campaign(files, folders, campaign);
-  screen.clear();
+  Mission mission;
+  const Started started = start_run(
+      system, {// The save folder too: the campaign save is read through it.
+               .save_folder = SaveFolder::used,
+               .before_questions = [&](const Started& start) { mission = check_mission(system, start); }});
+  const Folders& folders = started.folders;
+  const CampaignFiles& campaign = mission.campaign;
 
-  const int player_type = read_player_type(files, campaign);
-
-  const std::vector<Command> clearing{erase_command(folders.simulator + "P*.TPC"),
-                                      erase_command(folders.simulator + "P*.3DZ")};
-  std::vector<Command> every_shape = clearing;
-  every_shape.push_back(skin_line_stand_in(folders));
-  CommandRunner::check_lengths(every_shape);
-  check_simulator_writable(system, folders.simulator);
-  check_skin_plan(files, folders);
-
-  CommandRunner runner(interpreter, [&] { screen.flush(); });
-  open_run_log(system, folders.simulator, "campnext");
-  {
-    const PilotRecord pilot = read_pilot_record(files, campaign);
-    system.log.sets_up("The campaign mission of " + display_date(pilot.month, pilot.day) + ", flown in a " +
-                       pilot.aircraft);
-  }
-  system.log.watch(runner);
-  system.log.changing(
-      "The set-up was interrupted: the simulator folder is only partly set up.\n"
-      "Run campnext again, or restore.");
-  install_skins(system, folders, campaign, player_type, clearing, runner);
+  CommandRunner runner =
+      begin_changes(system, started,
+                    {"campnext",
+                     [&] {
+                       const PilotRecord pilot = read_pilot_record(files, campaign);
+                       return "The campaign mission of " + display_date(pilot.month, pilot.day) +
+                              ", flown in a " + pilot.aircraft;
+                     },
+                     {},
+                     "The set-up was interrupted: the simulator folder is only partly set up.\n"
+                     "Run campnext again, or restore."});
+  install_skins(system, folders, campaign, mission.player_type, mission.clearing, runner);
   return show_outcome(system, campaign, runner);
 }
 

@@ -24,7 +24,6 @@ constexpr int rows_before_sign_off = 7;
 
 // What the user has answered. Every start and restart begins anew.
 struct Answers {
-  Folders folders;
   std::string date_text;
   const Day* day = nullptr;
   Side side = Side::german;
@@ -112,26 +111,20 @@ void busy_pause() {
 /// every run can build (any side, any day, random skins or not; the Dunkirk
 /// variant only once chosen) must fit, and the simulator folder must take
 /// new files.
-void check_before_questions(System& system, const Folders& folders) {
+void check_before_questions(System& system, const Started& started) {
   std::vector<Command> lines;
   for (const Side side : {Side::german, Side::french, Side::allied}) {
     // Every day code is two characters.
-    const std::vector<Command> shape = every_line_shape({folders, side, "00", true, false});
+    const std::vector<Command> shape = every_line_shape({started.folders, side, "00", true, false});
     lines.insert(lines.end(), shape.begin(), shape.end());
   }
   CommandRunner::check_lengths(lines);
-  check_simulator_writable(system, folders.simulator);
+  check_simulator_writable(system, started);
 }
 
-/// One pass of the questions.
-Pass ask(System& system) {
-  Screen& screen = system.screen;
+/// One pass of the questions, on a clear screen.
+Pass ask(Screen& screen, const Folders& folders) {
   Answers answers;
-  screen.clear();
-  answers.folders =
-      read_usable_folders(system.files, system.interpreter.unsafe_characters(), SaveFolder::unused);
-  lock_simulator_folder(system, answers.folders.simulator);
-  check_before_questions(system, answers.folders);
   ask_date_and_side(screen, answers);
   answers.day = find_day(answers.date_text);
   if (answers.day == nullptr) return Restart{};
@@ -148,8 +141,8 @@ Pass ask(System& system) {
     if (answer == 'A') return Restart{};
     answers.gladiator_replacement = answer == 'Y';
     if (answers.gladiator_replacement) {
-      CommandRunner::check_lengths(every_line_shape(
-          {answers.folders, answers.side, std::string(answers.day->day_code), true, true}));
+      CommandRunner::check_lengths(
+          every_line_shape({folders, answers.side, std::string(answers.day->day_code), true, true}));
     }
   }
   answers.random_skins = ask_random_skins(screen, answers.side);
@@ -172,11 +165,16 @@ std::string set_up_text(const Answers& answers) {
 int run(System& system) {
   Screen& screen = system.screen;
   ByteReader& files = system.files;
-  Interpreter& interpreter = system.interpreter;
-  Clock& clock = system.clock;
+  const Started started = start_run(system, {.before_questions = [&system](const Started& start) {
+                                      check_before_questions(system, start);
+                                    }});
+  const Folders& folders = started.folders;
   // An unlisted date, or A at a question, starts again with every answer forgotten.
-  Pass pass = ask(system);
-  while (std::holds_alternative<Restart>(pass)) pass = ask(system);
+  Pass pass = ask(screen, folders);
+  while (std::holds_alternative<Restart>(pass)) {
+    screen.clear();
+    pass = ask(screen, folders);
+  }
   if (std::holds_alternative<Quit>(pass)) return exit_ok;  // nothing installed, the screen left as it is
   const Answers& answers = std::get<Answers>(pass);
 
@@ -184,19 +182,19 @@ int run(System& system) {
   screen.print_line(" Please, wait a few seconds ... ");
   busy_pause();
 
-  open_run_log(system, answers.folders.simulator, "daysetup");
-  system.log.sets_up(set_up_text(answers));
-  const Installation installation{answers.folders, answers.side, std::string(answers.day->day_code),
+  const Installation installation{folders, answers.side, std::string(answers.day->day_code),
                                   answers.random_skins, answers.gladiator_replacement};
-  CommandRunner::check_lengths(every_line_shape(installation));
-  if (installation.random_skins) check_skin_plan(files, installation.folders);
-  screen.clear();
-  CommandRunner runner(interpreter, [&] { screen.flush(); });
-  SetPicker picker(clock);
-  system.log.watch(runner);
-  system.log.changing(
-      "The set-up was interrupted: the simulator folder is only partly set up.\n"
-      "Run daysetup again, or restore.");
+  CommandRunner runner =
+      begin_changes(system, started,
+                    {"daysetup", [&answers] { return set_up_text(answers); },
+                     [&] {
+                       CommandRunner::check_lengths(every_line_shape(installation));
+                       if (installation.random_skins) check_skin_plan(files, installation.folders);
+                       screen.clear();
+                     },
+                     "The set-up was interrupted: the simulator folder is only partly set up.\n"
+                     "Run daysetup again, or restore."});
+  SetPicker picker(system.clock);
   install(installation, files, runner, picker);
 
   screen.banner(BannerForm::title_and_subtitle);

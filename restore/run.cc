@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "fatal.h"
-#include "paths.h"
 #include "program.h"
 #include "set_up_status.h"
 #include "store.h"
@@ -47,22 +46,12 @@ void show_failures(Screen& screen, const Store::Outcome& outcome) {
   screen.set_colour(Colour::light_grey);
 }
 
-struct SimulatorFolder {
-  std::string text;    // as ListOR.fil gives it
-  std::string folder;  // as the file work names it
-};
-
-/// The simulator folder of ListOR.fil, checked and locked for the run.
-SimulatorFolder locked_simulator_folder(System& system) {
-  const std::string simulator =
-      // restore runs no command line: any character of a folder will do.
-      read_usable_folders(system.files, "", SaveFolder::unused).simulator;
-  lock_simulator_folder(system, simulator);
-  const FoundOperand folder = system.folder.names.find(simulator);
-  if (folder.kind != FoundOperand::Kind::folder) {
-    throw FatalError("Path not found", "The simulator folder in ListOR.fil does not exist: " + simulator);
+/// Restore works only in a simulator folder that is there.
+void require_simulator_folder(const Started& started) {
+  if (!started.host) {
+    throw FatalError("Path not found",
+                     "The simulator folder in ListOR.fil does not exist: " + started.folders.simulator);
   }
-  return {simulator, folder.folder};
 }
 
 /// What a restore would do, above its question.
@@ -120,12 +109,14 @@ int show_outcome(System& system, const Store::Plan& plan, const Store::Outcome& 
 
 int run(System& system) {
   Screen& screen = system.screen;
-  screen.clear();
-  const SimulatorFolder simulator = locked_simulator_folder(system);
-  Store store(system.folder.names, system.folder.store, simulator.folder);
+  // restore runs no command line: any character of a folder will do.
+  const Started started =
+      start_run(system, {.builds_lines = false, .before_questions = require_simulator_folder});
+  const std::string& folder = *started.host;
+  Store store(system.folder.names, system.folder.store, folder);
   // A store that is refused gets no run log either.
   const Store::Plan plan = store.plan();
-  open_run_log(system, simulator.text, "restore");
+  open_run_log(system, folder, "restore");
 
   screen.banner(BannerForm::title_only);
   screen.blank_lines(rows_below_banner);
@@ -137,7 +128,7 @@ int run(System& system) {
     screen.sign_off(rows_before_sign_off);
     return exit_ok;
   }
-  show_plan(screen, plan, set_up_rows(logged_runs(system.log.file(), simulator.folder)));
+  show_plan(screen, plan, set_up_rows(logged_runs(system.log.file(), folder)));
   screen.blank_lines(1);
   screen.hot_key_line({" Restore <", key("Y"), "> or leave everything as it is <", key("N"), "> ? "});
   const char answer = screen.hot_key_wait("YN");

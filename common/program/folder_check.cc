@@ -13,13 +13,12 @@ namespace {
 
 }  // namespace
 
-void check_folder_writable(FolderFiles& folder, const std::string& simulator) {
-  const FoundOperand found = folder.names.find(simulator);
-  if (found.kind != FoundOperand::Kind::folder) cannot_write("it is not a folder");
+void check_folder_writable(FolderFiles& folder, const std::optional<std::string>& host) {
+  if (!host) cannot_write("it is not a folder");
   // A temporary name of no process: no other writer uses it, and restore
   // removes one that a killed run left.
   const std::string probe = temporary_name(0, 0);
-  if (const Status probed = folder.store.probe(found.folder, probe); !probed.ok()) cannot_write(probed.reason());
+  if (const Status probed = folder.store.probe(*host, probe); !probed.ok()) cannot_write(probed.reason());
 }
 
 }  // namespace korvale

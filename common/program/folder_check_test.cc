@@ -33,10 +33,10 @@ TEST(FolderCheck, SaysWhyTheSimulatorFolderCannotBeWrittenAndLeavesNothing) {
     if (c.operation != nullptr) folders.fail(c.operation, temporary_name(0, 0), "Permission denied");
     FolderFiles files{folders, folders};
     if (*c.message == '\0') {
-      EXPECT_NO_THROW(check_folder_writable(files, c.folder));
+      EXPECT_NO_THROW(check_folder_writable(files, host_folder(folders, c.folder)));
     } else {
-      EXPECT_TRUE(
-          testing::throws_fatal([&] { check_folder_writable(files, c.folder); }, c.message, "Nothing was changed."));
+      EXPECT_TRUE(testing::throws_fatal([&] { check_folder_writable(files, host_folder(folders, c.folder)); },
+                                        c.message, "Nothing was changed."));
     }
     if (c.operation == nullptr || std::string(c.operation) != "erase") {
       EXPECT_EQ(folders.files_in("C:/EAW").size(), 1u) << "the probe was left behind";

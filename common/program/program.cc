@@ -50,20 +50,40 @@ int program_main(const ProgramUsage& usage, const RunFlow& run, int argc, const 
   return run_program(run, arguments.options);
 }
 
-void open_run_log(System& system, const std::string& simulator, std::string_view program) {
-  // A dry run changes nothing, so it sets nothing up that the log could tell.
-  if (system.dry_run != nullptr) return;
-  const FoundOperand folder = system.folder.names.find(simulator);
-  if (folder.kind != FoundOperand::Kind::folder) return;
-  // A store that is refused (a link to a folder elsewhere, a folder of the
-  // player's) gets no log: nothing is written outside the simulator folder.
-  Store store(system.folder.names, system.folder.store, folder.folder);
-  if (!store.usable().ok()) return;
-  system.log.open(folder.folder, program, program_version());
+Started start_run(System& system, const Start& start) {
+  system.screen.clear();
+  Started started;
+  started.folders = read_usable_folders(
+      system.files, start.builds_lines ? system.interpreter.unsafe_characters() : std::string_view(),
+      start.save_folder);
+  started.host = host_folder(system.folder.names, started.folders.simulator);
+  lock_simulator_folder(system, started.folders.simulator, started.host);
+  if (start.before_questions) start.before_questions(started);
+  return started;
 }
 
-void check_simulator_writable(System& system, const std::string& simulator) {
-  if (system.dry_run == nullptr) check_folder_writable(system.folder, simulator);
+void open_run_log(System& system, const std::string& host, std::string_view program) {
+  // A dry run changes nothing, so it sets nothing up that the log could tell.
+  if (system.dry_run != nullptr) return;
+  // A store that is refused (a link to a folder elsewhere, a folder of the
+  // player's) gets no log: nothing is written outside the simulator folder.
+  Store store(system.folder.names, system.folder.store, host);
+  if (!store.usable().ok()) return;
+  system.log.open(host, program, program_version());
+}
+
+CommandRunner begin_changes(System& system, const Started& started, const Changes& changes) {
+  if (started.host) open_run_log(system, *started.host, changes.program);
+  system.log.sets_up(changes.sets_up());
+  if (changes.before_lines) changes.before_lines();
+  CommandRunner runner(system.interpreter, [&screen = system.screen] { screen.flush(); });
+  system.log.watch(runner);
+  system.log.changing(changes.interrupted);
+  return runner;
+}
+
+void check_simulator_writable(System& system, const Started& started) {
+  if (system.dry_run == nullptr) check_folder_writable(system.folder, started.host);
 }
 
 int close_run(System& system, const Closing& closing) {

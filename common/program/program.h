@@ -3,11 +3,14 @@
 // What the three programs do alike at their start and end.
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "commands.h"
 #include "console.h"
 #include "exit_status.h"
+#include "paths.h"
 #include "system.h"
 #include "usage.h"
 
@@ -27,10 +30,57 @@ int run_program(const RunFlow& run, RunOptions options = {});
 /// for: the answer given, what is set up printed, or the run.
 int program_main(const ProgramUsage& usage, const RunFlow& run, int argc, const char* const* argv);
 
-/// Opens the run log of `program` in the store of the simulator folder (as
-/// the path block names it), when that folder is there; a dry run logs
-/// nothing.
-void open_run_log(System& system, const std::string& simulator, std::string_view program);
+/// What a run begins with (start_run): the folders of ListOR.fil, and the
+/// simulator folder as the file work names it (host_folder), none when no
+/// folder was there.
+struct Started {
+  Folders folders;
+  std::optional<std::string> host;
+};
+
+/// How a program begins its run.
+struct Start {
+  /// Whether the save folder is checked too.
+  SaveFolder save_folder = SaveFolder::unused;
+  /// Whether the run builds command lines, whose folders must then hold none
+  /// of the characters the interpreter cannot take.
+  bool builds_lines = true;
+  /// The program's own checks before its first question: what can stop the
+  /// run, so that no one answers everything in vain.
+  std::function<void(const Started& started)> before_questions;
+};
+
+/// The start of every run, in this order: a clear screen, the folders of
+/// ListOR.fil read and checked (read_usable_folders), the simulator folder
+/// found once as the file work names it, the simulator folder locked
+/// (lock_simulator_folder), then the program's checks. Fatal errors are
+/// thrown.
+Started start_run(System& system, const Start& start);
+
+/// Opens the run log of `program` in the store of the simulator folder
+/// (`host`, as host_folder gives it); a dry run logs nothing.
+void open_run_log(System& system, const std::string& host, std::string_view program);
+
+/// What a run of command lines says of itself once it begins to change
+/// files (begin_changes).
+struct Changes {
+  std::string_view program;
+  /// What the run sets up, as --status tells it; asked once the log is open,
+  /// so that a fatal error on the way is recorded.
+  std::function<std::string()> sets_up;
+  /// The checks of what was answered, once the log tells what the run sets
+  /// up, before the first line; none when empty.
+  std::function<void()> before_lines;
+  /// What a signal that ends the run from then on shows on the terminal.
+  std::string_view interrupted;
+};
+
+/// The moment a run of command lines begins to change files: its run log
+/// opened (open_run_log, when the simulator folder was there), what it sets
+/// up recorded, its checks made, and the notice of an interrupted run
+/// armed. Returns the runner of its lines, which flushes the screen before
+/// each line and records each line in the log.
+CommandRunner begin_changes(System& system, const Started& started, const Changes& changes);
 
 /// Runs a program's flow and records how it ended in the run log, unless the
 /// flow did: "finished", with the count of failed lines when any failed;
@@ -59,7 +109,7 @@ int finish(Screen& screen, const CommandRunner& runner, int blank_lines_before, 
 /// Before the first question: the simulator folder can take new files (the
 /// file work makes one and removes it), unless the run is a dry run, which
 /// writes nothing there, not even to try. Throws FatalError when it cannot.
-void check_simulator_writable(System& system, const std::string& simulator);
+void check_simulator_writable(System& system, const Started& started);
 
 /// The closing screen of a run whose lines have run, below the banner the
 /// flow drew: for a real run `real` draws it and gives the exit status; for a

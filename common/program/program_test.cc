@@ -2,9 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "console.h"
+#include "expect_fatal.h"
+#include "fake_clock.h"
 #include "fake_terminal.h"
 #include "fatal.h"
+#include "memory_files.h"
+#include "memory_folder_locks.h"
+#include "memory_folders.h"
+#include "memory_log_file.h"
+#include "recording_interpreter.h"
+#include "run_log.h"
 
 namespace korvale {
 namespace {
@@ -78,6 +90,146 @@ TEST(RunInWindow, InputThatEndsAtTheHoldEndsIt) {
   Screen screen(terminal);
   EXPECT_EQ(run_in_window(screen, true, [] { return exit_ok; }), exit_ok);
   EXPECT_EQ(terminal.transcript(), " Hit any key to close this window$\n");
+}
+
+// A System over the doubles, for the start of a run and the moment it
+// begins to change files: ListOR.fil names the simulator "C:\EAW\" and the
+// add-on "C:\EAW\KORVALE\".
+class RunSteps : public ::testing::Test {
+ protected:
+  static constexpr const char* sim = "C:\\EAW\\";
+  static constexpr const char* addon = "C:\\EAW\\KORVALE\\";
+  static constexpr const char* log_path = "C:/EAW/Korvale originals/runs.log";
+
+  RunSteps() {
+    files_.add_folder(sim);
+    files_.add_folder(addon);
+    testing::write_path_block(files_, sim, "", addon);
+  }
+
+  Backends backends() {
+    return {files_, interpreter_, folders_, folders_, log_file_, locks_, clock_, notice_};
+  }
+
+  testing::MemoryFiles files_;
+  testing::FakeTerminal terminal_;
+  testing::RecordingInterpreter interpreter_;
+  testing::MemoryFolders folders_;
+  testing::FakeClock clock_;
+  testing::MemoryFolderLocks locks_;
+  testing::MemoryLogFile log_file_{folders_};
+  struct ArmedNotice : InterruptNotice {
+    void arm(std::string_view text) override { armed = std::string(text); }
+    std::string armed;
+  } notice_;
+};
+
+// The folders are read before the lock, the lock is taken on the folder the
+// file work names (its text when none is there), and the program's checks
+// come last.
+TEST_F(RunSteps, AStartReadsLocksAndThenChecks) {
+  struct Case {
+    const char* name;
+    bool list_there;
+    bool folder_there;
+    bool held_elsewhere;
+    std::vector<std::string> requests;  // the locks asked for
+    bool checked;                       // whether the program's checks ran
+  };
+  const Case cases[] = {
+      {"the folder there", true, true, false, {"C:/EAW"}, true},
+      {"no folder there", true, false, false, {sim}, true},
+      {"another program holds it", true, true, true, {"C:/EAW"}, false},
+      {"no ListOR.fil", false, true, false, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    folders_ = testing::MemoryFolders();
+    locks_ = testing::MemoryFolderLocks();
+    terminal_ = testing::FakeTerminal();
+    if (!c.list_there) files_.remove("ListOR.fil");
+    if (c.folder_there) folders_.add_folder("C:/EAW");
+    if (c.held_elsewhere) locks_.held_elsewhere.insert("C:/EAW");
+    Composition composition(backends(), terminal_, {});
+    std::optional<std::vector<std::string>> locked_when_checked;
+    const auto start = [&] {
+      return start_run(composition.system(), {.before_questions = [&](const Started& started) {
+                         EXPECT_EQ(started.folders.addon, addon);
+                         locked_when_checked = locks_.requests;
+                       }});
+    };
+    if (c.checked) {
+      const Started started = start();
+      EXPECT_EQ(started.folders.simulator, sim);
+      EXPECT_EQ(started.host, c.folder_there ? std::optional<std::string>("C:/EAW") : std::nullopt);
+      EXPECT_EQ(locked_when_checked, c.requests);
+    } else {
+      EXPECT_THROW(start(), FatalError);
+      EXPECT_FALSE(locked_when_checked);
+    }
+    EXPECT_EQ(locks_.requests, c.requests);
+    EXPECT_EQ(terminal_.transcript().substr(0, 7), "{clear}") << "a run starts on a clear screen";
+    testing::write_path_block(files_, sim, "", addon);
+  }
+}
+
+// The log tells what the run sets up before its checks, which can stop it;
+// the notice of an interrupted run is armed only once they passed, and every
+// line of the runner is recorded.
+TEST_F(RunSteps, ChangesBeginWithTheLogThenTheChecksThenTheNotice) {
+  struct Case {
+    const char* name;
+    bool dry_run;
+    bool folder_found;  // whether the start found the simulator folder
+    bool checks_pass;
+    std::vector<std::string> records;  // of the log, after the stamp and "daysetup: "
+    bool armed;
+  };
+  const std::string started = "started, version " + std::string(program_version());
+  const Case cases[] = {
+      {"a run", false, true, true, {started, "sets up: the mission", "done: ERASE C:\\EAW\\*.flt"}, true},
+      {"checks that stop it", false, true, false, {started, "sets up: the mission"}, false},
+      {"a dry run", true, true, true, {}, false},
+      {"no simulator folder found", false, false, true, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    folders_ = testing::MemoryFolders();
+    folders_.add_folder("C:/EAW");
+    folders_.add_folder("C:/EAW/Korvale originals");
+    notice_.armed.clear();
+    Composition composition(backends(), terminal_, {.dry_run = c.dry_run});
+    System& system = composition.system();
+    const Started start{{sim, "", addon},
+                        c.folder_found ? std::optional<std::string>("C:/EAW") : std::nullopt};
+    const auto begin = [&] {
+      return begin_changes(system, start,
+                           {"daysetup", [] { return std::string("the mission"); },
+                            [&] {
+                              if (!c.checks_pass) throw FatalError("Path not found");
+                            },
+                            "interrupted"});
+    };
+    if (c.checks_pass) {
+      CommandRunner runner = begin();
+      runner.run(erase_command("C:\\EAW\\*.flt"));
+    } else {
+      EXPECT_TRUE(testing::throws_fatal([&] { begin(); }, "Path not found"));
+    }
+    std::vector<std::string> records;
+    if (const std::optional<testing::MemoryFile> log = folders_.file(log_path)) {
+      std::string_view text = log->bytes;
+      while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view record = text.substr(0, end);
+        records.emplace_back(
+            record.substr(record.find("daysetup: ") + std::string_view("daysetup: ").size()));
+        text.remove_prefix(end + 1);
+      }
+    }
+    EXPECT_EQ(records, c.records);
+    EXPECT_EQ(notice_.armed, c.armed ? "interrupted" : "");
+  }
 }
 
 }  // namespace

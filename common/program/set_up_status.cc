@@ -1,11 +1,14 @@
 #include "set_up_status.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "exit_status.h"
 #include "fatal_error.h"
 #include "paths.h"
 #include "store.h"
+#include "system.h"
 
 namespace korvale {
 
@@ -70,12 +73,12 @@ std::vector<LoggedRun> logged_runs(LogFile& log, const std::string& simulator_fo
 int print_status(StatusSources sources, std::ostream& out, std::ostream& err) {
   try {
     const Folders folders = read_usable_folders(sources.files, {}, SaveFolder::unused);
-    const FoundOperand folder = sources.names.find(folders.simulator);
-    if (folder.kind != FoundOperand::Kind::folder) {
+    const std::optional<std::string> folder = host_folder(sources.names, folders.simulator);
+    if (!folder) {
       throw FatalError("Path not found",
                        "The simulator folder in ListOR.fil does not exist: " + folders.simulator);
     }
-    Store store(sources.names, sources.store, folder.folder);
+    Store store(sources.names, sources.store, *folder);
     const Store::Plan plan = store.plan();
     if (!plan.damage.empty()) {
       throw FatalError(
@@ -86,7 +89,7 @@ int print_status(StatusSources sources, std::ostream& out, std::ostream& err) {
       out << "Nothing of the add-on is set up in " << folders.simulator << '\n';
       return exit_ok;
     }
-    const LogTail log = run_log_tail(sources.log, folder.folder);
+    const LogTail log = run_log_tail(sources.log, *folder);
     const std::vector<LoggedRun> runs = runs_of(log);
     out << "In " << folders.simulator << ":\n";
     const std::vector<std::string> rows = set_up_rows(runs);

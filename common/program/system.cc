@@ -1,6 +1,7 @@
 #include "system.h"
 
 #include <string>
+#include <utility>
 
 #include "fatal_error.h"
 #include "test_pause.h"
@@ -27,11 +28,15 @@ Composition::Composition(const Backends& backends, Terminal& terminal, RunOption
               log_,
               options.dry_run ? &dry_run_ : nullptr} {}
 
-void lock_simulator_folder(System& system, const std::string& simulator) {
-  // The folders were checked just before; a folder gone since then is locked
-  // by its text, which fails as the folder cannot be opened.
-  const FoundOperand found = system.folder.names.find(simulator);
-  const std::string& folder = found.kind == FoundOperand::Kind::folder ? found.folder : simulator;
+std::optional<std::string> host_folder(NameLookup& names, const std::string& simulator) {
+  FoundOperand found = names.find(simulator);
+  if (found.kind != FoundOperand::Kind::folder) return std::nullopt;
+  return std::move(found.folder);
+}
+
+void lock_simulator_folder(System& system, const std::string& simulator,
+                           const std::optional<std::string>& host) {
+  const std::string& folder = host ? *host : simulator;
   if (!system.locks.lock(folder)) {
     throw FatalError(
         " Another set-up or restore is running on this simulator folder: let it end, then run this program "

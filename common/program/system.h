@@ -6,6 +6,7 @@
 // one together by the same Composition from doubles.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,12 +57,19 @@ struct RunOptions {
   bool dry_run = false;
 };
 
-/// The step every run flow takes once its folders are checked, before its
-/// first question: the simulator folder locked for the rest of the process.
-/// FatalError when another set-up or restore holds it. Taking it again on a
-/// later pass does nothing.
-void lock_simulator_folder(System& system, const std::string& simulator);
+/// The simulator folder of ListOR.fil (its text) as the file work names it,
+/// the folder itself; none when no folder is there. Every step on the
+/// simulator folder uses this folder, each with its own way when there is
+/// none.
+std::optional<std::string> host_folder(NameLookup& names, const std::string& simulator);
 
+/// The step every run takes once its folders are checked, before its first
+/// question (start_run): the simulator folder (`host`, or when no folder
+/// was there its text `simulator`, which fails as it cannot be opened)
+/// locked for the rest of the process. FatalError when another set-up or
+/// restore holds it.
+void lock_simulator_folder(System& system, const std::string& simulator,
+                           const std::optional<std::string>& host);
 
 /// What a platform gives a run: one of each backend, all looking at the
 /// same folders. The terminal is apart (console.h): asking what is set up

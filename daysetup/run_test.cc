@@ -342,7 +342,7 @@ TEST_F(DaysetupRun, TheRunLogSaysWhatWasSetUpEachLineAndHowTheRunEnded) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     folders_ = testing::MemoryFolders();
-    folders_.add_folder("C:/EAW");
+    lay_out();
     folders_.add_folder("C:/EAW/Korvale originals");
     terminal_ = testing::FakeTerminal();
     interpreter_.failing = c.failing;

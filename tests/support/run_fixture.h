@@ -33,14 +33,16 @@ class RunFixture : public ::testing::Test {
   static constexpr const char* save = "C:\\EAW\\SAVE\\";
   static constexpr const char* addon = "C:\\EAW\\KORVALE\\";
 
-  RunFixture() {
+  RunFixture() { lay_out(); }
+
+  /// Lays out the folders and the path block of "ListOR.fil" in the world,
+  /// again after a test starts it afresh.
+  void lay_out() {
+    files_.add_folder(".\\");
     files_.add_folder(sim);
     files_.add_folder(save);
     files_.add_folder(addon);
     write_path_block(files_, sim, save, addon);
-    // The same folders for the store's file work, which checks that the
-    // simulator folder can be written.
-    for (const char* folder : {"C:/EAW", "C:/EAW/SAVE", "C:/EAW/KORVALE"}) folders_.add_folder(folder);
   }
 
   /// The backends of the run: the doubles, as the platform gives its own.
@@ -75,13 +77,15 @@ class RunFixture : public ::testing::Test {
     return fixture(KORVALE_TESTDATA, name, actual);
   }
 
-  MemoryFiles files_;
+  /// The one world of the run: the folders the store, the log, the lines'
+  /// file work and the byte read all see ("C:\EAW\" is "C:/EAW" there).
+  MemoryFolders folders_;
+  MemoryFiles files_{folders_};
   FakeTerminal terminal_;
   RecordingInterpreter interpreter_;
   /// What carries out the lines: the recording interpreter, unless a test
   /// puts another in its place.
   Interpreter* carrying_out_ = &interpreter_;
-  MemoryFolders folders_;
   FakeClock clock_;
   std::vector<std::string> dry_lines_;
   MemoryFolderLocks locks_;

@@ -49,7 +49,9 @@ void MemoryFiles::add_folder(const std::string& folder) {
   if (!folders_.folder_named(written_path(folder))) folders_.add_folder(written_path(folder));
 }
 
-void MemoryFiles::remove_folder(const std::string& folder) { folders_.take_away_folder(written_path(folder)); }
+void MemoryFiles::remove_folder(const std::string& folder) {
+  folders_.take_away_folder(written_path(folder));
+}
 
 void MemoryFiles::write_at(const std::string& file, std::size_t offset, std::string_view bytes) {
   add_folder(folder_part(written_path(file)));

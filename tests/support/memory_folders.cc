@@ -67,7 +67,8 @@ void MemoryFolders::take_away_folder(const std::string& path) {
   const std::optional<std::string> folder = folder_named(path);
   if (!folder) return;
   const std::string inside = *folder + "/";
-  std::erase_if(folders_, [&](const std::string& entry) { return entry == *folder || entry.starts_with(inside); });
+  std::erase_if(folders_,
+                [&](const std::string& entry) { return entry == *folder || entry.starts_with(inside); });
   std::erase_if(entries_, [&](const auto& entry) { return entry.first.starts_with(inside); });
 }
 

@@ -6,7 +6,7 @@
 // power cut would leave.
 //
 // Paths are "folder/name". Names and folders are found in any letter case,
-// as on both real backends (common/files/folder_files_contract.h holds the
+// as on both real backends (tests/contract/folder_files_contract.h holds the
 // doubles to the contract of the real ones). The power cut takes the worst case for the store:
 // what the store writes (files, copies, renames of put_back) lasts only once
 // flushed; what erases a file, replace() (which flushes its folder) and the

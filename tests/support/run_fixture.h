@@ -139,7 +139,7 @@ class RunFixture : public ::testing::Test {
   Interpreter* carrying_out_ = &interpreter_;
   FakeClock clock_;
   std::vector<std::string> dry_lines_;
-  MemoryFolderLocks locks_;
+  MemoryFolderLocks locks_{folders_};
   MemoryLogFile log_file_{folders_};
   /// The notice a signal would show, as the run armed it last.
   struct ArmedNotice : InterruptNotice {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "memory_interpreter.h"
+#include "recording_interpreter.h"
 #include "run_fixture.h"
 #include "run_log.h"
 #include "temporary_name.h"
@@ -111,6 +112,41 @@ TEST_F(CampnextRun, AllCampaignFilesMissing) {
   EXPECT_THAT(terminal_.last_screen(), HasSubstr(report));
 }
 
+// With the add-on in the simulator folder, a set that brings a "LISTOR.fil"
+// changes the career template the next record reads: the built-in's copy
+// lands in the one world that the byte read reads. Lines that change nothing
+// leave the template as it was.
+TEST_F(CampnextRun, ALinesCopyChangesWhatTheNextRecordReads) {
+  struct Case {
+    bool lines_change_files;
+    const char* second_set;
+  };
+  for (const Case& c : {Case{true, "2"}, Case{false, "3"}}) {
+    SCOPED_TRACE(c.lines_change_files);
+    start_afresh();
+    testing::write_path_block(files_, sim, save, sim);
+    const std::string add(sim);
+    for (const std::string& file :
+         {std::string(save) + "CareerXX.sve", add + "CareerXX.sve", add + "CareerXX.fil"})
+      files_.write_at(file, 0, std::string(1, '\0'));
+    files_.write_at(std::string(save) + "CareerXX.sve", 149046, "\x09");  // the player flies HURR
+    files_.write_at(add + "LISTOR.fil", 16, "CareerFF");                  // set 3
+    for (const char* set : {"2", "3"}) files_.write_at(add + "HURR\\" + set + "\\PHURR.TPC", 0, set);
+    files_.write_at(add + "HURR\\3\\LISTOR.fil", 16, "CareerGA");  // set 2
+    testing::write_plan_record(files_, add + "RANDPLAN.fil", 0, 9, 1);
+    testing::write_plan_record(files_, add + "RANDPLAN.fil", 1, 9, 1);
+    testing::RecordingInterpreter changes_nothing;
+    carrying_out_ = c.lines_change_files ? static_cast<Interpreter*>(&interpreter_) : &changes_nothing;
+    interpreter_.lines.clear();
+    EXPECT_EQ(run(), 0);
+    const std::vector<std::string> lines = c.lines_change_files ? interpreter_.lines : changes_nothing.lines;
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{
+                  "ERASE C:\\EAW\\P*.TPC", "ERASE C:\\EAW\\P*.3DZ", "COPY C:\\EAW\\HURR\\3\\*.*  C:\\EAW",
+                  std::string("COPY C:\\EAW\\HURR\\") + c.second_set + "\\*.*  C:\\EAW"}));
+  }
+}
+
 TEST_F(CampnextRun, TheCareerTemplateIsReadAfreshForEveryRecord) {
   player_type(9);
   plan(0, 9, 1);
@@ -161,6 +197,7 @@ TEST_F(CampnextRun, WithoutACampaignNothingChanges) {
 // The lines of a real run and their draws, each with what it would change;
 // nothing is changed.
 TEST_F(CampnextRun, ADryRunGivesTheLinesOfARealRunAndChangesNothing) {
+  take_away_addon();
   for (const char* folder : {"C:/EAW/KORVALE/HURR", "C:/EAW/KORVALE/HURR/3", "C:/EAW/KORVALE/109E",
                              "C:/EAW/KORVALE/109E/1"}) {
     folders_.add_folder(folder);
@@ -192,6 +229,7 @@ TEST_F(CampnextRun, ADryRunGivesTheLinesOfARealRunAndChangesNothing) {
 // The built-in commands over folders in memory: each failed line with the
 // built-in's reason, the files that failed for one cause in one row.
 TEST_F(CampnextRun, FailedLinesGiveTheBuiltInsReasonsWithFilesOfOneCauseCounted) {
+  take_away_addon();
   for (const char* folder : {"C:/EAW/KORVALE/HURR", "C:/EAW/KORVALE/HURR/3"}) folders_.add_folder(folder);
   for (const char* file : {"C:/EAW/PTEST.TPC", "C:/EAW/KORVALE/HURR/3/PHURR.TPC", "C:/EAW/KORVALE/HURR/3/PHURR.3DZ",
                            "C:/EAW/KORVALE/HURR/3/PHURR_Nose.TPC"}) {

@@ -7,6 +7,7 @@
 #include <regex>
 #include <set>
 
+#include "dates.h"
 #include "expect_fatal.h"
 #include "memory_interpreter.h"
 #include "run_fixture.h"
@@ -23,6 +24,14 @@ using ::testing::Not;
 
 class DaysetupRun : public testing::RunFixture {
  protected:
+  DaysetupRun() { lay_out_front_lines(); }
+  /// The add-on's front line of every day.
+  void lay_out_front_lines() {
+    for (const Day& day : single_missions_days) {
+      const std::string name = "Frntli" + std::string(day.day_code) + ".dat";
+      files_.write_at(std::string(addon) + name, 0, name);
+    }
+  }
   int run() { return RunFixture::run(daysetup::run); }
   const std::string plan_file = std::string(addon) + "RANDPLAN.fil";
 };
@@ -37,10 +46,34 @@ TEST_F(DaysetupRun, TypicalRunGivesItsFortyLinesAndScreens) {
   EXPECT_TRUE(files_.positions_read(plan_file).empty()) << "default skins never read the skin plan";
 }
 
+// The lines run by the built-in commands over the one world: a line finds
+// what an earlier one copied, so the erases after "Common\*.*" take the
+// pictures of the other sides and the Dunkirk files it brought.
+TEST_F(DaysetupRun, LaterLinesFindWhatEarlierLinesCopied) {
+  terminal_.type_line("12/05/40");
+  terminal_.type_keys("FCD");
+  EXPECT_EQ(run(), 0);
+  std::set<std::string> names;
+  for (const auto& [name, file] : folders_.files_in("C:/EAW")) names.insert(name);
+  std::set<std::string> expected = {"Dnames.str", "Tarnames.str", "Frntline.dat", "MainF.pic", "Main2.pic"};
+  for (const SkinFolder& type : skin_folder_table) expected.insert("P" + std::string(type.folder) + ".TPC");
+  EXPECT_EQ(names, expected);
+  const std::pair<const char*, const char*> copied[] = {
+      {"C:/EAW/Main2.pic", "Common\\MainF.pic"},
+      {"C:/EAW/Frntline.dat", "Frntli03.dat"},
+      {"C:/EAW/P109E.TPC", "109E set 1"},
+  };
+  for (const auto& [path, bytes] : copied) {
+    ASSERT_TRUE(folders_.file(path)) << path;
+    EXPECT_EQ(folders_.file(path)->bytes, bytes) << path;
+  }
+}
+
 // The same questions and draws, then what every line would change in the
 // simulator folder as it stands, later lines seeing what earlier ones did;
 // nothing is changed.
 TEST_F(DaysetupRun, ADryRunListsWhatEachLineWouldChangeAndChangesNothing) {
+  take_away_addon();
   for (const char* folder : {"C:/EAW/KORVALE/Common", "C:/EAW/KORVALE/HURR", "C:/EAW/KORVALE/HURR/1",
                              "C:/EAW/KORVALE/109E", "C:/EAW/KORVALE/109E/1", "C:/EAW/KORVALE/109E/2"}) {
     folders_.add_folder(folder);
@@ -341,8 +374,8 @@ TEST_F(DaysetupRun, TheRunLogSaysWhatWasSetUpEachLineAndHowTheRunEnded) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    folders_ = testing::MemoryFolders();
-    folders_.add_folder("C:/EAW");
+    start_afresh();
+    lay_out_front_lines();
     folders_.add_folder("C:/EAW/Korvale originals");
     terminal_ = testing::FakeTerminal();
     interpreter_.failing = c.failing;
@@ -367,7 +400,12 @@ TEST_F(DaysetupRun, TheRunLogSaysWhatWasSetUpEachLineAndHowTheRunEnded) {
 }
 
 TEST_F(DaysetupRun, TheRunLogMakesNoStoreAndAQuitLeavesNoRecord) {
-  folders_.add_folder("C:/EAW");
+  // Lines that find nothing in the add-on and, told they succeeded, change
+  // nothing: the keep has nothing to keep.
+  take_away_addon();
+  files_.remove(std::string(addon) + "Frntli03.dat");
+  testing::RecordingInterpreter changes_nothing;
+  carrying_out_ = &changes_nothing;
   terminal_.type_line("12/05/40");
   terminal_.type_keys("FCD");
   EXPECT_EQ(run(), exit_ok);

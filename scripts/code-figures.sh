@@ -149,8 +149,7 @@ while read -r file; do
   while read -r header; do
     [ -z "${test_header[$header]:-}" ] || { echo "$file includes $header, a header of the tests"; status=1; }
   done < <(sed -n 's/^#include "\(.*\)"/\1/p' "$file")
-done < <(find common daysetup campnext restore tools -type f \( -name '*.cc' -o -name '*.h' \) ! -name '*_test*' \
-  ! -name '*_contract*' | sort)
+done < <(find common daysetup campnext restore tools -type f \( -name '*.cc' -o -name '*.h' \) ! -name '*_test*' | sort)
 for folder in "$root"/common/*/; do
   grep -q "korvale_layer($(basename "$folder")" "$folder/CMakeLists.txt" 2>/dev/null ||
     { echo "common/$(basename "$folder") is no library"; status=1; }

@@ -1,12 +1,17 @@
-// The contract of the file work and the byte read, held by the doubles the
-// tests of the store and of the runs use (tests/support).
+// The contracts of the file work, the byte read, the run log's file work and
+// the folder lock, held by the doubles the tests of the store and of the
+// runs use (tests/support).
 
 #include "folder_files_contract.h"
 
 #include <map>
 
+#include "folder_lock_contract.h"
+#include "log_file_contract.h"
 #include "memory_files.h"
+#include "memory_folder_locks.h"
 #include "memory_folders.h"
+#include "memory_log_file.h"
 
 namespace korvale::contract {
 namespace {
@@ -48,8 +53,26 @@ class MemoryFolderWork {
   bool has_folder(const std::string& folder) const { return folders_.has_folder(folder); }
   long long old_stamp() const { return 1000; }
 
- private:
+ protected:
   testing::MemoryFolders folders_;
+};
+
+class MemoryLog : public MemoryFolderWork<false> {
+ public:
+  LogFile& log() { return log_; }
+
+ private:
+  testing::MemoryLogFile log_{folders_};
+};
+
+class MemoryLocks : public MemoryFolderWork<false> {
+ public:
+  FolderLocks& locks() { return locks_; }
+  void hold_elsewhere(const std::string& folder) { locks_.held_elsewhere.insert(folder); }
+  void let_go_elsewhere() { locks_.held_elsewhere.clear(); }
+
+ private:
+  testing::MemoryFolderLocks locks_{folders_};
 };
 
 class MemoryBytes {
@@ -71,6 +94,8 @@ class MemoryBytes {
 INSTANTIATE_TYPED_TEST_SUITE_P(Memory, FolderWorkContract, MemoryFolderWork<false>);
 INSTANTIATE_TYPED_TEST_SUITE_P(MemoryFolded, FolderWorkContract, MemoryFolderWork<true>);
 INSTANTIATE_TYPED_TEST_SUITE_P(Memory, ByteReadContract, MemoryBytes);
+INSTANTIATE_TYPED_TEST_SUITE_P(Memory, LogFileContract, MemoryLog);
+INSTANTIATE_TYPED_TEST_SUITE_P(Memory, FolderLockContract, MemoryLocks);
 
 }  // namespace
 }  // namespace korvale::contract

@@ -1,11 +1,14 @@
-// The contract of the file work and the byte read, held by the Win32
-// backends on real folders (under Wine when built with MinGW-w64).
+// The contracts of the file work, the byte read, the run log's file work and
+// the folder lock, held by the Win32 backends on real folders (under Wine
+// when built with MinGW-w64).
 
 #include <memory>
 #include <set>
 #include <string>
 
 #include "folder_files_contract.h"
+#include "folder_lock_contract.h"
+#include "log_file_contract.h"
 #include "system_files_win32.h"
 #include "utf8_win32.h"
 
@@ -35,7 +38,71 @@ class Win32Bytes : public ScratchBytes {
   std::unique_ptr<ByteReader> reader_ = make_win32_byte_reader();
 };
 
+class Win32Log : public ScratchLayout {
+ public:
+  LogFile& log() { return *log_; }
+
+ private:
+  std::unique_ptr<LogFile> log_ = make_system_log_file();
+};
+
+/// A thread that holds a named mutex takes it again: the other program is a
+/// thread of its own, which takes the lock and lets go when told (a mutex is
+/// let go by the thread that holds it).
+class Win32Locks : public ScratchLayout {
+ public:
+  FolderLocks& locks() { return *locks_; }
+  void hold_elsewhere(const std::string& folder) {
+    elsewhere_.reset();
+    elsewhere_ = std::make_unique<Elsewhere>(folder);
+    ASSERT_TRUE(elsewhere_->taken);
+  }
+  void let_go_elsewhere() { elsewhere_.reset(); }
+
+ private:
+  struct Elsewhere {
+    explicit Elsewhere(const std::string& folder_text) : folder(folder_text) {
+      thread = CreateThread(nullptr, 0, &Elsewhere::hold, this, 0, nullptr);
+      if (thread != nullptr) WaitForSingleObject(ready.get(), INFINITE);
+    }
+    ~Elsewhere() {
+      if (thread == nullptr) return;
+      SetEvent(done.get());
+      WaitForSingleObject(thread, INFINITE);
+      CloseHandle(thread);
+    }
+    Elsewhere(const Elsewhere&) = delete;
+    Elsewhere& operator=(const Elsewhere&) = delete;
+
+    static DWORD WINAPI hold(void* self) {
+      Elsewhere& elsewhere = *static_cast<Elsewhere*>(self);
+      {
+        const std::unique_ptr<FolderLocks> locks = make_folder_locks();
+        try {
+          elsewhere.taken = locks->lock(elsewhere.folder);
+        } catch (const FatalError&) {
+          elsewhere.taken = false;
+        }
+        SetEvent(elsewhere.ready.get());
+        WaitForSingleObject(elsewhere.done.get(), INFINITE);
+      }
+      return 0;
+    }
+
+    std::string folder;
+    bool taken = false;
+    OwnedHandle ready{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    OwnedHandle done{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    HANDLE thread = nullptr;
+  };
+
+  std::unique_ptr<FolderLocks> locks_ = make_folder_locks();
+  std::unique_ptr<Elsewhere> elsewhere_;
+};
+
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, FolderWorkContract, Win32FolderWork);
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32, LogFileContract, Win32Log);
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32, FolderLockContract, Win32Locks);
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, ByteReadContract, Win32Bytes);
 
 // No test sees the disk, but a flush that brings a file to it must open the

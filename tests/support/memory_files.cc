@@ -1,39 +1,92 @@
 #include "memory_files.h"
 
+#include <algorithm>
+
+#include "dos_names.h"
 #include "fatal_error.h"
 
 namespace korvale::testing {
 
 namespace {
 
-std::string folder_of(const std::string& file) {
-  const std::size_t separator = file.find_last_of("\\/");
-  return separator == std::string::npos ? std::string() : file.substr(0, separator + 1);
+/// A text's path as it is written, without a closing "/": "C:\EAW\" is
+/// "C:/EAW", "ListOR.fil" is "./ListOR.fil".
+std::string written_path(const std::string& text) {
+  std::string path = text;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (path.find('/') == std::string::npos) path = "./" + path;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
 }
+
+std::string folder_part(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
 }  // namespace
 
-void MemoryFiles::write_at(const std::string& file, std::size_t offset, std::string_view bytes) {
-  std::string& content = files_[folded(file)];
-  if (content.size() < offset + bytes.size()) content.resize(offset + bytes.size(), '\0');
-  content.replace(offset, bytes.size(), bytes);
-  if (!folder_of(file).empty()) folders_.insert(folded(folder_of(file)));
+MemoryFiles::MemoryFiles(MemoryFolders& folders) : folders_(folders) { folders_.add_folder("."); }
+
+std::string MemoryFiles::path_of(const std::string& text) {
+  const FoundOperand named = folders_.find(text);
+  switch (named.kind) {
+    case FoundOperand::Kind::folder:
+      return named.folder;
+    case FoundOperand::Kind::name:
+    case FoundOperand::Kind::pattern:
+      return folders_.joined(named.folder, named.name);
+    case FoundOperand::Kind::missing:
+      break;
+  }
+  return written_path(text);
 }
 
-bool MemoryFiles::folder_exists(const std::string& folder) { return folders_.count(folded(folder)) != 0; }
+std::optional<MemoryFile> MemoryFiles::found(const std::string& file) {
+  const FoundOperand named = folders_.find(file);
+  if (named.kind != FoundOperand::Kind::name || !named.exists) return std::nullopt;
+  return folders_.file(folders_.joined(named.folder, named.name));
+}
+
+void MemoryFiles::add_folder(const std::string& folder) {
+  if (!folders_.folder_named(written_path(folder))) folders_.add_folder(written_path(folder));
+}
+
+void MemoryFiles::remove_folder(const std::string& folder) {
+  folders_.take_away_folder(written_path(folder));
+}
+
+void MemoryFiles::write_at(const std::string& file, std::size_t offset, std::string_view bytes) {
+  add_folder(folder_part(written_path(file)));
+  const std::string path = path_of(file);
+  MemoryFile written = folders_.file(path).value_or(MemoryFile{});
+  if (written.bytes.size() < offset + bytes.size()) written.bytes.resize(offset + bytes.size(), '\0');
+  written.bytes.replace(offset, bytes.size(), bytes);
+  folders_.add_file(path, std::move(written.bytes), written.mtime, written.mode);
+}
+
+void MemoryFiles::make_unreadable(const std::string& file) { unreadable_.insert(folded(path_of(file))); }
+
+void MemoryFiles::remove(const std::string& file) {
+  if (found(file)) folders_.erase_line_file(path_of(file));
+}
+
+bool MemoryFiles::folder_exists(const std::string& folder) {
+  return folders_.find(folder).kind == FoundOperand::Kind::folder;
+}
 
 int MemoryFiles::read_byte(const std::string& file, long position) {
   reads.push_back({file, position});
-  const std::string name = folded(file);
-  const std::string folder = folder_of(name);
-  if (!folder.empty() && folders_.count(folder) == 0) throw FatalError("Path not found");
-  if (folders_.count(name + "\\") != 0 || folders_.count(name + "/") != 0)
-    throw FatalError("Path/File access error");
-  if (unreadable_.count(name) != 0) throw FatalError("Permission denied");
-  const auto found = files_.find(name);
-  if (found == files_.end() || position < 1 || static_cast<std::size_t>(position) > found->second.size())
-    return 0;
-  return static_cast<unsigned char>(found->second[static_cast<std::size_t>(position - 1)]);
+  const FoundOperand named = folders_.find(file);
+  if (named.kind == FoundOperand::Kind::missing) throw FatalError("Path not found");
+  if (named.kind == FoundOperand::Kind::folder) throw FatalError("Path/File access error");
+  if (unreadable_.count(folded(path_of(file))) != 0) throw FatalError("Permission denied");
+  const std::optional<MemoryFile> bytes = found(file);
+  if (!bytes || position < 1 || static_cast<std::size_t>(position) > bytes->bytes.size()) return 0;
+  return static_cast<unsigned char>(bytes->bytes[static_cast<std::size_t>(position - 1)]);
+}
+
+std::optional<long> MemoryFiles::file_size(const std::string& file) {
+  const std::optional<MemoryFile> bytes = found(file);
+  if (!bytes) return std::nullopt;
+  return static_cast<long>(bytes->bytes.size());
 }
 
 std::vector<long> MemoryFiles::positions_read(const std::string& file) const {

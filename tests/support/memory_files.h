@@ -1,41 +1,49 @@
 #pragma once
 
-// Files held in memory for the run flows, with every byte read recorded, so
-// a test can tell which reads a run made and in what order.
+// The byte read over folders held in memory (MemoryFolders), with every byte
+// read recorded, so a test can tell which reads a run made and in what
+// order. Given the folders of a run, it reads what the store, the log and the
+// commands' file work find and change: one world.
 
-#include <map>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "byte_read.h"
-#include "dos_names.h"
+#include "memory_folders.h"
 
 namespace korvale::testing {
 
 /// Names are taken as the programs form them ("C:\EAW\KORVALE\" +
-/// "RANDPLAN.fil") and found in any letter case, as the real byte read finds
-/// them; a file's folder is everything up to its last "\" or "/".
+/// "RANDPLAN.fil"), a "\" standing for the "/" of the folders' paths
+/// ("C:/EAW/KORVALE/RANDPLAN.fil"), and found in any letter case, as the real
+/// byte read finds them; a name without a folder is in the current folder
+/// "." (which is always there).
 class MemoryFiles : public ByteReader {
  public:
+  /// Over folders of its own.
+  MemoryFiles() : MemoryFiles(own_) {}
+  /// Over the folders of a run, which must outlive it.
+  explicit MemoryFiles(MemoryFolders& folders);
+  MemoryFiles(const MemoryFiles&) = delete;
+  MemoryFiles& operator=(const MemoryFiles&) = delete;
+
   /// A folder text such as "C:\EAW\"; a file's folder need not be added.
-  void add_folder(const std::string& folder) { folders_.insert(folded(folder)); }
-  void remove_folder(const std::string& folder) { folders_.erase(folded(folder)); }
+  void add_folder(const std::string& folder);
+  /// The folder goes, whatever it holds, as if another program removed it.
+  void remove_folder(const std::string& folder);
   /// Writes bytes into a file at a 0-based offset, growing it with 0 bytes.
   void write_at(const std::string& file, std::size_t offset, std::string_view bytes);
-  void remove(const std::string& file) { files_.erase(folded(file)); }
-  /// The file then exists but cannot be read ("Permission denied").
-  void make_unreadable(const std::string& file) { unreadable_.insert(folded(file)); }
+  void remove(const std::string& file);
+  /// A read of the file then fails ("Permission denied"), as of one that
+  /// exists but cannot be read.
+  void make_unreadable(const std::string& file);
 
   int read_byte(const std::string& file, long position) override;
-  bool file_exists(const std::string& file) override { return files_.count(folded(file)) != 0; }
+  bool file_exists(const std::string& file) override { return found(file).has_value(); }
   bool folder_exists(const std::string& folder) override;
-  std::optional<long> file_size(const std::string& file) override {
-    const auto found = files_.find(folded(file));
-    if (found == files_.end()) return std::nullopt;
-    return static_cast<long>(found->second.size());
-  }
+  std::optional<long> file_size(const std::string& file) override;
 
   struct Read {
     std::string file;
@@ -48,9 +56,15 @@ class MemoryFiles : public ByteReader {
   std::vector<long> positions_read(const std::string& file) const;
 
  private:
-  /// By their names with letter case folded.
-  std::set<std::string> folders_;
-  std::map<std::string, std::string> files_;
+  /// The path of the folders for a text, its letter case as the folders
+  /// spell what is there.
+  std::string path_of(const std::string& text);
+  /// The file a text names, if there is one.
+  std::optional<MemoryFile> found(const std::string& file);
+
+  MemoryFolders own_;
+  MemoryFolders& folders_;
+  /// By their paths, letter case folded.
   std::set<std::string> unreadable_;
 };
 

@@ -63,6 +63,15 @@ void MemoryFolders::add_file(const std::string& path, std::string bytes, long lo
   renew(standing(path));
 }
 
+void MemoryFolders::take_away_folder(const std::string& path) {
+  const std::optional<std::string> folder = folder_named(path);
+  if (!folder) return;
+  const std::string inside = *folder + "/";
+  std::erase_if(folders_,
+                [&](const std::string& entry) { return entry == *folder || entry.starts_with(inside); });
+  std::erase_if(entries_, [&](const auto& entry) { return entry.first.starts_with(inside); });
+}
+
 std::optional<MemoryFile> MemoryFolders::file(const std::string& path) const {
   const auto entry = entries_.find(standing(path));
   if (entry == entries_.end()) return std::nullopt;

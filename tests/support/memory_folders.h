@@ -6,7 +6,7 @@
 // power cut would leave.
 //
 // Paths are "folder/name". Names and folders are found in any letter case,
-// as on both real backends (common/files/folder_files_contract.h holds the
+// as on both real backends (tests/contract/folder_files_contract.h holds the
 // doubles to the contract of the real ones). The power cut takes the worst case for the store:
 // what the store writes (files, copies, renames of put_back) lasts only once
 // flushed; what erases a file, replace() (which flushes its folder) and the
@@ -59,11 +59,16 @@ class MemoryFolders : public NameLookup, public StoreFiles, public FileWork {
   /// sees it through the link, a folder or a file; entry_kind() tells.
   void add_link(const std::string& path, bool to_folder, std::string bytes = {});
   void add_file(const std::string& path, std::string bytes, long long mtime = 0, int mode = 0644);
+  /// The folder, in any letter case, goes at once with all it holds, as if
+  /// another program removed it: no step of the store.
+  void take_away_folder(const std::string& path);
 
   std::optional<MemoryFile> file(const std::string& path) const;
   /// The files directly in a folder, by name.
   std::map<std::string, MemoryFile> files_in(const std::string& folder) const;
   bool has_folder(const std::string& path) const { return folders_.count(path) != 0; }
+  /// The folder of that path in any letter case, as it was added.
+  std::optional<std::string> folder_named(const std::string& path) const;
 
   /// What a line of the add-on does: lasts at once.
   void write_line_file(const std::string& path, MemoryFile file);
@@ -140,8 +145,6 @@ class MemoryFolders : public NameLookup, public StoreFiles, public FileWork {
   /// `half_done` (what a write has got to by then).
   void step(const std::function<void()>& half_done = {});
   Status failure_for(const std::string& operation, const std::string& path) const;
-  /// The folder of that path in any letter case, as it was added.
-  std::optional<std::string> folder_named(const std::string& path) const;
   Status write(const std::string& operation, const std::string& path, MemoryFile file);
   /// Folded: the path of the file that stands for `path`, if any; else `path`.
   std::string standing(const std::string& path) const;

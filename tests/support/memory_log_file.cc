@@ -10,7 +10,7 @@ std::string MemoryLogFile::joined(const std::string& folder, std::string_view na
 
 Status MemoryLogFile::append(const std::string& path, std::string_view record) {
   if (!failure.empty()) return Status::failed(failure);
-  if (not_plain.count(path) != 0) return Status::failed("not a plain file");
+  if (not_plain.count(path) != 0 || folders_.has_folder(path)) return Status::failed("not a plain file");
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos || !folders_.has_folder(path.substr(0, slash))) {
     return Status::failed("No such file or directory");
@@ -23,7 +23,7 @@ Status MemoryLogFile::append(const std::string& path, std::string_view record) {
 LogTail MemoryLogFile::read_tail(const std::string& path, std::size_t bound) {
   largest_bound = std::max(largest_bound, bound);
   LogTail tail;
-  if (not_plain.count(path) != 0) {
+  if (not_plain.count(path) != 0 || folders_.has_folder(path)) {
     tail.kind = LogKind::not_plain;
   } else if (const std::optional<MemoryFile> file = folders_.file(path)) {
     if (!read_failure.empty()) {

@@ -3,7 +3,8 @@
 // The run log's file work over folders in memory: the log is a file of the
 // MemoryFolders, so a store that goes takes it along and a store that is not
 // there gets no log. The time is fixed; what a signal would write is kept.
-// An entry that is no plain file (a link, a FIFO) is a path marked so.
+// An entry that is no plain file (a link, a FIFO) is a path marked so, or a
+// folder of the MemoryFolders.
 
 #include <set>
 #include <string>

@@ -1,8 +1,10 @@
 #pragma once
 
 // A whole run of a program driven in-process: scripted keys on a fake
-// terminal, files in memory, a recording interpreter, folders in memory for
-// the store of originals, and a fake clock and the run log over those folders, put together as a System.
+// terminal and one world of folders in memory, which the byte read, the
+// store of originals, the run log and the built-in commands all see (a
+// line's COPY changes what the run reads next), the lines recorded on their
+// way to the built-in, and a fake clock, put together as a System.
 
 #include <gtest/gtest.h>
 
@@ -18,9 +20,11 @@
 #include "memory_files.h"
 #include "memory_folder_locks.h"
 #include "memory_folders.h"
+#include "memory_interpreter.h"
 #include "memory_log_file.h"
 #include "program.h"
 #include "recording_interpreter.h"
+#include "skins.h"
 
 namespace korvale::testing {
 
@@ -34,17 +38,61 @@ class RunFixture : public ::testing::Test {
   static constexpr const char* addon = "C:\\EAW\\KORVALE\\";
 
   RunFixture() {
+    lay_out();
+    lay_out_addon();
+  }
+
+  /// Lays out the folders and the path block of "ListOR.fil" in the world,
+  /// again after a test starts it afresh.
+  void lay_out() {
+    files_.add_folder(".\\");
     files_.add_folder(sim);
     files_.add_folder(save);
     files_.add_folder(addon);
     write_path_block(files_, sim, save, addon);
-    // The same folders for the store's file work, which checks that the
-    // simulator folder can be written.
-    for (const char* folder : {"C:/EAW", "C:/EAW/SAVE", "C:/EAW/KORVALE"}) folders_.add_folder(folder);
   }
 
   /// The backends of the run: the doubles, as the platform gives its own.
-  Backends backends() { return {files_, *carrying_out_, folders_, folders_, log_file_, locks_, clock_, notice_}; }
+  Backends backends() {
+    return {files_, *carrying_out_, folders_, folders_, log_file_, locks_, clock_, notice_};
+  }
+
+  /// The add-on's files that the lines of both programs copy: its own
+  /// "Dnames.str" and "Tarnames.str", the "Common" folder and every skin set
+  /// of every type folder, each set a "P<type>.TPC" that names its set.
+  void lay_out_addon() {
+    const std::string add(addon);
+    for (const char* name :
+         {"Dnames.str", "Tarnames.str", "Common\\MainF.pic", "Common\\MainG.pic", "Common\\MainB.pic",
+          "Common\\TargDunk.dat", "Common\\GridDunk.dat", "Common\\TarnDunk.str"}) {
+      files_.write_at(add + name, 0, name);
+    }
+    for (const SkinFolder& type : skin_folder_table) {
+      for (int set = 1; set <= max_set_count; ++set) {
+        const std::string folder = add + std::string(type.folder) + "\\" + std::to_string(set) + "\\";
+        files_.add_folder(add + std::string(type.folder) + "\\");
+        files_.write_at(folder + "P" + std::string(type.folder) + ".TPC", 0,
+                        std::string(type.folder) + " set " + std::to_string(set));
+      }
+    }
+  }
+
+  /// Takes away what lay_out_addon() laid out, for a test that lays out the
+  /// add-on's files it wants itself.
+  void take_away_addon() {
+    const std::string add(addon);
+    for (const char* name : {"Dnames.str", "Tarnames.str"}) files_.remove(add + name);
+    files_.remove_folder(add + "Common\\");
+    for (const SkinFolder& type : skin_folder_table)
+      files_.remove_folder(add + std::string(type.folder) + "\\");
+  }
+
+  /// The world afresh: nothing but what the fixture lays out.
+  void start_afresh() {
+    folders_ = MemoryFolders();
+    lay_out();
+    lay_out_addon();
+  }
 
   /// A run on the System the programs get, put together from the doubles:
   /// the keep in front of the interpreter, or with `options.dry_run` the dry
@@ -75,16 +123,23 @@ class RunFixture : public ::testing::Test {
     return fixture(KORVALE_TESTDATA, name, actual);
   }
 
-  MemoryFiles files_;
+  /// The one world of the run: the folders the store, the log, the lines'
+  /// file work and the byte read all see ("C:\EAW\" is "C:/EAW" there).
+  MemoryFolders folders_;
+  MemoryFiles files_{folders_};
   FakeTerminal terminal_;
-  RecordingInterpreter interpreter_;
+  /// The built-in commands over the world, so that a line's COPY or ERASE
+  /// changes what the run reads and finds next.
+  MemoryInterpreter builtin_{folders_};
+  /// Records the lines on their way to the built-in; the lines it is told to
+  /// fail change nothing.
+  RecordingInterpreter interpreter_{&builtin_};
   /// What carries out the lines: the recording interpreter, unless a test
   /// puts another in its place.
   Interpreter* carrying_out_ = &interpreter_;
-  MemoryFolders folders_;
   FakeClock clock_;
   std::vector<std::string> dry_lines_;
-  MemoryFolderLocks locks_;
+  MemoryFolderLocks locks_{folders_};
   MemoryLogFile log_file_{folders_};
   /// The notice a signal would show, as the run armed it last.
   struct ArmedNotice : InterruptNotice {

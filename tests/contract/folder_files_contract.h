@@ -4,7 +4,10 @@
 // StoreFiles) and for the byte read (ByteReader), the typed tests each
 // backend is instantiated with: this platform's own (POSIX or Win32) and the
 // doubles of tests/support that the tests of the store and of the runs use.
-// What the doubles do is thereby what the real files do.
+// What the doubles do is thereby what the real files do. The log file's and
+// the lock's contracts are beside this one (log_file_contract.h,
+// folder_lock_contract.h); the files tests instantiate them all
+// (common/files/folder_files_contract*_test.cc).
 //
 // A backend of the folder work is a class with:
 //   NameLookup& lookup(); StoreFiles& files();

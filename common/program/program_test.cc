@@ -116,7 +116,7 @@ class RunSteps : public ::testing::Test {
   testing::RecordingInterpreter interpreter_;
   testing::MemoryFolders folders_;
   testing::FakeClock clock_;
-  testing::MemoryFolderLocks locks_;
+  testing::MemoryFolderLocks locks_{folders_};
   testing::MemoryLogFile log_file_{folders_};
   struct ArmedNotice : InterruptNotice {
     void arm(std::string_view text) override { armed = std::string(text); }
@@ -138,14 +138,16 @@ TEST_F(RunSteps, AStartReadsLocksAndThenChecks) {
   };
   const Case cases[] = {
       {"the folder there", true, true, false, {"C:/EAW"}, true},
-      {"no folder there", true, false, false, {sim}, true},
+      // The lock of a folder that is not there fails, as the system's does.
+      {"no folder there", true, false, false, {sim}, false},
       {"another program holds it", true, true, true, {"C:/EAW"}, false},
       {"no ListOR.fil", false, true, false, {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     folders_ = testing::MemoryFolders();
-    locks_ = testing::MemoryFolderLocks();
+    locks_.requests.clear();
+    locks_.held_elsewhere.clear();
     terminal_ = testing::FakeTerminal();
     if (!c.list_there) files_.remove("ListOR.fil");
     if (c.folder_there) folders_.add_folder("C:/EAW");

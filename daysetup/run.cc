@@ -160,6 +160,34 @@ std::string set_up_text(const Answers& answers) {
   return text + (answers.random_skins ? ", random skins" : ", default skins");
 }
 
+/// The closing screen of a run whose lines ran (or a dry run's), and the
+/// run's exit status.
+int show_outcome(System& system, const CommandRunner& runner, std::string_view date) {
+  system.screen.banner(BannerForm::title_and_subtitle);
+  system.screen.blank_lines(rows_below_banner);
+  return close_run(system, {"daysetup",
+                            [date](Screen& screen) {
+                              screen.print(" The set-up of single missions on ");
+                              screen.print(date);
+                              screen.print_line(" would run these lines:");
+                              screen.blank_lines(1);
+                            },
+                            [&runner, date](Screen& screen) {
+                              if (any_failed(runner)) {
+                                screen.print(" The set-up of single missions on ");
+                                screen.print(date);
+                                screen.print_line(" is incomplete:");
+                                screen.print_line(" some lines failed, see them below.");
+                              } else {
+                                screen.print(" Single missions on ");
+                                screen.print(date);
+                                screen.print_line(" can now be played");
+                              }
+                              screen.blank_lines(2);
+                              return finish(screen, runner, rows_before_sign_off, "daysetup");
+                            }});
+}
+
 }  // namespace
 
 int run(System& system) {
@@ -197,30 +225,7 @@ int run(System& system) {
   SetPicker picker(system.clock);
   install(installation, files, runner, picker);
 
-  screen.banner(BannerForm::title_and_subtitle);
-  screen.blank_lines(rows_below_banner);
-  const std::string_view date = answers.day->display_date;
-  return close_run(system, {"daysetup",
-                            [date](Screen& closing) {
-                              closing.print(" The set-up of single missions on ");
-                              closing.print(date);
-                              closing.print_line(" would run these lines:");
-                              closing.blank_lines(1);
-                            },
-                            [&runner, date](Screen& closing) {
-                              if (any_failed(runner)) {
-                                closing.print(" The set-up of single missions on ");
-                                closing.print(date);
-                                closing.print_line(" is incomplete:");
-                                closing.print_line(" some lines failed, see them below.");
-                              } else {
-                                closing.print(" Single missions on ");
-                                closing.print(date);
-                                closing.print_line(" can now be played");
-                              }
-                              closing.blank_lines(2);
-                              return finish(closing, runner, rows_before_sign_off, "daysetup");
-                            }});
+  return show_outcome(system, runner, answers.day->display_date);
 }
 
 }  // namespace korvale::daysetup

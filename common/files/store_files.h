@@ -81,7 +81,9 @@ class StoreFiles {
 
   virtual TextFile read_text(const std::string& folder, std::string_view name) = 0;
 
-  /// Writes a new file in place of any file of that name; not flushed.
+  /// Writes a new file in place of any file of that name; not flushed. It is
+  /// a file of the run's until replace() renames it or erase() removes it:
+  /// natively, a run that ends before then removes it too.
   virtual Status write_text(const std::string& folder, std::string_view name, std::string_view text) = 0;
 
   /// Makes an empty file under `name` in `folder` and removes it, to learn

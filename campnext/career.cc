@@ -1,9 +1,9 @@
-#include "career.h"
+#include "campnext/career.h"
 
 #include <array>
 
-#include "byte_read.h"
-#include "fatal_error.h"
+#include "base/fatal_error.h"
+#include "files/byte_read.h"
 
 namespace korvale::campnext {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "paths.h"
+#include "addon/paths.h"
 
 namespace korvale {
 class ByteReader;

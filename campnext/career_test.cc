@@ -1,8 +1,8 @@
-#include "career.h"
+#include "campnext/career.h"
 
 #include <gtest/gtest.h>
 
-#include "memory_files.h"
+#include "doubles/memory_files.h"
 
 namespace korvale::campnext {
 namespace {

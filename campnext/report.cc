@@ -1,6 +1,6 @@
-#include "report.h"
+#include "campnext/report.h"
 
-#include "console.h"
+#include "console/console.h"
 
 namespace korvale::campnext {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "career.h"
+#include "campnext/career.h"
 
 namespace korvale {
 class Screen;

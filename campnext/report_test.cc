@@ -1,9 +1,9 @@
-#include "report.h"
+#include "campnext/report.h"
 
 #include <gtest/gtest.h>
 
-#include "console.h"
-#include "fake_terminal.h"
+#include "console/console.h"
+#include "doubles/fake_terminal.h"
 
 namespace korvale::campnext {
 namespace {

@@ -1,16 +1,16 @@
-#include "run.h"
+#include "campnext/run.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 #include <vector>
 
-#include "career.h"
-#include "folder_check.h"
-#include "paths.h"
-#include "program.h"
-#include "report.h"
-#include "skins.h"
+#include "addon/paths.h"
+#include "addon/skins.h"
+#include "campnext/career.h"
+#include "campnext/report.h"
+#include "program/folder_check.h"
+#include "program/program.h"
 
 namespace korvale::campnext {
 

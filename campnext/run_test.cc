@@ -1,15 +1,15 @@
-#include "run.h"
+#include "campnext/run.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "memory_interpreter.h"
-#include "recording_interpreter.h"
-#include "run_fixture.h"
-#include "run_log.h"
-#include "temporary_name.h"
+#include "base/temporary_name.h"
+#include "doubles/memory_interpreter.h"
+#include "doubles/recording_interpreter.h"
+#include "store/run_log.h"
+#include "support/run_fixture.h"
 
 namespace korvale::campnext {
 namespace {

@@ -9,7 +9,7 @@
 function(korvale_program name)
   cmake_parse_arguments(PARSE_ARGV 1 PROGRAM "" "" "SOURCES;TESTS")
   add_library(${name}_flow STATIC ${PROGRAM_SOURCES})
-  target_include_directories(${name}_flow PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  korvale_include_root(${name}_flow ${CMAKE_CURRENT_SOURCE_DIR} PUBLIC)
   target_link_libraries(${name}_flow PUBLIC korvale_program)
 
   add_executable(${name} main.cc)

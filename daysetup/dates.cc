@@ -1,4 +1,4 @@
-#include "dates.h"
+#include "daysetup/dates.h"
 
 #include <algorithm>
 

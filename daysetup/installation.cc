@@ -1,8 +1,8 @@
-#include "installation.h"
+#include "daysetup/installation.h"
 
 #include <array>
 
-#include "skins.h"
+#include "addon/skins.h"
 
 namespace korvale::daysetup {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "commands.h"
-#include "paths.h"
-#include "sides.h"
+#include "addon/paths.h"
+#include "commands/commands.h"
+#include "daysetup/sides.h"
 
 namespace korvale {
 class ByteReader;

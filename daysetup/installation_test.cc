@@ -1,4 +1,4 @@
-#include "installation.h"
+#include "daysetup/installation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "program.h"
-#include "run.h"
+#include "daysetup/run.h"
+#include "program/program.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
-#include "run.h"
+#include "daysetup/run.h"
 
 #include <cctype>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "dates.h"
-#include "folder_check.h"
-#include "installation.h"
-#include "paths.h"
-#include "program.h"
-#include "sides.h"
-#include "skins.h"
+#include "addon/paths.h"
+#include "addon/skins.h"
+#include "daysetup/dates.h"
+#include "daysetup/installation.h"
+#include "daysetup/sides.h"
+#include "program/folder_check.h"
+#include "program/program.h"
 
 namespace korvale::daysetup {
 

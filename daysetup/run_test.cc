@@ -1,4 +1,4 @@
-#include "run.h"
+#include "daysetup/run.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,12 +7,12 @@
 #include <regex>
 #include <set>
 
-#include "dates.h"
-#include "expect_fatal.h"
-#include "memory_interpreter.h"
-#include "run_fixture.h"
-#include "run_log.h"
-#include "temporary_name.h"
+#include "base/temporary_name.h"
+#include "daysetup/dates.h"
+#include "doubles/memory_interpreter.h"
+#include "store/run_log.h"
+#include "support/expect_fatal.h"
+#include "support/run_fixture.h"
 
 namespace korvale::daysetup {
 namespace {

@@ -1,4 +1,4 @@
-#include "sides.h"
+#include "daysetup/sides.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
-#include "run.h"
+#include "restore/run.h"
 
 #include <string>
 #include <vector>
 
-#include "fatal.h"
-#include "program.h"
-#include "set_up_status.h"
-#include "store.h"
+#include "program/fatal.h"
+#include "program/program.h"
+#include "program/set_up_status.h"
+#include "store/store.h"
 
 namespace korvale::restore {
 

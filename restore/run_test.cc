@@ -1,19 +1,19 @@
-#include "run.h"
+#include "restore/run.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "fake_terminal.h"
-#include "fatal.h"
-#include "fixture.h"
-#include "keep.h"
-#include "manifest.h"
-#include "memory_files.h"
-#include "memory_folders.h"
-#include "memory_interpreter.h"
-#include "program.h"
-#include "run_fixture.h"
-#include "run_log.h"
+#include "doubles/fake_terminal.h"
+#include "doubles/memory_files.h"
+#include "doubles/memory_folders.h"
+#include "doubles/memory_interpreter.h"
+#include "program/fatal.h"
+#include "program/program.h"
+#include "records/manifest.h"
+#include "store/keep.h"
+#include "store/run_log.h"
+#include "support/fixture.h"
+#include "support/run_fixture.h"
 
 namespace korvale::restore {
 namespace {

@@ -45,11 +45,15 @@ fi
 declare -A allowed=(
   [base]="base"
   [console]="console base"
-  [files]="files base"
-  [commands]="commands files base"
-  [store]="store commands files base"
+  [os]="os base"
+  [names]="names os base"
+  [files]="files names os base"
+  [records]="records files base"
+  [runs]="runs files names os base"
+  [commands]="commands files names base"
+  [store]="store commands records runs files names base"
   [addon]="addon commands files base"
-  [program]="program addon store commands files console base"
+  [program]="program addon store commands records runs files names os console base"
 )
 
 # The layer of every header of today's tree, by name.
@@ -124,7 +128,12 @@ while read -r file; do
   esac
   [ -n "$layer" ] || continue
   while read -r header; do
-    target=${layer_of[$header]:-}
+    # "layer/header.h" names its layer; a revision before the include root
+    # names the header alone.
+    case $header in
+      */*) target=${header%%/*}; [ -n "${allowed[$target]:-}" ] || continue ;;
+      *) target=${layer_of[$header]:-} ;;
+    esac
     [ -n "$target" ] || continue
     case " ${allowed[$layer]} " in
       *" $target "*) ;;
@@ -142,14 +151,24 @@ sources=(common daysetup campnext restore tools tests)
 if grep -rnE '^#include "\.\./' --include='*.h' --include='*.cc' "${sources[@]}"; then
   echo "an include through ../"; status=1
 fi
-# The programs never include a header of the tests.
-declare -A test_header=()
-while read -r header; do test_header[$(basename "$header")]=1; done < <(find tests -name '*.h')
+# Every include of the project's names the folder of its header, and the
+# programs never include a header of the tests.
 while read -r file; do
   while read -r header; do
-    [ -z "${test_header[$header]:-}" ] || { echo "$file includes $header, a header of the tests"; status=1; }
+    case $header in
+      */*) ;;
+      *) echo "$file includes \"$header\" without its folder"; status=1; continue ;;
+    esac
+    [ -e "common/$header" ] || [ -e "tests/$header" ] || [ -e "$header" ] ||
+      { echo "$file includes \"$header\", which is no header of the project"; status=1; continue; }
+    case $file in
+      *_test*.cc | *_test*.h | tests/*) ;;
+      *) case ${header%%/*} in
+           support | doubles | contract) echo "$file includes $header, a header of the tests"; status=1 ;;
+         esac ;;
+    esac
   done < <(sed -n 's/^#include "\(.*\)"/\1/p' "$file")
-done < <(find common daysetup campnext restore tools -type f \( -name '*.cc' -o -name '*.h' \) ! -name '*_test*' | sort)
+done < <(find "${sources[@]}" -type f \( -name '*.cc' -o -name '*.h' \) | sort)
 for folder in "$root"/common/*/; do
   grep -q "korvale_layer($(basename "$folder")" "$folder/CMakeLists.txt" 2>/dev/null ||
     { echo "common/$(basename "$folder") is no library"; status=1; }
@@ -165,7 +184,7 @@ for user in common/commands/builtin.cc common/store/keep.cc; do
 done
 # The keep's check that an ERASE left none of its files looks up the names
 # line_effects gave, which resolves nothing again.
-if grep -nE 'names_?\.(find|matching|files_named)\(' common/commands/builtin*.cc tests/support/memory_interpreter.cc ||
+if grep -nE 'names_?\.(find|matching|files_named)\(' common/commands/builtin*.cc tests/doubles/memory_interpreter.cc ||
   grep -nE 'names_?\.(find|matching)\(' common/store/keep.cc; then
   echo "a second resolution of what a line names"; status=1
 fi

@@ -48,8 +48,10 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   # the checkout may lie in a folder that only root can enter.
   unprivileged=$(mktemp -d)
   chmod 0755 "$unprivileged"
-  cp build/default/common/files/files_tests build/default/common/commands/commands_tests "$unprivileged/"
-  for tests in files_tests commands_tests; do
+  tests_run=(os names files runs commands)
+  for layer in "${tests_run[@]}"; do cp "build/default/common/$layer/${layer}_tests" "$unprivileged/"; done
+  for layer in "${tests_run[@]}"; do
+    tests=${layer}_tests
     (cd "$unprivileged" && HOME=/tmp TMPDIR=/tmp setpriv --reuid=nobody --regid=nogroup --clear-groups \
       "./$tests" --gtest_brief=1)
   done

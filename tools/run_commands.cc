@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "commands.h"
-#include "fatal.h"
-#include "run_commands.h"
+#include "commands/commands.h"
+#include "program/fatal.h"
+#include "tools/run_commands.h"
 
 namespace {
 

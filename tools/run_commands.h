@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "interpreter.h"
+#include "commands/interpreter.h"
 
 /// The platform's interpreter, as the programs have it but without the keep:
 /// the tool changes only the folders of its test.

@@ -1,6 +1,6 @@
-#include "interpreter_posix.h"
-#include "name_cache_posix.h"
-#include "run_commands.h"
+#include "commands/interpreter_posix.h"
+#include "names/name_cache_posix.h"
+#include "tools/run_commands.h"
 
 std::unique_ptr<korvale::Interpreter> platform_interpreter(korvale::Say say) {
   static korvale::FolderNameCache names;

@@ -1,5 +1,5 @@
 // The store's list for the scripts, written and read by the store's own code
-// (common/store/manifest.h), so that no script writes the list's form, its
+// (common/records/manifest.h), so that no script writes the list's form, its
 // digests or its checksum again:
 //   write_list SIMULATOR_FOLDER LINE...
 // writes SIMULATOR_FOLDER/Korvale originals/manifest.txt as the programs
@@ -33,8 +33,8 @@
 #include <string_view>
 #include <vector>
 
-#include "digest.h"
-#include "manifest.h"
+#include "base/digest.h"
+#include "records/manifest.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "clock.h"
+#include "addon/clock.h"
 
 namespace korvale {
 

@@ -1,9 +1,9 @@
-#include "paths.h"
+#include "addon/paths.h"
 
 #include <optional>
 
-#include "byte_read.h"
-#include "fatal_error.h"
+#include "base/fatal_error.h"
+#include "files/byte_read.h"
 
 namespace korvale {
 

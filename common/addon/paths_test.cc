@@ -1,10 +1,10 @@
-#include "paths.h"
+#include "addon/paths.h"
 
 #include <gtest/gtest.h>
 
-#include "expect_fatal.h"
-#include "memory_files.h"
-#include "recording_interpreter.h"
+#include "doubles/memory_files.h"
+#include "doubles/recording_interpreter.h"
+#include "support/expect_fatal.h"
 
 namespace korvale {
 namespace {

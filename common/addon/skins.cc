@@ -1,11 +1,11 @@
-#include "skins.h"
+#include "addon/skins.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "byte_read.h"
-#include "clock.h"
-#include "fatal_error.h"
+#include "addon/clock.h"
+#include "base/fatal_error.h"
+#include "files/byte_read.h"
 
 namespace korvale {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "commands.h"
-#include "paths.h"
+#include "addon/paths.h"
+#include "commands/commands.h"
 
 namespace korvale {
 

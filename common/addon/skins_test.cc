@@ -1,12 +1,12 @@
-#include "skins.h"
+#include "addon/skins.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "fake_clock.h"
-#include "memory_files.h"
-#include "recording_interpreter.h"
+#include "doubles/fake_clock.h"
+#include "doubles/memory_files.h"
+#include "doubles/recording_interpreter.h"
 
 namespace korvale {
 namespace {

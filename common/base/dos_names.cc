@@ -1,4 +1,4 @@
-#include "dos_names.h"
+#include "base/dos_names.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "exit_cleanup_posix.h"
+#include "base/exit_cleanup_posix.h"
 
 #include <cstdlib>
 #include <iterator>

@@ -1,7 +1,7 @@
 // The clean-up steps in a forked child, which reports through a pipe what
 // its steps did as they ran, and then ends by exit() or by a signal.
 
-#include "exit_cleanup_posix.h"
+#include "base/exit_cleanup_posix.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "write_all_posix.h"
+#include "base/write_all_posix.h"
 
 namespace korvale {
 namespace {

@@ -1,4 +1,4 @@
-#include "temporary_name.h"
+#include "base/temporary_name.h"
 
 #include <gtest/gtest.h>
 

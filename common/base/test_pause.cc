@@ -1,4 +1,4 @@
-#include "test_pause.h"
+#include "base/test_pause.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "win32.h"
+#include "base/win32.h"
 
 namespace korvale {
 

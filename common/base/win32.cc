@@ -1,4 +1,4 @@
-#include "win32.h"
+#include "base/win32.h"
 
 namespace korvale {
 

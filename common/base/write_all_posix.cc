@@ -1,4 +1,4 @@
-#include "write_all_posix.h"
+#include "base/write_all_posix.h"
 
 #include <poll.h>
 #include <unistd.h>

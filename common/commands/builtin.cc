@@ -1,10 +1,10 @@
-#include "builtin.h"
+#include "commands/builtin.h"
 
 #include <utility>
 #include <vector>
 
-#include "line_effects.h"
-#include "text.h"
+#include "base/text.h"
+#include "commands/line_effects.h"
 
 namespace korvale {
 

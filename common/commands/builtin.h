@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "interpreter.h"
-#include "name_lookup.h"
-#include "status.h"
+#include "base/status.h"
+#include "commands/interpreter.h"
+#include "names/name_lookup.h"
 
 namespace korvale {
 

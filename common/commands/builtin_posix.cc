@@ -7,11 +7,11 @@
 #include <memory>
 #include <utility>
 
-#include "atomic_replace.h"
-#include "builtin.h"
-#include "interpreter_posix.h"
-#include "name_cache_posix.h"
-#include "system_files_posix.h"
+#include "commands/builtin.h"
+#include "commands/interpreter_posix.h"
+#include "files/atomic_replace.h"
+#include "files/system_files_posix.h"
+#include "names/name_cache_posix.h"
 
 namespace korvale {
 

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "commands.h"
-#include "atomic_replace.h"
-#include "name_cache_posix.h"
-#include "interpreter_posix.h"
-#include "file_size_limit.h"
-#include "scratch_folder.h"
+#include "commands/commands.h"
+#include "commands/interpreter_posix.h"
+#include "files/atomic_replace.h"
+#include "names/name_cache_posix.h"
+#include "support/file_size_limit.h"
+#include "support/scratch_folder.h"
 
 namespace korvale {
 namespace {

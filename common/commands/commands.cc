@@ -1,9 +1,9 @@
-#include "commands.h"
+#include "commands/commands.h"
 
 #include <algorithm>
 
-#include "fatal_error.h"
-#include "interpreter.h"
+#include "base/fatal_error.h"
+#include "commands/interpreter.h"
 
 namespace korvale {
 

@@ -1,10 +1,10 @@
-#include "commands.h"
+#include "commands/commands.h"
 
 #include <gtest/gtest.h>
 
-#include "expect_fatal.h"
-#include "fatal_error.h"
-#include "recording_interpreter.h"
+#include "base/fatal_error.h"
+#include "doubles/recording_interpreter.h"
+#include "support/expect_fatal.h"
 
 namespace korvale {
 namespace {

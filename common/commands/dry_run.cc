@@ -1,10 +1,10 @@
-#include "dry_run.h"
+#include "commands/dry_run.h"
 
 #include <algorithm>
 
-#include "dos_names.h"
-#include "line_effects.h"
-#include "text.h"
+#include "base/dos_names.h"
+#include "base/text.h"
+#include "commands/line_effects.h"
 
 namespace korvale {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "interpreter.h"
-#include "name_lookup.h"
+#include "commands/interpreter.h"
+#include "names/name_lookup.h"
 
 namespace korvale {
 

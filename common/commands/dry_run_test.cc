@@ -1,8 +1,8 @@
-#include "dry_run.h"
+#include "commands/dry_run.h"
 
 #include <gtest/gtest.h>
 
-#include "memory_folders.h"
+#include "doubles/memory_folders.h"
 
 namespace korvale {
 namespace {

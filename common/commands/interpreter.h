@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands.h"
+#include "commands/commands.h"
 
 namespace korvale {
 

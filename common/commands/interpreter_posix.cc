@@ -1,4 +1,4 @@
-#include "interpreter_posix.h"
+#include "commands/interpreter_posix.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,10 +11,10 @@
 #include <cstring>
 #include <vector>
 
-#include "fatal_error.h"
-#include "name_cache_posix.h"
-#include "last_line.h"
-#include "write_all_posix.h"
+#include "base/fatal_error.h"
+#include "base/write_all_posix.h"
+#include "commands/last_line.h"
+#include "names/name_cache_posix.h"
 
 extern char** environ;
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "interpreter.h"
+#include "commands/interpreter.h"
 
 namespace korvale {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "expect_fatal.h"
-#include "name_cache_posix.h"
-#include "interpreter_posix.h"
-#include "scratch_folder.h"
+#include "commands/interpreter_posix.h"
+#include "names/name_cache_posix.h"
+#include "support/expect_fatal.h"
+#include "support/scratch_folder.h"
 
 namespace korvale {
 namespace {

@@ -1,11 +1,11 @@
 #include <string>
 #include <vector>
 
-#include "fatal_error.h"
-#include "interpreter_win32.h"
-#include "last_line.h"
-#include "utf8_win32.h"
-#include "win32.h"
+#include "base/fatal_error.h"
+#include "base/utf8_win32.h"
+#include "base/win32.h"
+#include "commands/interpreter_win32.h"
+#include "commands/last_line.h"
 
 namespace korvale {
 

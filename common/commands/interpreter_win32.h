@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "interpreter.h"
+#include "commands/interpreter.h"
 
 namespace korvale {
 

@@ -1,10 +1,10 @@
-#include "interpreter_win32.h"
+#include "commands/interpreter_win32.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "commands.h"
-#include "fatal_error.h"
+#include "base/fatal_error.h"
+#include "commands/commands.h"
 
 namespace korvale {
 namespace {

@@ -1,6 +1,6 @@
-#include "last_line.h"
+#include "commands/last_line.h"
 
-#include "text.h"
+#include "base/text.h"
 
 namespace korvale {
 

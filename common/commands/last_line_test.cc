@@ -1,4 +1,4 @@
-#include "last_line.h"
+#include "commands/last_line.h"
 
 #include <gtest/gtest.h>
 

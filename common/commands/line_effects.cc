@@ -1,12 +1,12 @@
-#include "line_effects.h"
+#include "commands/line_effects.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
-#include "dos_names.h"
-#include "text.h"
+#include "base/dos_names.h"
+#include "base/text.h"
 
 namespace korvale {
 

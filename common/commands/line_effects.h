@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "commands.h"
-#include "name_lookup.h"
+#include "commands/commands.h"
+#include "names/name_lookup.h"
 
 namespace korvale {
 

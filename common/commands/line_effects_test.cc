@@ -1,4 +1,4 @@
-#include "line_effects.h"
+#include "commands/line_effects.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "builtin.h"
-#include "memory_folders.h"
-#include "memory_interpreter.h"
+#include "commands/builtin.h"
+#include "doubles/memory_folders.h"
+#include "doubles/memory_interpreter.h"
 
 namespace korvale {
 namespace {

@@ -1,9 +1,9 @@
-#include "console.h"
+#include "console/console.h"
 
 #include <algorithm>
 #include <cstddef>
 
-#include "text.h"
+#include "base/text.h"
 
 namespace korvale {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "terminal.h"
+#include "console/terminal.h"
 
 namespace korvale {
 

@@ -1,10 +1,10 @@
-#include "console.h"
+#include "console/console.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "fake_terminal.h"
+#include "doubles/fake_terminal.h"
 
 namespace korvale {
 namespace {

@@ -1,4 +1,4 @@
-#include "console_window.h"
+#include "console/console_window.h"
 
 namespace korvale {
 

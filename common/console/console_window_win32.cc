@@ -1,5 +1,5 @@
-#include "console_window.h"
-#include "win32.h"
+#include "base/win32.h"
+#include "console/console_window.h"
 
 #include <tlhelp32.h>
 

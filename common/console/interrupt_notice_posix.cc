@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "exit_cleanup_posix.h"
-#include "interrupt_notice.h"
-#include "write_all_posix.h"
+#include "base/exit_cleanup_posix.h"
+#include "base/write_all_posix.h"
+#include "console/interrupt_notice.h"
 
 namespace korvale {
 

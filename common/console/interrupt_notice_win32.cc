@@ -1,4 +1,4 @@
-#include "interrupt_notice.h"
+#include "console/interrupt_notice.h"
 
 namespace korvale {
 

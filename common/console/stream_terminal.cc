@@ -1,8 +1,8 @@
-#include "stream_terminal.h"
+#include "console/stream_terminal.h"
 
 #include <utility>
 
-#include "text.h"
+#include "base/text.h"
 
 namespace korvale {
 

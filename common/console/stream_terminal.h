@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "stream_input.h"
-#include "terminal.h"
+#include "console/stream_input.h"
+#include "console/terminal.h"
 
 namespace korvale {
 

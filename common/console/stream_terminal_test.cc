@@ -1,4 +1,4 @@
-#include "stream_terminal.h"
+#include "console/stream_terminal.h"
 
 #include <gtest/gtest.h>
 

@@ -11,11 +11,11 @@
 #include <string_view>
 #include <utility>
 
-#include "exit_cleanup_posix.h"
-#include "stream_terminal.h"
-#include "terminal.h"
-#include "text.h"
-#include "write_all_posix.h"
+#include "base/exit_cleanup_posix.h"
+#include "base/text.h"
+#include "base/write_all_posix.h"
+#include "console/stream_terminal.h"
+#include "console/terminal.h"
 
 namespace korvale {
 

@@ -29,11 +29,11 @@
 #include <string_view>
 #include <vector>
 
-#include "console.h"
-#include "exit_cleanup_posix.h"
-#include "interrupt_notice.h"
-#include "terminal.h"
-#include "write_all_posix.h"
+#include "base/exit_cleanup_posix.h"
+#include "base/write_all_posix.h"
+#include "console/console.h"
+#include "console/interrupt_notice.h"
+#include "console/terminal.h"
 
 namespace korvale {
 namespace {

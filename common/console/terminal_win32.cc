@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "stream_terminal.h"
-#include "terminal.h"
-#include "text.h"
-#include "win32.h"
+#include "base/text.h"
+#include "base/win32.h"
+#include "console/stream_terminal.h"
+#include "console/terminal.h"
 
 namespace korvale {
 

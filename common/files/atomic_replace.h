@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "status.h"
-#include "temporary_name.h"
+#include "base/status.h"
+#include "base/temporary_name.h"
 
 namespace korvale {
 

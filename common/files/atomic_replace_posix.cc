@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "descriptor_posix.h"
-#include "write_all_posix.h"
-#include "atomic_replace.h"
-#include "posix_calls.h"
-#include "replacement_file_posix.h"
+#include "base/write_all_posix.h"
+#include "files/atomic_replace.h"
+#include "os/descriptor_posix.h"
+#include "os/posix_calls.h"
+#include "os/replacement_file_posix.h"
 
 namespace korvale {
 

@@ -1,4 +1,4 @@
-#include "byte_read_posix.h"
+#include "files/byte_read_posix.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "fatal_error.h"
-#include "name_cache_posix.h"
-#include "posix_calls.h"
-#include "text.h"
+#include "base/fatal_error.h"
+#include "base/text.h"
+#include "names/name_cache_posix.h"
+#include "os/posix_calls.h"
 
 namespace korvale {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "byte_read.h"
+#include "files/byte_read.h"
 
 namespace korvale {
 

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <string>
 
-#include "byte_read_posix.h"
-#include "expect_fatal.h"
-#include "name_cache_posix.h"
-#include "scratch_folder.h"
+#include "files/byte_read_posix.h"
+#include "names/name_cache_posix.h"
+#include "support/expect_fatal.h"
+#include "support/scratch_folder.h"
 
 namespace korvale {
 namespace {

@@ -1,10 +1,10 @@
 #include <string>
 
-#include "byte_read.h"
-#include "fatal_error.h"
-#include "look_win32.h"
-#include "system_files_win32.h"
-#include "win32.h"
+#include "base/fatal_error.h"
+#include "base/win32.h"
+#include "files/byte_read.h"
+#include "files/system_files_win32.h"
+#include "os/look_win32.h"
 
 namespace korvale {
 

@@ -3,10 +3,10 @@
 
 #include <memory>
 
-#include "folder_files_contract.h"
-#include "folder_lock_contract.h"
-#include "log_file_contract.h"
-#include "system_files_posix.h"
+#include "contract/folder_files_contract.h"
+#include "contract/folder_lock_contract.h"
+#include "contract/log_file_contract.h"
+#include "files/system_files_posix.h"
 
 namespace korvale::contract {
 namespace {

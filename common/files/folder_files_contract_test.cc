@@ -1,17 +1,17 @@
 // The contracts of the file work, the byte read, the run log's file work and
 // the folder lock, held by the doubles the tests of the store and of the
-// runs use (tests/support).
+// runs use (tests/doubles).
 
-#include "folder_files_contract.h"
+#include "contract/folder_files_contract.h"
 
 #include <map>
 
-#include "folder_lock_contract.h"
-#include "log_file_contract.h"
-#include "memory_files.h"
-#include "memory_folder_locks.h"
-#include "memory_folders.h"
-#include "memory_log_file.h"
+#include "contract/folder_lock_contract.h"
+#include "contract/log_file_contract.h"
+#include "doubles/memory_files.h"
+#include "doubles/memory_folder_locks.h"
+#include "doubles/memory_folders.h"
+#include "doubles/memory_log_file.h"
 
 namespace korvale::contract {
 namespace {

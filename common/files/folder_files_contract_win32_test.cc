@@ -6,11 +6,11 @@
 #include <set>
 #include <string>
 
-#include "folder_files_contract.h"
-#include "folder_lock_contract.h"
-#include "log_file_contract.h"
-#include "system_files_win32.h"
-#include "utf8_win32.h"
+#include "base/utf8_win32.h"
+#include "contract/folder_files_contract.h"
+#include "contract/folder_lock_contract.h"
+#include "contract/log_file_contract.h"
+#include "files/system_files_win32.h"
 
 namespace korvale::contract {
 namespace {

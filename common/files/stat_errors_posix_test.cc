@@ -14,12 +14,12 @@
 #include <functional>
 #include <string>
 
-#include "atomic_replace.h"
-#include "byte_read_posix.h"
-#include "expect_fatal.h"
-#include "name_cache_posix.h"
-#include "posix_calls.h"
-#include "scratch_folder.h"
+#include "files/atomic_replace.h"
+#include "files/byte_read_posix.h"
+#include "names/name_cache_posix.h"
+#include "os/posix_calls.h"
+#include "support/expect_fatal.h"
+#include "support/scratch_folder.h"
 
 namespace korvale {
 namespace {

@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "expect_fatal.h"
-#include "scratch_folder.h"
-#include "system_files_win32.h"
-#include "utf8_win32.h"
+#include "base/utf8_win32.h"
+#include "files/system_files_win32.h"
+#include "support/expect_fatal.h"
+#include "support/scratch_folder.h"
 
 namespace korvale {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "digest.h"
-#include "status.h"
+#include "base/digest.h"
+#include "base/status.h"
 
 namespace korvale {
 

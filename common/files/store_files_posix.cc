@@ -13,14 +13,14 @@
 #include <utility>
 #include <vector>
 
-#include "descriptor_posix.h"
-#include "exit_cleanup_posix.h"
-#include "fatal_error.h"
-#include "atomic_replace.h"
-#include "name_cache_posix.h"
-#include "posix_calls.h"
-#include "replacement_file_posix.h"
-#include "system_files_posix.h"
+#include "base/exit_cleanup_posix.h"
+#include "base/fatal_error.h"
+#include "files/atomic_replace.h"
+#include "files/system_files_posix.h"
+#include "names/name_cache_posix.h"
+#include "os/descriptor_posix.h"
+#include "os/posix_calls.h"
+#include "os/replacement_file_posix.h"
 
 namespace korvale {
 

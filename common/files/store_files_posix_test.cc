@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "file_size_limit.h"
-#include "posix_calls.h"
-#include "scratch_folder.h"
-#include "store_files.h"
-#include "system_files_posix.h"
-#include "temporary_name.h"
+#include "base/temporary_name.h"
+#include "files/store_files.h"
+#include "files/system_files_posix.h"
+#include "os/posix_calls.h"
+#include "support/file_size_limit.h"
+#include "support/scratch_folder.h"
 
 namespace korvale {
 namespace {

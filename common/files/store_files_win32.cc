@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "fatal_error.h"
-#include "replacement_file_win32.h"
-#include "system_files_win32.h"
-#include "store_files.h"
-#include "utf8_win32.h"
+#include "base/fatal_error.h"
+#include "base/utf8_win32.h"
+#include "files/store_files.h"
+#include "files/system_files_win32.h"
+#include "os/replacement_file_win32.h"
 
 namespace korvale {
 

@@ -1,17 +1,16 @@
 #pragma once
 
-// The Windows backends of the files layer: the system finds names itself.
+// The Windows backends of the files and names layers: the system finds names itself.
 
 #include <memory>
 
-#include "byte_read.h"
-#include "name_lookup.h"
-#include "store_files.h"
+#include "files/byte_read.h"
+#include "files/store_files.h"
+#include "names/name_lookup_win32.h"
 
 namespace korvale {
 
 std::unique_ptr<ByteReader> make_win32_byte_reader();
-std::unique_ptr<NameLookup> make_win32_name_lookup();
 std::unique_ptr<StoreFiles> make_win32_store_files();
 
 }  // namespace korvale

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "expect_fatal.h"
-#include "byte_read_posix.h"
-#include "name_cache_posix.h"
+#include "files/byte_read_posix.h"
+#include "names/name_cache_posix.h"
+#include "support/expect_fatal.h"
 
 namespace korvale {
 namespace {

@@ -1,9 +1,9 @@
-#include "fatal.h"
+#include "program/fatal.h"
 
 #include <string_view>
 
-#include "console.h"
-#include "exit_status.h"
+#include "console/console.h"
+#include "program/exit_status.h"
 
 namespace korvale {
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "fatal_error.h"
+#include "base/fatal_error.h"
 
 namespace korvale {
 

@@ -1,10 +1,10 @@
-#include "fatal.h"
+#include "program/fatal.h"
 
 #include <gtest/gtest.h>
 
-#include "console.h"
-#include "fake_terminal.h"
-#include "program.h"
+#include "console/console.h"
+#include "doubles/fake_terminal.h"
+#include "program/program.h"
 
 namespace korvale {
 namespace {

@@ -1,7 +1,7 @@
-#include "folder_check.h"
+#include "program/folder_check.h"
 
-#include "fatal_error.h"
-#include "temporary_name.h"
+#include "base/fatal_error.h"
+#include "base/temporary_name.h"
 
 namespace korvale {
 

@@ -1,10 +1,10 @@
-#include "folder_check.h"
+#include "program/folder_check.h"
 
 #include <gtest/gtest.h>
 
-#include "expect_fatal.h"
-#include "memory_folders.h"
-#include "temporary_name.h"
+#include "base/temporary_name.h"
+#include "doubles/memory_folders.h"
+#include "support/expect_fatal.h"
 
 namespace korvale {
 namespace {

@@ -1,18 +1,18 @@
-#include "program.h"
+#include "program/program.h"
 
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "console_window.h"
-#include "fatal.h"
-#include "folder_check.h"
-#include "terminal.h"
-#include "set_up_status.h"
-#include "store.h"
-#include "text.h"
-#include "usage.h"
+#include "base/text.h"
+#include "console/console_window.h"
+#include "console/terminal.h"
+#include "program/fatal.h"
+#include "program/folder_check.h"
+#include "program/set_up_status.h"
+#include "program/usage.h"
+#include "store/store.h"
 
 namespace korvale {
 

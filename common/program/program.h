@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "commands.h"
-#include "console.h"
-#include "exit_status.h"
-#include "paths.h"
-#include "system.h"
-#include "usage.h"
+#include "addon/paths.h"
+#include "commands/commands.h"
+#include "console/console.h"
+#include "program/exit_status.h"
+#include "program/system.h"
+#include "program/usage.h"
 
 namespace korvale {
 

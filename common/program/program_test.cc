@@ -1,4 +1,4 @@
-#include "program.h"
+#include "program/program.h"
 
 #include <gtest/gtest.h>
 
@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "expect_fatal.h"
-#include "fake_clock.h"
-#include "fake_terminal.h"
-#include "fatal.h"
-#include "memory_files.h"
-#include "memory_folder_locks.h"
-#include "memory_folders.h"
-#include "memory_log_file.h"
-#include "recording_interpreter.h"
-#include "run_log.h"
+#include "console/console.h"
+#include "doubles/fake_clock.h"
+#include "doubles/fake_terminal.h"
+#include "doubles/memory_files.h"
+#include "doubles/memory_folder_locks.h"
+#include "doubles/memory_folders.h"
+#include "doubles/memory_log_file.h"
+#include "doubles/recording_interpreter.h"
+#include "program/fatal.h"
+#include "store/run_log.h"
+#include "support/expect_fatal.h"
 
 namespace korvale {
 namespace {

@@ -1,14 +1,14 @@
-#include "set_up_status.h"
+#include "program/set_up_status.h"
 
 #include <algorithm>
 #include <optional>
 #include <string>
 
-#include "exit_status.h"
-#include "fatal_error.h"
-#include "paths.h"
-#include "store.h"
-#include "system.h"
+#include "addon/paths.h"
+#include "base/fatal_error.h"
+#include "program/exit_status.h"
+#include "program/system.h"
+#include "store/store.h"
 
 namespace korvale {
 

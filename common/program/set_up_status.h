@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "byte_read.h"
-#include "log_file.h"
-#include "name_lookup.h"
-#include "run_log.h"
-#include "store_files.h"
+#include "files/byte_read.h"
+#include "files/store_files.h"
+#include "names/name_lookup.h"
+#include "runs/log_file.h"
+#include "store/run_log.h"
 
 namespace korvale {
 

@@ -1,13 +1,13 @@
-#include "set_up_status.h"
+#include "program/set_up_status.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "manifest.h"
-#include "memory_files.h"
-#include "memory_folders.h"
-#include "memory_log_file.h"
+#include "doubles/memory_files.h"
+#include "doubles/memory_folders.h"
+#include "doubles/memory_log_file.h"
+#include "records/manifest.h"
 
 namespace korvale {
 namespace {

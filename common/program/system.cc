@@ -1,10 +1,10 @@
-#include "system.h"
+#include "program/system.h"
 
 #include <string>
 #include <utility>
 
-#include "fatal_error.h"
-#include "test_pause.h"
+#include "base/fatal_error.h"
+#include "base/test_pause.h"
 
 namespace korvale {
 

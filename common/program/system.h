@@ -10,17 +10,17 @@
 #include <string>
 #include <string_view>
 
-#include "byte_read.h"
-#include "clock.h"
-#include "console.h"
-#include "dry_run.h"
-#include "folder_lock.h"
-#include "interpreter.h"
-#include "interrupt_notice.h"
-#include "keep.h"
-#include "name_lookup.h"
-#include "run_log.h"
-#include "store_files.h"
+#include "addon/clock.h"
+#include "commands/dry_run.h"
+#include "commands/interpreter.h"
+#include "console/console.h"
+#include "console/interrupt_notice.h"
+#include "files/byte_read.h"
+#include "files/store_files.h"
+#include "names/name_lookup.h"
+#include "runs/folder_lock.h"
+#include "store/keep.h"
+#include "store/run_log.h"
 
 namespace korvale {
 

@@ -5,11 +5,11 @@
 #include <string_view>
 #include <utility>
 
-#include "interpreter_posix.h"
-#include "interrupt_notice.h"
-#include "log_file.h"
-#include "system.h"
-#include "system_files_posix.h"
+#include "commands/interpreter_posix.h"
+#include "console/interrupt_notice.h"
+#include "files/system_files_posix.h"
+#include "program/system.h"
+#include "runs/log_file.h"
 
 namespace korvale {
 

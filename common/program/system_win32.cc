@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
-#include "interpreter_win32.h"
-#include "interrupt_notice.h"
-#include "log_file.h"
-#include "system.h"
-#include "system_files_win32.h"
+#include "commands/interpreter_win32.h"
+#include "console/interrupt_notice.h"
+#include "files/system_files_win32.h"
+#include "program/system.h"
+#include "runs/log_file.h"
 
 namespace korvale {
 

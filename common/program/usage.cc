@@ -1,10 +1,10 @@
-#include "usage.h"
+#include "program/usage.h"
 
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "exit_status.h"
+#include "program/exit_status.h"
 
 namespace korvale {
 

@@ -11,7 +11,7 @@
 #include <span>
 #include <string_view>
 
-#include "system.h"
+#include "program/system.h"
 
 namespace korvale {
 

@@ -1,4 +1,4 @@
-#include "usage.h"
+#include "program/usage.h"
 
 #include <gtest/gtest.h>
 

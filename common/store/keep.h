@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "commands.h"
-#include "interpreter.h"
-#include "name_lookup.h"
-#include "store.h"
-#include "store_files.h"
+#include "commands/commands.h"
+#include "commands/interpreter.h"
+#include "files/store_files.h"
+#include "names/name_lookup.h"
+#include "store/store.h"
 
 namespace korvale {
 

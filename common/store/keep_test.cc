@@ -1,4 +1,4 @@
-#include "keep.h"
+#include "store/keep.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "commands.h"
-#include "memory_folders.h"
-#include "memory_interpreter.h"
-#include "recording_interpreter.h"
+#include "commands/commands.h"
+#include "doubles/memory_folders.h"
+#include "doubles/memory_interpreter.h"
+#include "doubles/recording_interpreter.h"
 
 namespace korvale {
 namespace {

@@ -1,9 +1,9 @@
-#include "run_log.h"
+#include "store/run_log.h"
 
 #include <algorithm>
 
-#include "store.h"
-#include "text.h"
+#include "base/text.h"
+#include "store/store.h"
 
 namespace korvale {
 

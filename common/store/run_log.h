@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "commands.h"
-#include "log_file.h"
+#include "commands/commands.h"
+#include "runs/log_file.h"
 
 namespace korvale {
 

@@ -10,10 +10,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "posix_child.h"
-#include "run_log.h"
-#include "scratch_folder.h"
-#include "store.h"
+#include "store/run_log.h"
+#include "store/store.h"
+#include "support/posix_child.h"
+#include "support/scratch_folder.h"
 
 namespace korvale {
 namespace {

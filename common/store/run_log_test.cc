@@ -1,14 +1,14 @@
-#include "run_log.h"
+#include "store/run_log.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "commands.h"
-#include "memory_folders.h"
-#include "memory_log_file.h"
-#include "recording_interpreter.h"
+#include "commands/commands.h"
+#include "doubles/memory_folders.h"
+#include "doubles/memory_log_file.h"
+#include "doubles/recording_interpreter.h"
 
 namespace korvale {
 namespace {

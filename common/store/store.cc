@@ -1,7 +1,7 @@
-#include "store.h"
+#include "store/store.h"
 
-#include "store_keep.h"
-#include "store_leftovers.h"
+#include "store/store_keep.h"
+#include "store/store_leftovers.h"
 
 namespace korvale {
 

@@ -38,13 +38,13 @@
 #include <span>
 #include <string>
 
-#include "digest_cache.h"
-#include "line_effects.h"
-#include "name_lookup.h"
-#include "store_files.h"
-#include "store_list.h"
-#include "store_restore.h"
-#include "store_restore_plan.h"
+#include "commands/line_effects.h"
+#include "files/store_files.h"
+#include "names/name_lookup.h"
+#include "records/digest_cache.h"
+#include "store/store_list.h"
+#include "store/store_restore.h"
+#include "store/store_restore_plan.h"
 
 namespace korvale {
 

@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "fatal_error.h"
-#include "interpreter_posix.h"
-#include "keep.h"
-#include "log_file.h"
-#include "posix_calls.h"
-#include "run_log.h"
-#include "scratch_folder.h"
-#include "store.h"
-#include "system_files_posix.h"
-#include "temporary_name.h"
+#include "base/fatal_error.h"
+#include "base/temporary_name.h"
+#include "commands/interpreter_posix.h"
+#include "files/system_files_posix.h"
+#include "os/posix_calls.h"
+#include "runs/log_file.h"
+#include "store/keep.h"
+#include "store/run_log.h"
+#include "store/store.h"
+#include "support/scratch_folder.h"
 
 namespace korvale {
 namespace {

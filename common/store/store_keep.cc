@@ -1,11 +1,11 @@
-#include "store_keep.h"
+#include "store/store_keep.h"
 
 #include <algorithm>
 #include <set>
 
-#include "fatal_error.h"
-#include "store_standing.h"
-#include "text.h"
+#include "base/fatal_error.h"
+#include "base/text.h"
+#include "store/store_standing.h"
 
 namespace korvale {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "digest_cache.h"
-#include "line_effects.h"
-#include "store_list.h"
+#include "commands/line_effects.h"
+#include "records/digest_cache.h"
+#include "store/store_list.h"
 
 namespace korvale {
 

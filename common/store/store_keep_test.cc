@@ -1,4 +1,4 @@
-#include "store_test_world.h"
+#include "store/store_test_world.h"
 
 #include <gtest/gtest.h>
 

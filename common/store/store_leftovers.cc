@@ -1,11 +1,11 @@
-#include "store_leftovers.h"
+#include "store/store_leftovers.h"
 
 #include <set>
 
-#include "run_log.h"
-#include "store_standing.h"
-#include "temporary_name.h"
-#include "text.h"
+#include "base/temporary_name.h"
+#include "base/text.h"
+#include "store/run_log.h"
+#include "store/store_standing.h"
 
 namespace korvale {
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "digest_cache.h"
-#include "store_list.h"
+#include "records/digest_cache.h"
+#include "store/store_list.h"
 
 namespace korvale {
 

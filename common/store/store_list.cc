@@ -1,12 +1,12 @@
-#include "store_list.h"
+#include "store/store_list.h"
 
 #include <algorithm>
 
-#include "fatal_error.h"
-#include "run_log.h"
-#include "store_standing.h"
-#include "temporary_name.h"
-#include "text.h"
+#include "base/fatal_error.h"
+#include "base/temporary_name.h"
+#include "base/text.h"
+#include "store/run_log.h"
+#include "store/store_standing.h"
 
 namespace korvale {
 

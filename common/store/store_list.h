@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "digest_cache.h"
-#include "manifest.h"
-#include "name_lookup.h"
-#include "store_files.h"
+#include "files/store_files.h"
+#include "names/name_lookup.h"
+#include "records/digest_cache.h"
+#include "records/manifest.h"
 
 namespace korvale {
 

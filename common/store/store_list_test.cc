@@ -1,9 +1,9 @@
-#include "store_list.h"
+#include "store/store_list.h"
 
 #include <gtest/gtest.h>
 
-#include "digest_cache.h"
-#include "store_test_world.h"
+#include "records/digest_cache.h"
+#include "store/store_test_world.h"
 
 namespace korvale {
 namespace {

@@ -1,9 +1,9 @@
-#include "store_restore.h"
+#include "store/store_restore.h"
 
-#include "store_leftovers.h"
-#include "store_restore_plan.h"
-#include "test_pause.h"
-#include "text.h"
+#include "base/test_pause.h"
+#include "base/text.h"
+#include "store/store_leftovers.h"
+#include "store/store_restore_plan.h"
 
 namespace korvale {
 

@@ -1,10 +1,10 @@
-#include "store_restore_plan.h"
+#include "store/store_restore_plan.h"
 
 #include <algorithm>
 
-#include "store_leftovers.h"
-#include "store_standing.h"
-#include "text.h"
+#include "base/text.h"
+#include "store/store_leftovers.h"
+#include "store/store_standing.h"
 
 namespace korvale {
 

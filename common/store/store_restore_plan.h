@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "digest_cache.h"
-#include "store_list.h"
+#include "records/digest_cache.h"
+#include "store/store_list.h"
 
 namespace korvale {
 

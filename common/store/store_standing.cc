@@ -1,4 +1,4 @@
-#include "store_standing.h"
+#include "store/store_standing.h"
 
 namespace korvale {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "digest_cache.h"
-#include "store_list.h"
+#include "records/digest_cache.h"
+#include "store/store_list.h"
 
 namespace korvale {
 

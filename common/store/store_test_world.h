@@ -3,8 +3,8 @@
 // The world of the store tests: a simulator folder as a player has it, an
 // add-on, the lines of its runs, and what the tests read back of the store.
 
-#include "store.h"
-#include "digest.h"
+#include "base/digest.h"
+#include "store/store.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "dos_names.h"
-#include "expect_fatal.h"
-#include "fatal_error.h"
-#include "keep.h"
-#include "manifest.h"
-#include "memory_folders.h"
-#include "memory_interpreter.h"
+#include "base/dos_names.h"
+#include "base/fatal_error.h"
+#include "doubles/memory_folders.h"
+#include "doubles/memory_interpreter.h"
+#include "records/manifest.h"
+#include "store/keep.h"
+#include "support/expect_fatal.h"
 
 namespace korvale {
 

@@ -43,11 +43,11 @@
 #include <string>
 #include <vector>
 
-#include "byte_read.h"
-#include "expect_fatal.h"
-#include "name_lookup.h"
-#include "scratch_folder.h"
-#include "store_files.h"
+#include "files/byte_read.h"
+#include "files/store_files.h"
+#include "names/name_lookup.h"
+#include "support/expect_fatal.h"
+#include "support/scratch_folder.h"
 
 namespace korvale {
 

@@ -15,8 +15,8 @@
 
 #include <string>
 
-#include "fatal_error.h"
-#include "folder_lock.h"
+#include "base/fatal_error.h"
+#include "runs/folder_lock.h"
 
 namespace korvale::contract {
 

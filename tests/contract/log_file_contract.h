@@ -19,8 +19,8 @@
 #include <set>
 #include <string>
 
-#include "folder_files_contract.h"
-#include "log_file.h"
+#include "contract/folder_files_contract.h"
+#include "runs/log_file.h"
 
 namespace korvale::contract {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "fatal.h"
+#include "program/fatal.h"
 
 namespace korvale::testing {
 

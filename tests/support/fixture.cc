@@ -1,11 +1,11 @@
-#include "fixture.h"
+#include "support/fixture.h"
 
 #include <stdlib.h>
 
 #include <cstring>
 #include <filesystem>
 
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace korvale::testing {
 

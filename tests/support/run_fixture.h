@@ -11,20 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "fake_clock.h"
-#include "dry_run.h"
-#include "fake_terminal.h"
-#include "fatal.h"
-#include "fixture.h"
-#include "interrupt_notice.h"
-#include "memory_files.h"
-#include "memory_folder_locks.h"
-#include "memory_folders.h"
-#include "memory_interpreter.h"
-#include "memory_log_file.h"
-#include "program.h"
-#include "recording_interpreter.h"
-#include "skins.h"
+#include "addon/skins.h"
+#include "commands/dry_run.h"
+#include "console/interrupt_notice.h"
+#include "doubles/fake_clock.h"
+#include "doubles/fake_terminal.h"
+#include "doubles/memory_files.h"
+#include "doubles/memory_folder_locks.h"
+#include "doubles/memory_folders.h"
+#include "doubles/memory_interpreter.h"
+#include "doubles/memory_log_file.h"
+#include "doubles/recording_interpreter.h"
+#include "program/fatal.h"
+#include "program/program.h"
+#include "support/fixture.h"
 
 namespace korvale::testing {
 

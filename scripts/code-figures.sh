@@ -121,18 +121,21 @@ fi
 [ -n "$rules_only" ] || echo "== include edges of common/ against the layers"
 against=0
 while read -r file; do
+  # A file is of the layer its code is in today; one gone since, of the
+  # folder it was in.
   relative=${file#"$tree"/common/}
+  layer=${layer_of[$(basename "$file")]:-}
   case $relative in
-    */*) layer=${relative%%/*} ;;
-    *) layer=${layer_of[$(basename "$file")]:-} ;;
+    */*) [ -n "$layer" ] || layer=${relative%%/*} ;;
   esac
   [ -n "$layer" ] || continue
   while read -r header; do
     # "layer/header.h" names its layer; a revision before the include root
     # names the header alone.
+    header=${header##*../}
+    target=${layer_of[$(basename "$header")]:-}
     case $header in
-      */*) target=${header%%/*}; [ -n "${allowed[$target]:-}" ] || continue ;;
-      *) target=${layer_of[$header]:-} ;;
+      */*) [ -n "$target" ] || target=${header%%/*}; [ -n "${allowed[$target]:-}" ] || continue ;;
     esac
     [ -n "$target" ] || continue
     case " ${allowed[$layer]} " in

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 
 #include "base/temporary_name.h"
@@ -180,15 +181,29 @@ TEST_F(CampnextRun, FailedCommandsAreShownBeforeTheSignOff) {
 TEST_F(CampnextRun, WithoutACampaignNothingChanges) {
   player_type(9);
   plan(0, 9, 1);
+  // Each screen names the file that is missing.
+  const auto addon_file = [](const char* name) {
+    return std::string("The add-on's campaign file ") + name +
+           " is missing from the add-on folder$\n"
+           "  C:\\EAW\\KORVALE\\$\n"
+           "campnext reads the campaign there. Nothing was changed.$\n";
+  };
+  const std::map<std::string, std::string> screens = {
+      {std::string(save) + "CareerXX.sve",
+       "There is no campaign of the add-on in C:\\EAW\\SAVE\\: start one in EAW first.$\n"
+       "The save folder holds no CareerXX.sve. Nothing was changed.$\n"},
+      {std::string(addon) + "LISTOR.fil", addon_file("LISTOR.fil")},
+      {std::string(addon) + "CareerXX.sve", addon_file("CareerXX.sve")},
+      {std::string(addon) + "CareerXX.fil", addon_file("CareerXX.fil")},
+  };
   for (const std::string& missing : campaign) {
     SCOPED_TRACE(missing);
     files_.remove(missing);
     terminal_.type_keys(" ");  // the key that returns to the system
     EXPECT_EQ(run(), exit_fatal);
     EXPECT_TRUE(interpreter_.lines.empty());
-    EXPECT_EQ(terminal_.last_screen(),
-              "There is no campaign of the add-on in C:\\EAW\\SAVE\\: start one in EAW first.$\n"
-              "Hit any key to return to system$\n");
+    ASSERT_TRUE(screens.contains(missing));
+    EXPECT_EQ(terminal_.last_screen(), screens.at(missing) + "Hit any key to return to system$\n");
     files_.write_at(missing, 0, std::string(1, '\0'));
     player_type(9);
   }
@@ -302,14 +317,14 @@ TEST_F(CampnextRun, FoldersTooLongStopBeforeTheErases) {
   const std::string folder = "C:\\EAW\\" + std::string(47, 'S') + "\\";
   testing::write_path_block(files_, folder, save, folder);
   files_.add_folder(folder);
-  for (const char* name : {"LISTOR.fil", "CareerXX.sve", "CareerXX.fil"}) files_.write_at(folder + name, 0, "x");
+  for (const char* name : {"LISTOR.fil", "CareerXX.sve", "CareerXX.fil", "EAW.EXE"}) files_.write_at(folder + name, 0, "x");
   terminal_.type_keys(" ");  // the key that returns to the system
   EXPECT_EQ(run(), exit_fatal);
   EXPECT_TRUE(interpreter_.lines.empty());
   EXPECT_EQ(terminal_.last_screen(),
-            "Illegal function call$\nThe folders in ListOR.fil are too long for a command line:$\n"
-            "the longest line would be 126 characters, and the limit is 124.$\n"
-            "Use a shorter folder, or its 8.3 short name (such as C:\\PROGRA~2\\...).$\n"
+            std::string("Illegal function call$\nThe folders in ListOR.fil are too long for a command line:$\n"
+                        "the longest line would be 126 characters, and the limit is 124.$\n") +
+                advice_rows() +
             "Hit any key to return to system$\n");
 }
 

@@ -55,7 +55,7 @@ TEST_F(DaysetupRun, LaterLinesFindWhatEarlierLinesCopied) {
   EXPECT_EQ(run(), 0);
   std::set<std::string> names;
   for (const auto& [name, file] : folders_.files_in("C:/EAW")) names.insert(name);
-  std::set<std::string> expected = {"Dnames.str", "Tarnames.str", "Frntline.dat", "MainF.pic", "Main2.pic"};
+  std::set<std::string> expected = {"EAW.EXE", "Dnames.str", "Tarnames.str", "Frntline.dat", "MainF.pic", "Main2.pic"};
   for (const SkinFolder& type : skin_folder_table) expected.insert("P" + std::string(type.folder) + ".TPC");
   EXPECT_EQ(names, expected);
   const std::pair<const char*, const char*> copied[] = {
@@ -221,8 +221,8 @@ TEST_F(DaysetupRun, FoldersTooLongForTheLinesStopBeforeTheQuestionThatNeedsThem)
            "The folders in ListOR.fil are too long for a command line:$\n"
            "the longest line would be " +
            std::to_string(longest) +
-           " characters, and the limit is 124.$\n"
-           "Use a shorter folder, or its 8.3 short name (such as C:\\PROGRA~2\\...).$\n"
+           " characters, and the limit is 124.$\n" +
+           advice_rows() +
            "Hit any key to return to system$\n";
   };
   struct Case {
@@ -248,6 +248,7 @@ TEST_F(DaysetupRun, FoldersTooLongForTheLinesStopBeforeTheQuestionThatNeedsThem)
     files_.add_folder(long_sim);
     files_.add_folder(long_add);
     folders_.add_folder("C:/" + std::string(c.folder_length, 'S'));
+    files_.write_at(long_sim + "EAW.EXE", 0, "the simulator");
     terminal_ = testing::FakeTerminal();
     if (c.date != nullptr) terminal_.type_line(c.date);
     terminal_.type_keys(c.keys);

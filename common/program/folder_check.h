@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "program/system.h"
 
@@ -16,5 +17,16 @@ namespace korvale {
 /// be written: <reason>." with the cause "Nothing was changed." when it
 /// cannot, or when no folder is there.
 void check_folder_writable(FolderFiles& folder, const std::optional<std::string>& host);
+
+/// The simulator's program, whose name tells that a folder is the
+/// simulator's.
+inline constexpr std::string_view simulator_program = "EAW.EXE";
+
+/// That the simulator folder (`host`, as host_folder gives it; `simulator`,
+/// its text in ListOR.fil) holds simulator_program in any letter case.
+/// Throws FatalError naming the folder and the name looked for when it does
+/// not; with no folder there it leaves the folder's own checks to say so.
+void check_simulator_program(NameLookup& names, const std::optional<std::string>& host,
+                             const std::string& simulator);
 
 }  // namespace korvale

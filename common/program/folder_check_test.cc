@@ -44,5 +44,46 @@ TEST(FolderCheck, SaysWhyTheSimulatorFolderCannotBeWrittenAndLeavesNothing) {
   }
 }
 
+// A folder is the simulator's when it holds EAW.EXE in any letter case, as
+// a file; nothing of the folder changes either way.
+TEST(FolderCheck, TheSimulatorFolderHoldsEawExeInAnyLetterCase) {
+  struct Case {
+    const char* name;
+    const char* file;    // laid out in the folder, or none
+    const char* folder;  // laid out in the folder, or none
+    bool found;
+  };
+  const Case cases[] = {
+      {"as Windows names it", "EAW.EXE", nullptr, true},
+      {"in small letters", "eaw.exe", nullptr, true},
+      {"in mixed letters", "Eaw.Exe", nullptr, true},
+      {"none", nullptr, nullptr, false},
+      {"a folder of that name", nullptr, "EAW.EXE", false},
+      {"a longer name", "EAW.EXE.bak", nullptr, false},
+      {"a shorter name", "EAW.EX", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::MemoryFolders folders;
+    folders.add_folder("C:/EAW");
+    if (c.file != nullptr) folders.add_file(std::string("C:/EAW/") + c.file, "the simulator");
+    if (c.folder != nullptr) folders.add_folder(std::string("C:/EAW/") + c.folder);
+    const std::size_t files_before = folders.files_in("C:/EAW").size();
+    const auto check = [&] { check_simulator_program(folders, host_folder(folders, "C:\\EAW\\"), "C:\\EAW\\"); };
+    if (c.found) {
+      EXPECT_NO_THROW(check());
+    } else {
+      EXPECT_TRUE(testing::throws_fatal(check, "There is no EAW.EXE (in any letter case) in the simulator folder",
+                                        "  C:\\EAW\\\n"
+                                        "ListOR.fil must name the folder of EAW first. Nothing was changed.\n"
+                                        "The README beside the programs says what to do when EAW has no EAW.EXE."));
+    }
+    EXPECT_EQ(folders.files_in("C:/EAW").size(), files_before);
+  }
+  // No folder there: the folder's own checks say so.
+  testing::MemoryFolders folders;
+  EXPECT_NO_THROW(check_simulator_program(folders, std::nullopt, "C:\\NONE\\"));
+}
+
 }  // namespace
 }  // namespace korvale

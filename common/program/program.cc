@@ -57,7 +57,11 @@ Started start_run(System& system, const Start& start) {
       system.files, start.builds_lines ? system.interpreter.unsafe_characters() : std::string_view(),
       start.save_folder);
   started.host = host_folder(system.folder.names, started.folders.simulator);
+  if (start.needs_simulator) check_simulator_program(system.folder.names, started.host, started.folders.simulator);
   lock_simulator_folder(system, started.folders.simulator, started.host);
+  // Before the questions, as the first line would find it: an interpreter
+  // that cannot start would stop the run at its first line.
+  if (start.builds_lines) system.interpreter.check_start();
   if (start.before_questions) start.before_questions(started);
   return started;
 }

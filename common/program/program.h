@@ -45,6 +45,9 @@ struct Start {
   /// Whether the run builds command lines, whose folders must then hold none
   /// of the characters the interpreter cannot take.
   bool builds_lines = true;
+  /// Whether the simulator folder must hold the simulator's program
+  /// (check_simulator_program) before the run goes on.
+  bool needs_simulator = true;
   /// The program's own checks before its first question: what can stop the
   /// run, so that no one answers everything in vain.
   std::function<void(const Started& started)> before_questions;
@@ -52,8 +55,10 @@ struct Start {
 
 /// The start of every run, in this order: a clear screen, the folders of
 /// ListOR.fil read and checked (read_usable_folders), the simulator folder
-/// found once as the file work names it, the simulator folder locked
-/// (lock_simulator_folder), then the program's checks. Fatal errors are
+/// found once as the file work names it, the simulator's program found
+/// there (when the program needs it), the simulator folder locked
+/// (lock_simulator_folder), the interpreter's start checked (when the run
+/// builds lines), then the program's checks. Fatal errors are
 /// thrown.
 Started start_run(System& system, const Start& start);
 

@@ -270,21 +270,54 @@ TEST_F(DaysetupRun, ASimulatorFolderThatCannotBeWrittenStopsBeforeTheFirstQuesti
             "Hit any key to return to system$\n");
 }
 
+// The refusal names the holder when the run log ends with a run that has no
+// end: the one that holds the folder, running or stopped.
 TEST_F(DaysetupRun, AnotherProgramOnTheSimulatorFolderStopsBeforeTheFirstQuestion) {
-  // The folder itself is locked, as the folder work finds it.
-  const std::string folder = folders_.find(sim).folder;
-  ASSERT_FALSE(folder.empty());
-  locks_.held_elsewhere.insert(folder);
-  terminal_.type_keys(" ");  // the key that returns to the system
-  EXPECT_EQ(run(), exit_fatal);
-  EXPECT_EQ(locks_.requests, std::vector<std::string>{folder});
-  EXPECT_TRUE(interpreter_.lines.empty());
-  EXPECT_EQ(terminal_.keys_left(), 0u);
-  EXPECT_EQ(terminal_.transcript(),
-            "{clear}\n"
-            " Another set-up or restore is running on this simulator folder: let it end, then$\n"
-            " run this program again.$\n"
-            "Hit any key to return to system$\n");
+  const std::string generic =
+      " Another set-up or restore is running on this simulator folder: let it end, then$\n"
+      " run this program again.$\n";
+  const std::string finished_run =
+      "2026-05-15 13:00:00 daysetup: started, version 1.0\n"
+      "2026-05-15 13:00:02 daysetup: finished\n";
+  struct Case {
+    const char* name;
+    std::optional<std::string> log;  // runs.log in the store, when there is one
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no log", std::nullopt, generic},
+      {"the last run ended", finished_run, generic},
+      {"a daysetup under way today", finished_run + "2026-05-15 14:00:01 daysetup: started, version 1.0\n"
+                                                   "2026-05-15 14:00:01 daysetup: sets up: Single missions\n",
+       " A daysetup started at 14:00:01 holds this simulator folder:$\n"
+       " let it end, then run this program again.$\n"},
+      {"a restore since yesterday", finished_run + "2026-05-14 23:59:58 restore: started, version 1.0\n",
+       " A restore started on 2026-05-14 at 23:59:58 holds this simulator folder:$\n"
+       " let it end, then run this program again.$\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start_afresh();
+    interpreter_.lines.clear();
+    locks_.requests.clear();
+    terminal_ = testing::FakeTerminal();
+    if (c.log) {
+      folders_.add_folder("C:/EAW/Korvale originals");
+      folders_.add_file("C:/EAW/Korvale originals/runs.log", *c.log);
+    }
+    // The folder itself is locked, as the folder work finds it.
+    const std::string folder = folders_.find(sim).folder;
+    ASSERT_FALSE(folder.empty());
+    locks_.held_elsewhere.insert(folder);
+    terminal_.type_keys(" ");  // the key that returns to the system
+    EXPECT_EQ(run(), exit_fatal);
+    EXPECT_EQ(locks_.requests, std::vector<std::string>{folder});
+    EXPECT_TRUE(interpreter_.lines.empty());
+    EXPECT_EQ(terminal_.keys_left(), 0u);
+    EXPECT_EQ(terminal_.transcript(), "{clear}\n" + c.message + "Hit any key to return to system$\n");
+    const auto log = folders_.file("C:/EAW/Korvale originals/runs.log");
+    EXPECT_EQ(log ? std::optional<std::string>(log->bytes) : std::nullopt, c.log) << "the refused run wrote";
+  }
 }
 
 TEST_F(DaysetupRun, UnusableFoldersStopAtTheStart) {

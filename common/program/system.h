@@ -67,7 +67,8 @@ std::optional<std::string> host_folder(NameLookup& names, const std::string& sim
 /// question (start_run): the simulator folder (`host`, or when no folder
 /// was there its text `simulator`, which fails as it cannot be opened)
 /// locked for the rest of the process. FatalError when another set-up or
-/// restore holds it.
+/// restore holds it, naming the program and when it started when the run
+/// log ends with a run that has no end (the holder, stopped or running).
 void lock_simulator_folder(System& system, const std::string& simulator,
                            const std::optional<std::string>& host);
 

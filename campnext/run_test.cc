@@ -16,6 +16,7 @@ namespace korvale::campnext {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::joined;
 
 // campnext runs from the add-on folder, whose "ListOR.fil" holds the path
@@ -176,6 +177,50 @@ TEST_F(CampnextRun, FailedCommandsAreShownBeforeTheSignOff) {
   interpreter_.failing_reason = "Access is denied.";
   EXPECT_EQ(run(), 1);
   EXPECT_EQ(terminal_.last_screen(), testdata("failed-commands-screen.txt", terminal_.last_screen()));
+}
+
+// However many lines fail, the closing screen fits an 80x25 window with its
+// headline and the pilot's rank, and says nothing of running EAW.
+TEST_F(CampnextRun, AClosingScreenOfFailedLinesFitsTheWindow) {
+  player_type(9);
+  for (int k = 0; k < 12; ++k) plan(k, skin_folder_table[static_cast<std::size_t>(k)].type_code, 1);
+  ASSERT_EQ(run(), 0);
+  std::vector<std::string> copies;
+  for (const std::string& line : interpreter_.lines)
+    if (line.starts_with("COPY ")) copies.push_back(line);
+  ASSERT_EQ(copies.size(), 12u);
+  struct Case {
+    std::size_t failing;
+    std::size_t shown;  // of the failed lines, on the screen
+  };
+  // 8 rows for the failed lines: the warning, then a line and its reason a
+  // line; when not all fit, the last row counts the others.
+  for (const Case c : {Case{1, 1}, Case{3, 3}, Case{4, 3}, Case{12, 3}}) {
+    SCOPED_TRACE(c.failing);
+    interpreter_.lines.clear();
+    interpreter_.failing = {copies.begin(), copies.begin() + static_cast<long>(c.failing)};
+    interpreter_.failing_reason = "Access is denied.";
+    terminal_ = testing::FakeTerminal();
+    EXPECT_EQ(run(), 1);
+    const std::string screen = terminal_.last_screen();
+    std::vector<std::string> rows;
+    for (std::size_t at = 0, end; (end = screen.find("$\n", at)) != std::string::npos; at = end + 2)
+      rows.push_back(screen.substr(at, end - at));
+    EXPECT_LE(rows.size(), 24u) << screen;
+    ASSERT_GE(rows.size(), 9u);
+    EXPECT_EQ(rows[6], "  The set-up of the next mission is incomplete: see the failed lines below.");
+    EXPECT_THAT(rows[8], HasSubstr("RANK & NAME"));
+    EXPECT_THAT(screen, Not(HasSubstr("run EAW")));
+    EXPECT_THAT(screen, Not(HasSubstr("Next Mission")));
+    std::size_t shown = 0;
+    for (const std::string& line : interpreter_.failing) shown += screen.find("  " + line + "$\n") != std::string::npos;
+    EXPECT_EQ(shown, c.shown);
+    const std::size_t more = c.failing - c.shown;
+    EXPECT_EQ(screen.find("  ... and " + std::to_string(more) + (more == 1 ? " more line:" : " more lines:")) !=
+                  std::string::npos,
+              more > 0)
+        << screen;
+  }
 }
 
 TEST_F(CampnextRun, WithoutACampaignNothingChanges) {

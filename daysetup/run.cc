@@ -21,6 +21,8 @@ namespace {
 // the sign-off on the closing screen.
 constexpr int rows_below_banner = 3;
 constexpr int rows_before_sign_off = 7;
+// Fewer on a closing screen of failed lines, which must fit the window.
+constexpr int failed_rows_before_sign_off = 1;
 
 // What the user has answered. Every start and restart begins anew.
 struct Answers {
@@ -178,11 +180,19 @@ int show_outcome(System& system, const CommandRunner& runner, std::string_view d
                                 screen.print(date);
                                 screen.print_line(" is incomplete:");
                                 screen.print_line(" some lines failed, see them below.");
-                              } else {
-                                screen.print(" Single missions on ");
-                                screen.print(date);
-                                screen.print_line(" can now be played");
+                                screen.blank_lines(2);
+                                // The screen fits the window with its headline: the
+                                // banner (a blank row and four of stars), the blanks
+                                // and the headline above the failed lines, the advice
+                                // and the sign-off below them.
+                                constexpr int rows_above = 5 + rows_below_banner + 2 + 2;
+                                constexpr int rows_below = 1 + failed_rows_before_sign_off + 1;
+                                return finish(screen, runner, failed_rows_before_sign_off, "daysetup",
+                                              screen_rows - 1 - rows_above - rows_below);
                               }
+                              screen.print(" Single missions on ");
+                              screen.print(date);
+                              screen.print_line(" can now be played");
                               screen.blank_lines(2);
                               return finish(screen, runner, rows_before_sign_off, "daysetup");
                             }});

@@ -215,6 +215,50 @@ TEST_F(DaysetupRun, FailedCommandsAreShownInRedWithTheirReasonsAndGiveStatusOne)
   EXPECT_EQ(terminal_.last_screen(), testdata("failed-commands-screen.txt", terminal_.last_screen()));
 }
 
+// However many lines fail, the closing screen fits an 80x25 window with its
+// headline: the failed lines that have no room are counted on a row that
+// sends the player to the run log.
+TEST_F(DaysetupRun, AClosingScreenOfFailedLinesFitsTheWindow) {
+  terminal_.type_line("12/05/40");
+  terminal_.type_keys("FCD");
+  ASSERT_EQ(run(), 0);
+  std::vector<std::string> copies;
+  for (const std::string& line : interpreter_.lines)
+    if (line.starts_with("COPY ")) copies.push_back(line);
+  ASSERT_GT(copies.size(), 20u);
+  struct Case {
+    std::size_t failing;
+    std::size_t shown;  // of the failed lines, on the screen
+  };
+  // 9 rows for the failed lines: the warning, then a line and its reason a
+  // line; when not all fit, the last row counts the others.
+  for (const Case c : {Case{3, 3}, Case{4, 4}, Case{5, 3}, Case{20, 3}}) {
+    SCOPED_TRACE(c.failing);
+    start_afresh();
+    interpreter_.lines.clear();
+    interpreter_.failing = {copies.begin(), copies.begin() + static_cast<long>(c.failing)};
+    interpreter_.failing_reason = "Access is denied.";
+    terminal_ = testing::FakeTerminal();
+    terminal_.type_line("12/05/40");
+    terminal_.type_keys("FCD");
+    EXPECT_EQ(run(), 1);
+    const std::string screen = terminal_.last_screen();
+    std::vector<std::string> rows;
+    for (std::size_t at = 0, end; (end = screen.find("$\n", at)) != std::string::npos; at = end + 2)
+      rows.push_back(screen.substr(at, end - at));
+    EXPECT_LE(rows.size(), 24u) << screen;
+    ASSERT_GE(rows.size(), 9u);
+    EXPECT_EQ(rows[8], "{7} The set-up of single missions on May 12th 1940 is incomplete:");
+    std::size_t shown = 0;
+    for (const std::string& line : interpreter_.failing) shown += screen.find("  " + line + "$\n") != std::string::npos;
+    EXPECT_EQ(shown, c.shown);
+    const std::string more = "  ... and " + std::to_string(c.failing - c.shown) + " more line" +
+                             (c.failing - c.shown == 1 ? "" : "s") + ": runs.log in Korvale originals tells every line.";
+    EXPECT_EQ(screen.find(more) != std::string::npos, c.failing > c.shown) << screen;
+    EXPECT_THAT(screen, HasSubstr("then run daysetup again.$\n$\n  Check your six !"));
+  }
+}
+
 TEST_F(DaysetupRun, FoldersTooLongForTheLinesStopBeforeTheQuestionThatNeedsThem) {
   const auto too_long = [](int longest) {
     return "Illegal function call$\n"

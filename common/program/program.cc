@@ -146,38 +146,75 @@ int run_in_window(Screen& screen, bool window_closes_at_exit, const std::functio
 
 namespace {
 
+/// The rows a failed line takes on the screen: the line, then its reason's.
+std::vector<std::string> rows_of(const FailedLine& failure) {
+  std::vector<std::string> rows{"  " + failure.command.line()};
+  std::string_view reason = failure.reason;
+  while (!reason.empty()) {
+    const std::size_t end = reason.find('\n');
+    rows.push_back("      " + std::string(reason.substr(0, end)));
+    reason = end == std::string_view::npos ? std::string_view() : reason.substr(end + 1);
+  }
+  return rows;
+}
+
 /// The failed lines of one verb under their warning, each with the rows of
-/// its reason below it.
-void warn(Screen& screen, std::string_view warning, const std::vector<FailedLine>& failures, Command::Verb verb) {
+/// its reason below it, as long as `rows_left` holds them (a line whole or
+/// not at all); counts the lines that had no room in `left_out`.
+void warn(Screen& screen, std::string_view warning, const std::vector<FailedLine>& failures, Command::Verb verb,
+          int& rows_left, std::size_t& left_out) {
   bool warned = false;
   for (const FailedLine& failure : failures) {
     if (failure.command.verb != verb) continue;
+    const std::vector<std::string> rows = rows_of(failure);
+    const int needed = static_cast<int>(rows.size()) + (warned ? 0 : 1);
+    if (left_out > 0 || needed > rows_left) {
+      ++left_out;
+      continue;
+    }
     if (!warned) {
       screen.set_colour(Colour::red);
       screen.print_line(warning);
       warned = true;
     }
-    screen.print_line("  " + failure.command.line());
-    std::string_view reason = failure.reason;
-    while (!reason.empty()) {
-      const std::size_t end = reason.find('\n');
-      screen.print_line("      " + std::string(reason.substr(0, end)));
-      reason = end == std::string_view::npos ? std::string_view() : reason.substr(end + 1);
-    }
+    for (const std::string& row : rows) screen.print_line(row);
+    rows_left -= needed;
   }
   if (warned) screen.set_colour(Colour::light_grey);
+}
+
+/// The rows the failed lines take in all, warnings included.
+int failure_rows_needed(const std::vector<FailedLine>& failures) {
+  int rows = 0;
+  bool copies = false;
+  bool erases = false;
+  for (const FailedLine& failure : failures) {
+    rows += static_cast<int>(rows_of(failure).size());
+    (failure.command.verb == Command::Verb::copy ? copies : erases) = true;
+  }
+  return rows + (copies ? 1 : 0) + (erases ? 1 : 0);
 }
 
 }  // namespace
 
 bool any_failed(const CommandRunner& runner) { return !runner.failures().empty(); }
 
-int finish(Screen& screen, const CommandRunner& runner, int blank_lines_before, std::string_view program) {
+int finish(Screen& screen, const CommandRunner& runner, int blank_lines_before, std::string_view program,
+           int failure_rows) {
   const std::vector<FailedLine>& failures = runner.failures();
+  // When not all fit, the last row says how many more the log holds.
+  int rows_left = failure_rows_needed(failures) <= failure_rows ? failure_rows : failure_rows - 1;
+  std::size_t left_out = 0;
   warn(screen, " Warning : these commands failed, so some files were not installed :", failures,
-       Command::Verb::copy);
+       Command::Verb::copy, rows_left, left_out);
   warn(screen, " Warning : these commands failed, so some old files are still there :", failures,
-       Command::Verb::erase);
+       Command::Verb::erase, rows_left, left_out);
+  if (left_out > 0) {
+    screen.set_colour(Colour::red);
+    screen.print_line("  ... and " + std::to_string(left_out) + (left_out == 1 ? " more line" : " more lines") +
+                      ": runs.log in Korvale originals tells every line.");
+    screen.set_colour(Colour::light_grey);
+  }
   if (any_failed(runner)) {
     screen.print_line(" Check that the add-on folder holds all its files, then run " + std::string(program) +
                       " again.");

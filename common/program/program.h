@@ -104,12 +104,20 @@ int run_in_window(Screen& screen, bool window_closes_at_exit, const std::functio
 /// set-up is incomplete instead of ready.
 bool any_failed(const CommandRunner& runner);
 
+/// The rows of the console window that every screen must fit: the closing
+/// screens end one row above its foot, where a window that closes at exit
+/// asks for its key (or the shell's prompt comes).
+inline constexpr int screen_rows = 25;
+
 /// The end of a closing screen: in red, the COPY lines that failed (their
 /// files were not installed), then the ERASE lines that failed (old files are
-/// still there), one a row with the rows of its reason below it; when any
-/// failed, what to do, naming `program` to run again; then the sign-off after
-/// `blank_lines_before` blank lines. Returns the exit status of the run.
-int finish(Screen& screen, const CommandRunner& runner, int blank_lines_before, std::string_view program);
+/// still there), one a row with the rows of its reason below it, in
+/// `failure_rows` rows at most (warnings included): lines that have no room
+/// are counted on a last row, which sends the player to the run log; when
+/// any failed, what to do, naming `program` to run again; then the sign-off
+/// after `blank_lines_before` blank lines. Returns the exit status of the run.
+int finish(Screen& screen, const CommandRunner& runner, int blank_lines_before, std::string_view program,
+           int failure_rows = screen_rows);
 
 /// Before the first question: the simulator folder can take new files (the
 /// file work makes one and removes it), unless the run is a dry run, which

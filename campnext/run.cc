@@ -68,12 +68,13 @@ int show_incomplete(System& system, const CampaignFiles& campaign, const Command
 }
 
 /// The closing screen of a run that ran its lines, and the run's exit status.
-int show_outcome(System& system, const CampaignFiles& campaign, const CommandRunner& runner) {
+int show_outcome(System& system, const CampaignFiles& campaign, const CommandRunner& runner,
+                 const std::optional<ListingPlace>& listing) {
   system.screen.banner(BannerForm::title_only);
   system.screen.blank_lines(2);
   return close_run(system, {"campnext",
                             [](Screen& screen) {
-                              screen.print_line("  The next mission of the current campaign would run these lines:");
+                              screen.print_line("  A dry run of the next mission of the current campaign:");
                               screen.blank_lines(1);
                             },
                             [&](Screen& screen) {
@@ -93,7 +94,8 @@ int show_outcome(System& system, const CampaignFiles& campaign, const CommandRun
                               screen.print_line("            Then, start this utility again. ");
                               screen.blank_lines(2);
                               return finish(screen, runner, rows_before_sign_off, "campnext");
-                            }});
+                            },
+                            listing, true});
 }
 
 /// What a run reads and checks before its first line: the campaign, the
@@ -150,7 +152,7 @@ int run(System& system) {
                      "The set-up was interrupted: the simulator folder is only partly set up.\n"
                      "Run campnext again, or restore."});
   install_skins(system, folders, campaign, mission.player_type, mission.clearing, runner);
-  return show_outcome(system, campaign, runner);
+  return show_outcome(system, campaign, runner, started.listing);
 }
 
 }  // namespace korvale::campnext

@@ -276,6 +276,17 @@ TEST_F(CampnextRun, ADryRunGivesTheLinesOfARealRunAndChangesNothing) {
   EXPECT_EQ(run_dry(campnext::run), 0);
   EXPECT_EQ(folders_.files_in("C:/EAW"), before);
   EXPECT_EQ(terminal_.last_screen(), testdata("dry-run-screen.txt", terminal_.last_screen()));
+  // The full listing, into a file the player names outside the folders: the
+  // same draws (a clock afresh), every line with what it would change.
+  clock_ = testing::FakeClock();
+  folders_.add_folder("C:/OUT");
+  EXPECT_EQ(run_dry(campnext::run, "C:\\OUT\\listing.txt"), 0);
+  ASSERT_TRUE(folders_.file("C:/OUT/listing.txt"));
+  const std::string listing = folders_.file("C:/OUT/listing.txt")->bytes;
+  EXPECT_EQ(listing, testdata("dry-run-listing.txt", listing));
+  EXPECT_THAT(terminal_.last_screen(), HasSubstr(" Every line and what it would change is in C:/OUT/listing.txt.$\n"));
+  EXPECT_EQ(folders_.files_in("C:/EAW"), before);
+  EXPECT_EQ(folders_.files_in("C:/OUT").size(), 1u) << "the listing left a file of its own beside it";
   // The real run, by the built-in commands over the folders in memory behind
   // the keep: the same lines, and the line the dry run said would fail fails.
   clock_ = testing::FakeClock();

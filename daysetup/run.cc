@@ -155,7 +155,11 @@ Pass ask(Screen& screen, const Folders& folders) {
 std::string set_up_text(const Answers& answers) {
   std::string side(side_row(answers.side).phrase);
   if (!side.empty() && side.back() == ',') side.pop_back();
-  if (!side.empty()) side.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(side.front())));
+  // Each name of a side begins with a capital, as the question spells them:
+  // "British/Belgian/Dutch side".
+  for (std::size_t i = 0; i < side.size(); ++i) {
+    if (i == 0 || side[i - 1] == '/') side[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(side[i])));
+  }
   std::string text = "Single missions on " + std::string(answers.day->display_date) + ", " + side;
   if (answers.day->dunkirk)
     text += answers.gladiator_replacement ? ", Spitfire 1 for Gladiator 1" : ", Gladiator 1 kept";
@@ -164,14 +168,15 @@ std::string set_up_text(const Answers& answers) {
 
 /// The closing screen of a run whose lines ran (or a dry run's), and the
 /// run's exit status.
-int show_outcome(System& system, const CommandRunner& runner, std::string_view date) {
+int show_outcome(System& system, const Started& started, const CommandRunner& runner, const Answers& answers) {
+  const std::string_view date = answers.day->display_date;
   system.screen.banner(BannerForm::title_and_subtitle);
   system.screen.blank_lines(rows_below_banner);
   return close_run(system, {"daysetup",
                             [date](Screen& screen) {
-                              screen.print(" The set-up of single missions on ");
+                              screen.print(" A dry run of the set-up of single missions on ");
                               screen.print(date);
-                              screen.print_line(" would run these lines:");
+                              screen.print_line(":");
                               screen.blank_lines(1);
                             },
                             [&runner, date](Screen& screen) {
@@ -195,7 +200,8 @@ int show_outcome(System& system, const CommandRunner& runner, std::string_view d
                               screen.print_line(" can now be played");
                               screen.blank_lines(2);
                               return finish(screen, runner, rows_before_sign_off, "daysetup");
-                            }});
+                            },
+                            started.listing, answers.random_skins});
 }
 
 }  // namespace
@@ -235,7 +241,7 @@ int run(System& system) {
   SetPicker picker(system.clock);
   install(installation, files, runner, picker);
 
-  return show_outcome(system, runner, answers.day->display_date);
+  return show_outcome(system, started, runner, answers);
 }
 
 }  // namespace korvale::daysetup

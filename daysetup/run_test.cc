@@ -95,6 +95,19 @@ TEST_F(DaysetupRun, ADryRunListsWhatEachLineWouldChangeAndChangesNothing) {
   EXPECT_EQ(terminal_.last_screen(), testdata("dry-run-screen.txt", terminal_.last_screen()));
   EXPECT_EQ(folders_.files_in("C:/EAW"), before);
   EXPECT_FALSE(folders_.has_folder("C:/EAW/Korvale originals")) << "a dry run kept something";
+  // The full listing, into a file the player names outside the folders: the
+  // same draws (a clock afresh), every line with what it would change.
+  clock_ = testing::FakeClock();
+  folders_.add_folder("C:/OUT");
+  terminal_.type_line("12/05/40");
+  terminal_.type_keys("FCR");
+  EXPECT_EQ(run_dry(daysetup::run, "C:\\OUT\\listing.txt"), 0);
+  ASSERT_TRUE(folders_.file("C:/OUT/listing.txt"));
+  const std::string listing = folders_.file("C:/OUT/listing.txt")->bytes;
+  EXPECT_EQ(listing, testdata("dry-run-listing.txt", listing));
+  EXPECT_THAT(terminal_.last_screen(), HasSubstr(" Every line and what it would change is in C:/OUT/listing.txt.$\n"));
+  EXPECT_EQ(folders_.files_in("C:/EAW"), before);
+  EXPECT_EQ(folders_.files_in("C:/OUT").size(), 1u) << "the listing left a file of its own beside it";
   // The same lines and draws as a run that changes the folder: the built-in
   // commands over the folders in memory, behind the keep, where a COPY
   // changes what the lines after it find.
@@ -449,6 +462,9 @@ TEST_F(DaysetupRun, TheRunLogSaysWhatWasSetUpEachLineAndHowTheRunEnded) {
        0,
        "Single missions on May 12th 1940, German side, random skins",
        "stopped on a fatal error: "},
+      // The side spelt as the question spells it.
+      {"BCD", {}, exit_ok, 40, "Single missions on May 12th 1940, British/Belgian/Dutch side, default skins",
+       "finished"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);

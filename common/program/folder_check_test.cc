@@ -85,5 +85,41 @@ TEST(FolderCheck, TheSimulatorFolderHoldsEawExeInAnyLetterCase) {
   EXPECT_NO_THROW(check_simulator_program(folders, std::nullopt, "C:\\NONE\\"));
 }
 
+// A dry run's listing goes only where the player names a file outside the
+// folders that a dry run leaves untouched.
+TEST(FolderCheck, TheListingGoesOutsideTheSimulatorSaveAndAddOnFolders) {
+  struct Case {
+    const char* listing;
+    const char* why;  // empty: the place is taken
+  };
+  const Case cases[] = {
+      {"C:\\OUT\\listing.txt", ""},
+      {"C:\\EAWX\\listing.txt", ""},
+      {"C:\\EAW\\listing.txt", "It is inside the EAW folder, which a dry run leaves untouched."},
+      {"C:\\EAW\\MAPS\\listing.txt", "It is inside the EAW folder, which a dry run leaves untouched."},
+      {"C:\\SAVES\\listing.txt", "It is inside the save folder, which a dry run leaves untouched."},
+      {"C:\\ADDON\\listing.txt", "It is inside the add-on folder, which a dry run leaves untouched."},
+      {"C:\\NONE\\listing.txt", "Its folder is not there."},
+      {"C:\\OUT", "It is a folder."},
+      {"C:\\OUT\\*.txt", "A file name holds no *."},
+  };
+  testing::MemoryFolders folders;
+  for (const char* folder : {"C:/EAW", "C:/EAW/MAPS", "C:/EAWX", "C:/SAVES", "C:/ADDON", "C:/OUT"}) folders.add_folder(folder);
+  const Folders named{"C:\\EAW\\", "C:\\SAVES\\", "C:\\ADDON\\"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.listing);
+    if (*c.why == '\0') {
+      const ListingPlace place = listing_place(folders, c.listing, named);
+      EXPECT_EQ(place.name, "listing.txt");
+      EXPECT_EQ(place.folder, folders.find(c.listing).folder);
+    } else {
+      EXPECT_TRUE(testing::throws_fatal([&] { listing_place(folders, c.listing, named); },
+                                        std::string("The listing cannot be written to ") + c.listing,
+                                        std::string(c.why) +
+                                            "\nName a file outside the EAW, save and add-on folders. Nothing was changed."));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvale

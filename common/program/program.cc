@@ -1,10 +1,14 @@
 #include "program/program.h"
 
+#include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "base/temporary_name.h"
 #include "base/text.h"
 #include "console/console_window.h"
 #include "console/terminal.h"
@@ -62,6 +66,10 @@ Started start_run(System& system, const Start& start) {
   // Before the questions, as the first line would find it: an interpreter
   // that cannot start would stop the run at its first line.
   if (start.builds_lines) system.interpreter.check_start();
+  // The listing's place before the questions, so that no one answers in vain.
+  if (system.dry_run != nullptr && !system.listing.empty()) {
+    started.listing = listing_place(system.folder.names, system.listing, started.folders);
+  }
   if (start.before_questions) start.before_questions(started);
   return started;
 }
@@ -93,7 +101,7 @@ void check_simulator_writable(System& system, const Started& started) {
 int close_run(System& system, const Closing& closing) {
   if (system.dry_run == nullptr) return closing.real(system.screen);
   closing.dry_heading(system.screen);
-  return finish_dry_run(system.screen, *system.dry_run, 1, closing.program);
+  return finish_dry_run(system.screen, system.folder.store, *system.dry_run, 1, closing);
 }
 
 int run_recorded(System& system, const RunFlow& run) {
@@ -225,61 +233,150 @@ int finish(Screen& screen, const CommandRunner& runner, int blank_lines_before, 
 
 namespace {
 
-/// A row that starts with `what` and goes on with the names, broken into
-/// further rows, indented deeper, where the screen would break them.
-void print_names(Screen& screen, std::string_view what, const std::vector<std::string>& names) {
+/// Rows that start with `what` and go on with the names, broken into
+/// further rows, indented `indent` deep, where the screen would break them.
+void add_names(std::vector<std::string>& rows, std::string_view what, const std::vector<std::string>& names,
+               std::size_t indent = 10) {
   if (names.empty()) return;
   constexpr std::size_t last_column = 79;
-  const std::string indent(10, ' ');
-  std::string row = "      " + std::string(what);
+  const std::string margin(indent, ' ');
+  std::string row = std::string(what);
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string name = cp1252_from_utf8(names[i]) + (i + 1 < names.size() ? "," : "");
-    if (row.size() + 1 + name.size() > last_column && row.size() > indent.size()) {
-      screen.print_line(row);
-      row = indent + name;
+    if (row.size() + 1 + name.size() > last_column && row.size() > margin.size()) {
+      rows.push_back(row);
+      row = margin + name;
     } else {
-      row += " " + name;
+      row += (row.empty() || row.back() == ' ' ? "" : " ") + name;
     }
   }
-  screen.print_line(row);
+  rows.push_back(row);
 }
 
 std::string files(std::size_t count) { return std::to_string(count) + (count == 1 ? " file" : " files"); }
 
-}  // namespace
-
-int finish_dry_run(Screen& screen, const DryRunInterpreter& dry_run, int blank_lines_before,
-                   std::string_view program) {
+/// The totals of a dry run, on one row.
+std::string totals_row(const DryRunInterpreter& dry_run) {
   std::size_t added = 0;
   std::size_t overwritten = 0;
   std::size_t erased = 0;
   std::size_t failing = 0;
   for (const DryRunLine& line : dry_run.lines()) {
-    screen.print_line("  " + line.line);
-    if (!line.refusal.empty()) {
-      screen.set_colour(Colour::red);
-      screen.print_line("      would fail: " + line.refusal);
-      screen.set_colour(Colour::light_grey);
-      ++failing;
-      continue;
-    }
-    if (line.added.empty() && line.overwritten.empty() && line.erased.empty()) {
-      screen.print_line("      changes nothing");
-    }
-    print_names(screen, "adds", line.added);
-    print_names(screen, "overwrites", line.overwritten);
-    print_names(screen, "erases", line.erased);
     added += line.added.size();
     overwritten += line.overwritten.size();
     erased += line.erased.size();
+    failing += line.refusal.empty() ? 0 : 1;
   }
-  screen.blank_lines(1);
   std::string totals = " In all: " + files(added) + " added, " + std::to_string(overwritten) + " overwritten, " +
                        std::to_string(erased) + " erased";
   if (failing > 0) totals += "; " + std::to_string(failing) + (failing == 1 ? " line" : " lines") + " would fail";
-  screen.print_line(totals + ".");
+  return totals + ".";
+}
+
+/// One text for the names that differ only in ASCII letter case, as the
+/// folders of the simulator take them.
+std::string folded(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return key;
+}
+
+/// The files now in the folders that the lines would erase and no later
+/// line copies anew, in the order the lines erase them: what the player
+/// would miss after a real run (the store keeps them for restore).
+std::vector<std::string> erased_for_good(const DryRunInterpreter& dry_run) {
+  std::set<std::string> brought;  // by the lines so far
+  std::vector<std::string> erased;
+  std::set<std::string> erased_keys;
+  for (const DryRunLine& line : dry_run.lines()) {
+    for (const std::string& name : line.erased) {
+      const std::string key = folded(name);
+      if (brought.erase(key) == 0 && erased_keys.insert(key).second) erased.push_back(name);
+    }
+    for (const std::vector<std::string>* written : {&line.added, &line.overwritten}) {
+      for (const std::string& name : *written) {
+        const std::string key = folded(name);
+        brought.insert(key);
+        if (erased_keys.erase(key) > 0) std::erase_if(erased, [&](const std::string& e) { return folded(e) == key; });
+      }
+    }
+  }
+  return erased;
+}
+
+/// At most `most` rows of `rows`; when there are more, the last of them
+/// counts the names the others hold.
+void print_at_most(Screen& screen, std::vector<std::string> rows, std::size_t most, std::size_t names) {
+  if (rows.size() > most) {
+    rows.resize(most - 1);
+    std::size_t shown = 0;
+    for (const std::string& row : rows) shown += static_cast<std::size_t>(std::count(row.begin(), row.end(), ',')) + 1;
+    rows.push_back("   and " + std::to_string(names - shown) + " more");
+  }
+  for (const std::string& row : rows) screen.print_line(row);
+}
+
+/// Writes the listing into its place; the reason when it cannot.
+Status write_listing(StoreFiles& store, const ListingPlace& place, const DryRunInterpreter& dry_run) {
+  std::string text;
+  for (const std::string& row : dry_run_listing(dry_run)) text += row + "\n";
+  // Written whole under a name of its own, then put in the place of any
+  // file of the listing's name.
+  const std::string written = temporary_name(0, 1);
+  if (Status status = store.write_text(place.folder, written, text); !status.ok()) return status;
+  const Replaced replaced = store.replace(place.folder, written, place.name);
+  if (!replaced.renamed) (void)store.erase(place.folder, written);
+  return replaced.status;
+}
+
+}  // namespace
+
+std::vector<std::string> dry_run_listing(const DryRunInterpreter& dry_run) {
+  std::vector<std::string> rows;
+  for (const DryRunLine& line : dry_run.lines()) {
+    rows.push_back("  " + line.line);
+    if (!line.refusal.empty()) {
+      rows.push_back("      would fail: " + line.refusal);
+      continue;
+    }
+    if (line.added.empty() && line.overwritten.empty() && line.erased.empty()) rows.emplace_back("      changes nothing");
+    add_names(rows, "      adds", line.added);
+    add_names(rows, "      overwrites", line.overwritten);
+    add_names(rows, "      erases", line.erased);
+  }
+  rows.emplace_back();
+  rows.push_back(totals_row(dry_run));
+  return rows;
+}
+
+int finish_dry_run(Screen& screen, StoreFiles& files, const DryRunInterpreter& dry_run, int blank_lines_before,
+                   const Closing& closing) {
+  const std::string program(closing.program);
+  screen.print_line(totals_row(dry_run));
+  screen.blank_lines(1);
+  const std::vector<std::string> erased = erased_for_good(dry_run);
+  if (erased.empty()) {
+    screen.print_line(" It would erase no file now in the EAW folder but those it copies anew.");
+  } else {
+    screen.print_line(" Files now in the EAW folder that it would erase (the store keeps them):");
+    std::vector<std::string> rows;
+    add_names(rows, "   ", erased, 3);
+    print_at_most(screen, rows, 3, erased.size());
+  }
+  screen.blank_lines(1);
+  if (closing.drawn_at_random) screen.print_line(" The skin sets were drawn at random: the real run draws them again.");
+  if (!closing.listing) {
+    screen.print_line(" Every line and what it would change: " + program + " --dry-run=FILE, with FILE");
+    screen.print_line(" outside the EAW, save and add-on folders.");
+  } else if (const Status written = write_listing(files, *closing.listing, dry_run); written.ok()) {
+    screen.print_line(" Every line and what it would change is in " + files.joined(closing.listing->folder, closing.listing->name) + ".");
+  } else {
+    screen.set_colour(Colour::red);
+    screen.print_line(" The listing could not be written: " + written.reason() + ".");
+    screen.set_colour(Colour::light_grey);
+  }
   screen.print_line(" This was a dry run: nothing was changed or kept.");
-  screen.print_line(" Run " + std::string(program) + " without --dry-run to make these changes.");
+  screen.print_line(" Run " + program + " without --dry-run to make these changes.");
   screen.sign_off(blank_lines_before);
   return exit_ok;
 }

@@ -26,7 +26,8 @@ Composition::Composition(const Backends& backends, Terminal& terminal, RunOption
               backends.clock,
               backends.locks,
               log_,
-              options.dry_run ? &dry_run_ : nullptr} {}
+              options.dry_run ? &dry_run_ : nullptr,
+              options.dry_run ? options.listing : std::string()} {}
 
 std::optional<std::string> host_folder(NameLookup& names, const std::string& simulator) {
   FoundOperand found = names.find(simulator);

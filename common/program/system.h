@@ -48,6 +48,8 @@ struct System {
   /// Set for a dry run: it is the interpreter then, in place of the keep and
   /// the platform's interpreter, and holds what each line would do.
   DryRunInterpreter* dry_run = nullptr;
+  /// A dry run's file for the full listing (RunOptions::listing).
+  std::string listing = {};
 };
 
 /// How a program was asked to run.
@@ -55,6 +57,9 @@ struct RunOptions {
   /// --dry-run: nothing is changed or kept; the closing screen lists what
   /// each line would change.
   bool dry_run = false;
+  /// --dry-run=FILE: the file, as the player wrote it, that gets the full
+  /// listing of a dry run; empty for none.
+  std::string listing = {};
 };
 
 /// The simulator folder of ListOR.fil (its text) as the file work names it,

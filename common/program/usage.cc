@@ -76,6 +76,14 @@ Arguments read_arguments(const ProgramUsage& usage, std::span<const char* const>
       run.options.*(option->sets) = true;
       return run;
     }
+    for (const ProgramOption& option : usage.options) {
+      const std::string prefix = std::string(option.name) + "=";
+      if (option.value == nullptr || !argument.starts_with(prefix) || argument.size() == prefix.size()) continue;
+      Arguments run;
+      run.options.*(option.sets) = true;
+      run.options.*(option.value) = std::string(argument.substr(prefix.size()));
+      return run;
+    }
     if (argument == "--status") return {Arguments::Asked::status, exit_ok, {}};
     if (asks_for_usage(argument)) {
       print_usage(usage, out);

@@ -115,7 +115,10 @@ class RunFixture : public ::testing::Test {
     return status;
   }
 
-  int run_dry(const RunFlow& flow) { return run(flow, RunOptions{.dry_run = true}); }
+  /// A dry run; with `listing`, its full listing goes to that file.
+  int run_dry(const RunFlow& flow, std::string listing = {}) {
+    return run(flow, RunOptions{.dry_run = true, .listing = std::move(listing)});
+  }
 
   void plan(int k, int type_code, int set_count) {
     write_plan_record(files_, std::string(addon) + "RANDPLAN.fil", k, type_code, set_count);

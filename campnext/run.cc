@@ -72,30 +72,31 @@ int show_outcome(System& system, const CampaignFiles& campaign, const CommandRun
                  const std::optional<ListingPlace>& listing) {
   system.screen.banner(BannerForm::title_only);
   system.screen.blank_lines(2);
-  return close_run(system, {"campnext",
-                            [](Screen& screen) {
-                              screen.print_line("  A dry run of the next mission of the current campaign:");
-                              screen.blank_lines(1);
-                            },
-                            [&](Screen& screen) {
-                              if (any_failed(runner)) return show_incomplete(system, campaign, runner);
-                              screen.set_colour(Colour::green);
-                              screen.print_line("  A new mission of the current campaign is now ready to be played");
-                              screen.blank_lines(1);
-                              print_pilot_status(screen, read_pilot_record(system.files, campaign));
-                              screen.set_colour(Colour::green);
-                              screen.print_line("  Close this window, run EAW, select the option 'LOAD CAMPAIGN'");
-                              screen.print_line("  and select the corresponding campaign.");
-                              screen.set_colour(Colour::light_grey);
-                              screen.blank_lines(1);
-                              screen.print_line(
-                                  "  Warning : After completing the mission, DO NOT CLICK on 'Next Mission'");
-                              screen.print_line("            on the room screen BUT QUIT the room and EAW. ");
-                              screen.print_line("            Then, start this utility again. ");
-                              screen.blank_lines(2);
-                              return finish(screen, runner, rows_before_sign_off, "campnext");
-                            },
-                            listing, true});
+  return close_run(
+      system,
+      {"campnext",
+       [](Screen& screen) {
+         screen.print_line("  A dry run of the next mission of the current campaign:");
+         screen.blank_lines(1);
+       },
+       [&](Screen& screen) {
+         if (any_failed(runner)) return show_incomplete(system, campaign, runner);
+         screen.set_colour(Colour::green);
+         screen.print_line("  A new mission of the current campaign is now ready to be played");
+         screen.blank_lines(1);
+         print_pilot_status(screen, read_pilot_record(system.files, campaign));
+         screen.set_colour(Colour::green);
+         screen.print_line("  Close this window, run EAW, select the option 'LOAD CAMPAIGN'");
+         screen.print_line("  and select the corresponding campaign.");
+         screen.set_colour(Colour::light_grey);
+         screen.blank_lines(1);
+         screen.print_line("  Warning : After completing the mission, DO NOT CLICK on 'Next Mission'");
+         screen.print_line("            on the room screen BUT QUIT the room and EAW. ");
+         screen.print_line("            Then, start this utility again. ");
+         screen.blank_lines(2);
+         return finish(screen, runner, rows_before_sign_off, "campnext");
+       },
+       listing, true});
 }
 
 /// What a run reads and checks before its first line: the campaign, the

@@ -16,8 +16,8 @@ namespace korvale::campnext {
 namespace {
 
 using ::testing::HasSubstr;
-using ::testing::Not;
 using testing::joined;
+using ::testing::Not;
 
 // campnext runs from the add-on folder, whose "ListOR.fil" holds the path
 // block; the career template comes from the add-on's "LISTOR.fil".
@@ -27,7 +27,8 @@ class CampnextRun : public testing::RunFixture {
   const std::string plan_file = std::string(addon) + "RANDPLAN.fil";
   /// The files of a campaign under way, which every run reads.
   const std::vector<std::string> campaign = {std::string(save) + "CareerXX.sve", list_file,
-                                             std::string(addon) + "CareerXX.sve", std::string(addon) + "CareerXX.fil"};
+                                             std::string(addon) + "CareerXX.sve",
+                                             std::string(addon) + "CareerXX.fil"};
 
   CampnextRun() {
     for (const std::string& file : campaign) files_.write_at(file, 0, std::string(1, '\0'));
@@ -213,11 +214,12 @@ TEST_F(CampnextRun, AClosingScreenOfFailedLinesFitsTheWindow) {
     EXPECT_THAT(screen, Not(HasSubstr("run EAW")));
     EXPECT_THAT(screen, Not(HasSubstr("Next Mission")));
     std::size_t shown = 0;
-    for (const std::string& line : interpreter_.failing) shown += screen.find("  " + line + "$\n") != std::string::npos;
+    for (const std::string& line : interpreter_.failing)
+      shown += screen.find("  " + line + "$\n") != std::string::npos;
     EXPECT_EQ(shown, c.shown);
     const std::size_t more = c.failing - c.shown;
-    EXPECT_EQ(screen.find("  ... and " + std::to_string(more) + (more == 1 ? " more line:" : " more lines:")) !=
-                  std::string::npos,
+    EXPECT_EQ(screen.find("  ... and " + std::to_string(more) +
+                          (more == 1 ? " more line:" : " more lines:")) != std::string::npos,
               more > 0)
         << screen;
   }
@@ -258,8 +260,8 @@ TEST_F(CampnextRun, WithoutACampaignNothingChanges) {
 // nothing is changed.
 TEST_F(CampnextRun, ADryRunGivesTheLinesOfARealRunAndChangesNothing) {
   take_away_addon();
-  for (const char* folder : {"C:/EAW/KORVALE/HURR", "C:/EAW/KORVALE/HURR/3", "C:/EAW/KORVALE/109E",
-                             "C:/EAW/KORVALE/109E/1"}) {
+  for (const char* folder :
+       {"C:/EAW/KORVALE/HURR", "C:/EAW/KORVALE/HURR/3", "C:/EAW/KORVALE/109E", "C:/EAW/KORVALE/109E/1"}) {
     folders_.add_folder(folder);
   }
   for (const char* file : {"C:/EAW/PHURR.TPC", "C:/EAW/PTEST.TPC", "C:/EAW/Ptest.3DZ", "C:/EAW/EAW.exe",
@@ -284,7 +286,8 @@ TEST_F(CampnextRun, ADryRunGivesTheLinesOfARealRunAndChangesNothing) {
   ASSERT_TRUE(folders_.file("C:/OUT/listing.txt"));
   const std::string listing = folders_.file("C:/OUT/listing.txt")->bytes;
   EXPECT_EQ(listing, testdata("dry-run-listing.txt", listing));
-  EXPECT_THAT(terminal_.last_screen(), HasSubstr(" Every line and what it would change is in C:/OUT/listing.txt.$\n"));
+  EXPECT_THAT(terminal_.last_screen(),
+              HasSubstr(" Every line and what it would change is in C:/OUT/listing.txt.$\n"));
   EXPECT_EQ(folders_.files_in("C:/EAW"), before);
   EXPECT_EQ(folders_.files_in("C:/OUT").size(), 1u) << "the listing left a file of its own beside it";
   // The real run, by the built-in commands over the folders in memory behind
@@ -302,8 +305,8 @@ TEST_F(CampnextRun, ADryRunGivesTheLinesOfARealRunAndChangesNothing) {
 TEST_F(CampnextRun, FailedLinesGiveTheBuiltInsReasonsWithFilesOfOneCauseCounted) {
   take_away_addon();
   for (const char* folder : {"C:/EAW/KORVALE/HURR", "C:/EAW/KORVALE/HURR/3"}) folders_.add_folder(folder);
-  for (const char* file : {"C:/EAW/PTEST.TPC", "C:/EAW/KORVALE/HURR/3/PHURR.TPC", "C:/EAW/KORVALE/HURR/3/PHURR.3DZ",
-                           "C:/EAW/KORVALE/HURR/3/PHURR_Nose.TPC"}) {
+  for (const char* file : {"C:/EAW/PTEST.TPC", "C:/EAW/KORVALE/HURR/3/PHURR.TPC",
+                           "C:/EAW/KORVALE/HURR/3/PHURR.3DZ", "C:/EAW/KORVALE/HURR/3/PHURR_Nose.TPC"}) {
     folders_.add_file(file, file);
   }
   folders_.fail("replace_whole", "PHURR.TPC", "Permission denied");
@@ -373,15 +376,16 @@ TEST_F(CampnextRun, FoldersTooLongStopBeforeTheErases) {
   const std::string folder = "C:\\EAW\\" + std::string(47, 'S') + "\\";
   testing::write_path_block(files_, folder, save, folder);
   files_.add_folder(folder);
-  for (const char* name : {"LISTOR.fil", "CareerXX.sve", "CareerXX.fil", "EAW.EXE"}) files_.write_at(folder + name, 0, "x");
+  for (const char* name : {"LISTOR.fil", "CareerXX.sve", "CareerXX.fil", "EAW.EXE"})
+    files_.write_at(folder + name, 0, "x");
   terminal_.type_keys(" ");  // the key that returns to the system
   EXPECT_EQ(run(), exit_fatal);
   EXPECT_TRUE(interpreter_.lines.empty());
-  EXPECT_EQ(terminal_.last_screen(),
-            std::string("Illegal function call$\nThe folders in ListOR.fil are too long for a command line:$\n"
-                        "the longest line would be 126 characters, and the limit is 124.$\n") +
-                advice_rows() +
-            "Hit any key to return to system$\n");
+  EXPECT_EQ(
+      terminal_.last_screen(),
+      std::string("Illegal function call$\nThe folders in ListOR.fil are too long for a command line:$\n"
+                  "the longest line would be 126 characters, and the limit is 124.$\n") +
+          advice_rows() + "Hit any key to return to system$\n");
 }
 
 TEST_F(CampnextRun, ASimulatorFolderThatCannotBeWrittenStopsBeforeTheErases) {

@@ -158,7 +158,8 @@ std::string set_up_text(const Answers& answers) {
   // Each name of a side begins with a capital, as the question spells them:
   // "British/Belgian/Dutch side".
   for (std::size_t i = 0; i < side.size(); ++i) {
-    if (i == 0 || side[i - 1] == '/') side[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(side[i])));
+    if (i == 0 || side[i - 1] == '/')
+      side[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(side[i])));
   }
   std::string text = "Single missions on " + std::string(answers.day->display_date) + ", " + side;
   if (answers.day->dunkirk)
@@ -168,7 +169,8 @@ std::string set_up_text(const Answers& answers) {
 
 /// The closing screen of a run whose lines ran (or a dry run's), and the
 /// run's exit status.
-int show_outcome(System& system, const Started& started, const CommandRunner& runner, const Answers& answers) {
+int show_outcome(System& system, const Started& started, const CommandRunner& runner,
+                 const Answers& answers) {
   const std::string_view date = answers.day->display_date;
   system.screen.banner(BannerForm::title_and_subtitle);
   system.screen.blank_lines(rows_below_banner);

@@ -55,7 +55,8 @@ TEST_F(DaysetupRun, LaterLinesFindWhatEarlierLinesCopied) {
   EXPECT_EQ(run(), 0);
   std::set<std::string> names;
   for (const auto& [name, file] : folders_.files_in("C:/EAW")) names.insert(name);
-  std::set<std::string> expected = {"EAW.EXE", "Dnames.str", "Tarnames.str", "Frntline.dat", "MainF.pic", "Main2.pic"};
+  std::set<std::string> expected = {"EAW.EXE",      "Dnames.str", "Tarnames.str",
+                                    "Frntline.dat", "MainF.pic",  "Main2.pic"};
   for (const SkinFolder& type : skin_folder_table) expected.insert("P" + std::string(type.folder) + ".TPC");
   EXPECT_EQ(names, expected);
   const std::pair<const char*, const char*> copied[] = {
@@ -80,11 +81,11 @@ TEST_F(DaysetupRun, ADryRunListsWhatEachLineWouldChangeAndChangesNothing) {
   }
   for (const char* file : {"C:/EAW/PHURR.TPC", "C:/EAW/P109E.3DZ", "C:/EAW/Hngr01.mpc", "C:/EAW/mission1.flt",
                            "C:/EAW/Dnames.str", "C:/EAW/MainF.pic", "C:/EAW/Main2.pic", "C:/EAW/EAW.exe",
-                           "C:/EAW/KORVALE/Dnames.str", "C:/EAW/KORVALE/Tarnames.str", "C:/EAW/KORVALE/Frntli03.dat",
-                           "C:/EAW/KORVALE/Common/Targets.dat", "C:/EAW/KORVALE/Common/MainF.pic",
-                           "C:/EAW/KORVALE/Common/TargDunk.dat", "C:/EAW/KORVALE/HURR/1/PHURR.TPC",
-                           "C:/EAW/KORVALE/HURR/1/PHURR.3DZ", "C:/EAW/KORVALE/109E/1/P109E.TPC",
-                           "C:/EAW/KORVALE/109E/2/P109E.TPC"}) {
+                           "C:/EAW/KORVALE/Dnames.str", "C:/EAW/KORVALE/Tarnames.str",
+                           "C:/EAW/KORVALE/Frntli03.dat", "C:/EAW/KORVALE/Common/Targets.dat",
+                           "C:/EAW/KORVALE/Common/MainF.pic", "C:/EAW/KORVALE/Common/TargDunk.dat",
+                           "C:/EAW/KORVALE/HURR/1/PHURR.TPC", "C:/EAW/KORVALE/HURR/1/PHURR.3DZ",
+                           "C:/EAW/KORVALE/109E/1/P109E.TPC", "C:/EAW/KORVALE/109E/2/P109E.TPC"}) {
     folders_.add_file(file, file);
   }
   plan(0, 16, 2);  // 109E, drawn from two sets on the French side
@@ -105,7 +106,8 @@ TEST_F(DaysetupRun, ADryRunListsWhatEachLineWouldChangeAndChangesNothing) {
   ASSERT_TRUE(folders_.file("C:/OUT/listing.txt"));
   const std::string listing = folders_.file("C:/OUT/listing.txt")->bytes;
   EXPECT_EQ(listing, testdata("dry-run-listing.txt", listing));
-  EXPECT_THAT(terminal_.last_screen(), HasSubstr(" Every line and what it would change is in C:/OUT/listing.txt.$\n"));
+  EXPECT_THAT(terminal_.last_screen(),
+              HasSubstr(" Every line and what it would change is in C:/OUT/listing.txt.$\n"));
   EXPECT_EQ(folders_.files_in("C:/EAW"), before);
   EXPECT_EQ(folders_.files_in("C:/OUT").size(), 1u) << "the listing left a file of its own beside it";
   // The same lines and draws as a run that changes the folder: the built-in
@@ -218,7 +220,8 @@ TEST_F(DaysetupRun, FailedCommandsAreShownInRedWithTheirReasonsAndGiveStatusOne)
                           "COPY C:\\EAW\\KORVALE\\HURR\\1\\*.* C:\\EAW", "ERASE C:\\EAW\\*.flt"};
   // Each line's reason below it, a row for each cause; the ERASE said nothing.
   interpreter_.reasons = {
-      {"COPY C:\\EAW\\KORVALE\\Frntli03.dat C:\\EAW\\Frntline.dat", "File not found - C:\\EAW\\KORVALE\\Frntli03.dat"},
+      {"COPY C:\\EAW\\KORVALE\\Frntli03.dat C:\\EAW\\Frntline.dat",
+       "File not found - C:\\EAW\\KORVALE\\Frntli03.dat"},
       {"COPY C:\\EAW\\KORVALE\\HURR\\1\\*.* C:\\EAW",
        "Cannot copy 12 files: Permission denied\nCannot copy C:\\EAW\\KORVALE\\HURR\\1\\P9.TPC: Disk full"}};
   terminal_.type_line("12/05/40");
@@ -263,10 +266,12 @@ TEST_F(DaysetupRun, AClosingScreenOfFailedLinesFitsTheWindow) {
     ASSERT_GE(rows.size(), 9u);
     EXPECT_EQ(rows[8], "{7} The set-up of single missions on May 12th 1940 is incomplete:");
     std::size_t shown = 0;
-    for (const std::string& line : interpreter_.failing) shown += screen.find("  " + line + "$\n") != std::string::npos;
+    for (const std::string& line : interpreter_.failing)
+      shown += screen.find("  " + line + "$\n") != std::string::npos;
     EXPECT_EQ(shown, c.shown);
     const std::string more = "  ... and " + std::to_string(c.failing - c.shown) + " more line" +
-                             (c.failing - c.shown == 1 ? "" : "s") + ": runs.log in Korvale originals tells every line.";
+                             (c.failing - c.shown == 1 ? "" : "s") +
+                             ": runs.log in Korvale originals tells every line.";
     EXPECT_EQ(screen.find(more) != std::string::npos, c.failing > c.shown) << screen;
     EXPECT_THAT(screen, HasSubstr("then run daysetup again.$\n$\n  Check your six !"));
   }
@@ -277,9 +282,7 @@ TEST_F(DaysetupRun, FoldersTooLongForTheLinesStopBeforeTheQuestionThatNeedsThem)
     return "Illegal function call$\n"
            "The folders in ListOR.fil are too long for a command line:$\n"
            "the longest line would be " +
-           std::to_string(longest) +
-           " characters, and the limit is 124.$\n" +
-           advice_rows() +
+           std::to_string(longest) + " characters, and the limit is 124.$\n" + advice_rows() +
            "Hit any key to return to system$\n";
   };
   struct Case {
@@ -344,8 +347,9 @@ TEST_F(DaysetupRun, AnotherProgramOnTheSimulatorFolderStopsBeforeTheFirstQuestio
   const Case cases[] = {
       {"no log", std::nullopt, generic},
       {"the last run ended", finished_run, generic},
-      {"a daysetup under way today", finished_run + "2026-05-15 14:00:01 daysetup: started, version 1.0\n"
-                                                   "2026-05-15 14:00:01 daysetup: sets up: Single missions\n",
+      {"a daysetup under way today",
+       finished_run + "2026-05-15 14:00:01 daysetup: started, version 1.0\n"
+                      "2026-05-15 14:00:01 daysetup: sets up: Single missions\n",
        " A daysetup started at 14:00:01 holds this simulator folder:$\n"
        " let it end, then run this program again.$\n"},
       {"a restore since yesterday", finished_run + "2026-05-14 23:59:58 restore: started, version 1.0\n",
@@ -463,7 +467,11 @@ TEST_F(DaysetupRun, TheRunLogSaysWhatWasSetUpEachLineAndHowTheRunEnded) {
        "Single missions on May 12th 1940, German side, random skins",
        "stopped on a fatal error: "},
       // The side spelt as the question spells it.
-      {"BCD", {}, exit_ok, 40, "Single missions on May 12th 1940, British/Belgian/Dutch side, default skins",
+      {"BCD",
+       {},
+       exit_ok,
+       40,
+       "Single missions on May 12th 1940, British/Belgian/Dutch side, default skins",
        "finished"},
   };
   for (const Case& c : cases) {

@@ -18,7 +18,8 @@ namespace {
 /// folded where the platform folds it, for comparing with another.
 std::string comparable(NameLookup& names, const std::string& folder) {
   const std::u8string text(folder.begin(), folder.end());
-  const std::u8string normal = std::filesystem::absolute(std::filesystem::path(text)).lexically_normal().generic_u8string();
+  const std::u8string normal =
+      std::filesystem::absolute(std::filesystem::path(text)).lexically_normal().generic_u8string();
   std::string plain(normal.begin(), normal.end());
   while (plain.size() > 1 && plain.back() == '/') plain.pop_back();
   return names.key(plain);
@@ -59,7 +60,8 @@ ListingPlace listing_place(NameLookup& names, const std::string& listing, const 
     if (!host) continue;
     const std::string inside = comparable(names, *host);
     if (place == inside || place.starts_with(inside + "/")) {
-      cannot_list(listing, std::string("It is inside the ") + which + " folder, which a dry run leaves untouched.");
+      cannot_list(listing,
+                  std::string("It is inside the ") + which + " folder, which a dry run leaves untouched.");
     }
   }
   return {found.folder, found.name};

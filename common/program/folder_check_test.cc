@@ -20,10 +20,8 @@ TEST(FolderCheck, SaysWhyTheSimulatorFolderCannotBeWrittenAndLeavesNothing) {
       {"writable", nullptr, "C:\\EAW\\", ""},
       {"no new file", "write_text", "C:\\EAW\\",
        "The simulator folder cannot be written: Permission denied."},
-      {"no erase", "erase", "C:\\EAW\\",
-       "The simulator folder cannot be written: Permission denied."},
-      {"no folder", nullptr, "C:\\NONE\\",
-       "The simulator folder cannot be written: it is not a folder."},
+      {"no erase", "erase", "C:\\EAW\\", "The simulator folder cannot be written: Permission denied."},
+      {"no folder", nullptr, "C:\\NONE\\", "The simulator folder cannot be written: it is not a folder."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -54,12 +52,9 @@ TEST(FolderCheck, TheSimulatorFolderHoldsEawExeInAnyLetterCase) {
     bool found;
   };
   const Case cases[] = {
-      {"as Windows names it", "EAW.EXE", nullptr, true},
-      {"in small letters", "eaw.exe", nullptr, true},
-      {"in mixed letters", "Eaw.Exe", nullptr, true},
-      {"none", nullptr, nullptr, false},
-      {"a folder of that name", nullptr, "EAW.EXE", false},
-      {"a longer name", "EAW.EXE.bak", nullptr, false},
+      {"as Windows names it", "EAW.EXE", nullptr, true},    {"in small letters", "eaw.exe", nullptr, true},
+      {"in mixed letters", "Eaw.Exe", nullptr, true},       {"none", nullptr, nullptr, false},
+      {"a folder of that name", nullptr, "EAW.EXE", false}, {"a longer name", "EAW.EXE.bak", nullptr, false},
       {"a shorter name", "EAW.EX", nullptr, false},
   };
   for (const Case& c : cases) {
@@ -69,14 +64,17 @@ TEST(FolderCheck, TheSimulatorFolderHoldsEawExeInAnyLetterCase) {
     if (c.file != nullptr) folders.add_file(std::string("C:/EAW/") + c.file, "the simulator");
     if (c.folder != nullptr) folders.add_folder(std::string("C:/EAW/") + c.folder);
     const std::size_t files_before = folders.files_in("C:/EAW").size();
-    const auto check = [&] { check_simulator_program(folders, host_folder(folders, "C:\\EAW\\"), "C:\\EAW\\"); };
+    const auto check = [&] {
+      check_simulator_program(folders, host_folder(folders, "C:\\EAW\\"), "C:\\EAW\\");
+    };
     if (c.found) {
       EXPECT_NO_THROW(check());
     } else {
-      EXPECT_TRUE(testing::throws_fatal(check, "There is no EAW.EXE (in any letter case) in the simulator folder",
-                                        "  C:\\EAW\\\n"
-                                        "ListOR.fil must name the folder of EAW first. Nothing was changed.\n"
-                                        "The README beside the programs says what to do when EAW has no EAW.EXE."));
+      EXPECT_TRUE(
+          testing::throws_fatal(check, "There is no EAW.EXE (in any letter case) in the simulator folder",
+                                "  C:\\EAW\\\n"
+                                "ListOR.fil must name the folder of EAW first. Nothing was changed.\n"
+                                "The README beside the programs says what to do when EAW has no EAW.EXE."));
     }
     EXPECT_EQ(folders.files_in("C:/EAW").size(), files_before);
   }
@@ -104,7 +102,8 @@ TEST(FolderCheck, TheListingGoesOutsideTheSimulatorSaveAndAddOnFolders) {
       {"C:\\OUT\\*.txt", "A file name holds no *."},
   };
   testing::MemoryFolders folders;
-  for (const char* folder : {"C:/EAW", "C:/EAW/MAPS", "C:/EAWX", "C:/SAVES", "C:/ADDON", "C:/OUT"}) folders.add_folder(folder);
+  for (const char* folder : {"C:/EAW", "C:/EAW/MAPS", "C:/EAWX", "C:/SAVES", "C:/ADDON", "C:/OUT"})
+    folders.add_folder(folder);
   const Folders named{"C:\\EAW\\", "C:\\SAVES\\", "C:\\ADDON\\"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.listing);
@@ -113,10 +112,11 @@ TEST(FolderCheck, TheListingGoesOutsideTheSimulatorSaveAndAddOnFolders) {
       EXPECT_EQ(place.name, "listing.txt");
       EXPECT_EQ(place.folder, folders.find(c.listing).folder);
     } else {
-      EXPECT_TRUE(testing::throws_fatal([&] { listing_place(folders, c.listing, named); },
-                                        std::string("The listing cannot be written to ") + c.listing,
-                                        std::string(c.why) +
-                                            "\nName a file outside the EAW, save and add-on folders. Nothing was changed."));
+      EXPECT_TRUE(testing::throws_fatal(
+          [&] { listing_place(folders, c.listing, named); },
+          std::string("The listing cannot be written to ") + c.listing,
+          std::string(c.why) +
+              "\nName a file outside the EAW, save and add-on folders. Nothing was changed."));
     }
   }
 }

@@ -26,9 +26,10 @@ int run_program(const RunFlow& run, RunOptions options) {
   // The terminal goes last, so that it gets its own mode back after all else.
   const std::unique_ptr<Terminal> terminal = make_system_terminal();
   Screen* screen = nullptr;
-  const std::unique_ptr<PlatformBackends> platform = make_platform_backends([&screen](std::string_view message) {
-    if (screen) screen->print_line(message);
-  });
+  const std::unique_ptr<PlatformBackends> platform =
+      make_platform_backends([&screen](std::string_view message) {
+        if (screen) screen->print_line(message);
+      });
   Composition composition(platform->backends(), *terminal, options);
   System& system = composition.system();
   screen = &system.screen;
@@ -46,7 +47,8 @@ int program_main(const ProgramUsage& usage, const RunFlow& run, int argc, const 
       // No terminal: the console is left alone.
       const std::unique_ptr<PlatformBackends> platform = make_platform_backends([](std::string_view) {});
       const Backends backends = platform->backends();
-      return print_status({backends.files, backends.names, backends.store, backends.log}, std::cout, std::cerr);
+      return print_status({backends.files, backends.names, backends.store, backends.log}, std::cout,
+                          std::cerr);
     }
     case Arguments::Asked::run:
       break;
@@ -61,7 +63,8 @@ Started start_run(System& system, const Start& start) {
       system.files, start.builds_lines ? system.interpreter.unsafe_characters() : std::string_view(),
       start.save_folder);
   started.host = host_folder(system.folder.names, started.folders.simulator);
-  if (start.needs_simulator) check_simulator_program(system.folder.names, started.host, started.folders.simulator);
+  if (start.needs_simulator)
+    check_simulator_program(system.folder.names, started.host, started.folders.simulator);
   lock_simulator_folder(system, started.folders.simulator, started.host);
   // Before the questions, as the first line would find it: an interpreter
   // that cannot start would stop the run at its first line.
@@ -169,8 +172,8 @@ std::vector<std::string> rows_of(const FailedLine& failure) {
 /// The failed lines of one verb under their warning, each with the rows of
 /// its reason below it, as long as `rows_left` holds them (a line whole or
 /// not at all); counts the lines that had no room in `left_out`.
-void warn(Screen& screen, std::string_view warning, const std::vector<FailedLine>& failures, Command::Verb verb,
-          int& rows_left, std::size_t& left_out) {
+void warn(Screen& screen, std::string_view warning, const std::vector<FailedLine>& failures,
+          Command::Verb verb, int& rows_left, std::size_t& left_out) {
   bool warned = false;
   for (const FailedLine& failure : failures) {
     if (failure.command.verb != verb) continue;
@@ -219,7 +222,8 @@ int finish(Screen& screen, const CommandRunner& runner, int blank_lines_before, 
        Command::Verb::erase, rows_left, left_out);
   if (left_out > 0) {
     screen.set_colour(Colour::red);
-    screen.print_line("  ... and " + std::to_string(left_out) + (left_out == 1 ? " more line" : " more lines") +
+    screen.print_line("  ... and " + std::to_string(left_out) +
+                      (left_out == 1 ? " more line" : " more lines") +
                       ": runs.log in Korvale originals tells every line.");
     screen.set_colour(Colour::light_grey);
   }
@@ -267,9 +271,10 @@ std::string totals_row(const DryRunInterpreter& dry_run) {
     erased += line.erased.size();
     failing += line.refusal.empty() ? 0 : 1;
   }
-  std::string totals = " In all: " + files(added) + " added, " + std::to_string(overwritten) + " overwritten, " +
-                       std::to_string(erased) + " erased";
-  if (failing > 0) totals += "; " + std::to_string(failing) + (failing == 1 ? " line" : " lines") + " would fail";
+  std::string totals = " In all: " + files(added) + " added, " + std::to_string(overwritten) +
+                       " overwritten, " + std::to_string(erased) + " erased";
+  if (failing > 0)
+    totals += "; " + std::to_string(failing) + (failing == 1 ? " line" : " lines") + " would fail";
   return totals + ".";
 }
 
@@ -297,7 +302,8 @@ std::vector<std::string> erased_for_good(const DryRunInterpreter& dry_run) {
       for (const std::string& name : *written) {
         const std::string key = folded(name);
         brought.insert(key);
-        if (erased_keys.erase(key) > 0) std::erase_if(erased, [&](const std::string& e) { return folded(e) == key; });
+        if (erased_keys.erase(key) > 0)
+          std::erase_if(erased, [&](const std::string& e) { return folded(e) == key; });
       }
     }
   }
@@ -310,7 +316,8 @@ void print_at_most(Screen& screen, std::vector<std::string> rows, std::size_t mo
   if (rows.size() > most) {
     rows.resize(most - 1);
     std::size_t shown = 0;
-    for (const std::string& row : rows) shown += static_cast<std::size_t>(std::count(row.begin(), row.end(), ',')) + 1;
+    for (const std::string& row : rows)
+      shown += static_cast<std::size_t>(std::count(row.begin(), row.end(), ',')) + 1;
     rows.push_back("   and " + std::to_string(names - shown) + " more");
   }
   for (const std::string& row : rows) screen.print_line(row);
@@ -339,7 +346,8 @@ std::vector<std::string> dry_run_listing(const DryRunInterpreter& dry_run) {
       rows.push_back("      would fail: " + line.refusal);
       continue;
     }
-    if (line.added.empty() && line.overwritten.empty() && line.erased.empty()) rows.emplace_back("      changes nothing");
+    if (line.added.empty() && line.overwritten.empty() && line.erased.empty())
+      rows.emplace_back("      changes nothing");
     add_names(rows, "      adds", line.added);
     add_names(rows, "      overwrites", line.overwritten);
     add_names(rows, "      erases", line.erased);
@@ -349,8 +357,8 @@ std::vector<std::string> dry_run_listing(const DryRunInterpreter& dry_run) {
   return rows;
 }
 
-int finish_dry_run(Screen& screen, StoreFiles& files, const DryRunInterpreter& dry_run, int blank_lines_before,
-                   const Closing& closing) {
+int finish_dry_run(Screen& screen, StoreFiles& files, const DryRunInterpreter& dry_run,
+                   int blank_lines_before, const Closing& closing) {
   const std::string program(closing.program);
   screen.print_line(totals_row(dry_run));
   screen.blank_lines(1);
@@ -364,12 +372,14 @@ int finish_dry_run(Screen& screen, StoreFiles& files, const DryRunInterpreter& d
     print_at_most(screen, rows, 3, erased.size());
   }
   screen.blank_lines(1);
-  if (closing.drawn_at_random) screen.print_line(" The skin sets were drawn at random: the real run draws them again.");
+  if (closing.drawn_at_random)
+    screen.print_line(" The skin sets were drawn at random: the real run draws them again.");
   if (!closing.listing) {
     screen.print_line(" Every line and what it would change: " + program + " --dry-run=FILE, with FILE");
     screen.print_line(" outside the EAW, save and add-on folders.");
   } else if (const Status written = write_listing(files, *closing.listing, dry_run); written.ok()) {
-    screen.print_line(" Every line and what it would change is in " + files.joined(closing.listing->folder, closing.listing->name) + ".");
+    screen.print_line(" Every line and what it would change is in " +
+                      files.joined(closing.listing->folder, closing.listing->name) + ".");
   } else {
     screen.set_colour(Colour::red);
     screen.print_line(" The listing could not be written: " + written.reason() + ".");

@@ -157,7 +157,7 @@ std::vector<std::string> dry_run_listing(const DryRunInterpreter& dry_run);
 /// how to ask for it; that nothing was changed, naming `closing.program` to
 /// run without --dry-run; then the sign-off after `blank_lines_before` blank
 /// lines. Returns exit_ok.
-int finish_dry_run(Screen& screen, StoreFiles& files, const DryRunInterpreter& dry_run, int blank_lines_before,
-                   const Closing& closing);
+int finish_dry_run(Screen& screen, StoreFiles& files, const DryRunInterpreter& dry_run,
+                   int blank_lines_before, const Closing& closing);
 
 }  // namespace korvale

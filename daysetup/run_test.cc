@@ -381,6 +381,61 @@ TEST_F(DaysetupRun, AnotherProgramOnTheSimulatorFolderStopsBeforeTheFirstQuestio
   }
 }
 
+// What stops every run is found before the first question, with nothing
+// changed: a folder that is not the simulator's, an interpreter that cannot
+// start (a dry run starts none, so it goes on).
+TEST_F(DaysetupRun, NoEawExeOrAnInterpreterThatCannotStartStopsBeforeTheFirstQuestion) {
+  struct NoStart : Interpreter {
+    int execute(const Command&) override {
+      ++ran;
+      return 0;
+    }
+    void check_start() override {
+      throw FatalError("Illegal function call",
+                       "COMSPEC names C:\\NONE.EXE, which cannot be started: Not found");
+    }
+    int ran = 0;
+  };
+  struct Case {
+    const char* name;
+    bool no_eaw_exe;
+    bool no_start;
+    std::string screen;
+  };
+  const Case cases[] = {
+      {"no EAW.EXE", true, false,
+       "There is no EAW.EXE (in any letter case) in the simulator folder$\n  C:\\EAW\\$\n"
+       "ListOR.fil must name the folder of EAW first. Nothing was changed.$\n"
+       "The README beside the programs says what to do when EAW has no EAW.EXE.$\n"},
+      {"an interpreter that cannot start", false, true,
+       "Illegal function call$\nCOMSPEC names C:\\NONE.EXE, which cannot be started: Not found$\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start_afresh();
+    NoStart none;
+    carrying_out_ = c.no_start ? static_cast<Interpreter*>(&none) : &interpreter_;
+    if (c.no_eaw_exe) files_.remove(std::string(sim) + "EAW.EXE");
+    const auto before = folders_.files_in("C:/EAW");
+    terminal_ = testing::FakeTerminal();
+    terminal_.type_keys(" ");  // the key that returns to the system
+    EXPECT_EQ(run(), exit_fatal);
+    EXPECT_EQ(terminal_.transcript(), "{clear}\n" + c.screen + "Hit any key to return to system$\n");
+    EXPECT_EQ(none.ran, 0);
+    EXPECT_EQ(folders_.files_in("C:/EAW"), before);
+    EXPECT_FALSE(folders_.has_folder("C:/EAW/Korvale originals")) << "a store was made";
+  }
+  // A dry run runs no interpreter: it goes on to its questions.
+  start_afresh();
+  NoStart none;
+  carrying_out_ = &none;
+  terminal_ = testing::FakeTerminal();
+  terminal_.type_line("12/05/40");
+  terminal_.type_keys("FCD");
+  EXPECT_EQ(run_dry(daysetup::run), exit_ok);
+  EXPECT_EQ(none.ran, 0);
+}
+
 TEST_F(DaysetupRun, UnusableFoldersStopAtTheStart) {
   struct Case {
     std::string simulator;

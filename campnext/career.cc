@@ -31,11 +31,16 @@ CampaignFiles campaign_files(const Folders& folders) {
 }
 
 void require_campaign(ByteReader& files, const Folders& folders, const CampaignFiles& campaign) {
-  for (const std::string* file :
-       {&campaign.simulator_save, &campaign.addon_list, &campaign.addon_save, &campaign.campaign_file}) {
-    if (!files.file_exists(*file)) {
-      throw FatalError("There is no campaign of the add-on in " + folders.save + ": start one in EAW first.");
-    }
+  if (!files.file_exists(campaign.simulator_save)) {
+    throw FatalError("There is no campaign of the add-on in " + folders.save + ": start one in EAW first.",
+                     "The save folder holds no " + campaign.simulator_save.substr(folders.save.size()) +
+                         ". Nothing was changed.");
+  }
+  for (const std::string* file : {&campaign.addon_list, &campaign.addon_save, &campaign.campaign_file}) {
+    if (files.file_exists(*file)) continue;
+    throw FatalError("The add-on's campaign file " + file->substr(folders.addon.size()) +
+                         " is missing from the add-on folder",
+                     "  " + folders.addon + "\ncampnext reads the campaign there. Nothing was changed.");
   }
 }
 

@@ -49,8 +49,9 @@ struct CampaignFiles {
 CampaignFiles campaign_files(const Folders& folders);
 
 /// Throws FatalError "There is no campaign of the add-on in <save folder>:
-/// start one in EAW first." when the campaign save or one of the add-on's
-/// career files is missing, since a run reads them all.
+/// start one in EAW first." when the campaign save is missing, and one that
+/// names the add-on's file when one of its career files is missing, since a
+/// run reads them all.
 void require_campaign(ByteReader& files, const Folders& folders, const CampaignFiles& campaign);
 
 /// The type code of the aircraft the player flies.

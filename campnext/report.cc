@@ -23,29 +23,38 @@ std::string display_date(int month, int day) {
   return code;
 }
 
-void print_pilot_status(Screen& screen, const PilotRecord& pilot) {
+namespace {
+
+/// The report's rows, with `gap` blank rows between the groups.
+void print_report(Screen& screen, const PilotRecord& pilot, int gap) {
   auto label = [&](Colour colour, std::string_view text) {
     screen.set_colour(colour);
     screen.print(text);
     screen.set_colour(Colour::light_grey);
   };
-  screen.blank_lines(1);
+  screen.blank_lines(gap);
   label(Colour::cyan, " RANK & NAME : ");
   screen.print(rank_name(pilot.side, pilot.rank));
   screen.print(" ");
   screen.print_line(pilot.pilot_name);
-  screen.blank_lines(1);
+  screen.blank_lines(gap);
   label(Colour::cyan, " SQUADRON :    ");
   screen.print(pilot.squadron);
   screen.print(" equipped with ");
   screen.print_line(pilot.aircraft);
-  screen.blank_lines(1);
+  screen.blank_lines(gap);
   label(Colour::red, "      Current location : ");
   screen.print_line(pilot.location);
   label(Colour::red, "      Current date :     ");
   screen.print_line(display_date(pilot.month, pilot.day));
-  screen.blank_lines(2);
+  screen.blank_lines(2 * gap);
   screen.set_colour(Colour::light_grey);
 }
+
+}  // namespace
+
+void print_pilot_status(Screen& screen, const PilotRecord& pilot) { print_report(screen, pilot, 1); }
+
+void print_pilot_rows(Screen& screen, const PilotRecord& pilot) { print_report(screen, pilot, 0); }
 
 }  // namespace korvale::campnext

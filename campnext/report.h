@@ -63,4 +63,8 @@ std::string display_date(int month, int day);
 /// Prints the report and leaves light grey set.
 void print_pilot_status(Screen& screen, const PilotRecord& pilot);
 
+/// The report's four rows without the blank rows between them, for a
+/// closing screen that must leave room for failed lines; light grey after.
+void print_pilot_rows(Screen& screen, const PilotRecord& pilot);
+
 }  // namespace korvale::campnext

@@ -48,37 +48,55 @@ void install_skins(System& system, const Folders& folders, const CampaignFiles& 
       runner);
 }
 
+/// The closing screen of a run in which lines failed, below the banner: it
+/// fits the window with its headline and the pilot's rows, and says nothing
+/// of running EAW, since the mission is not ready.
+int show_incomplete(System& system, const CampaignFiles& campaign, const CommandRunner& runner) {
+  Screen& screen = system.screen;
+  screen.set_colour(Colour::green);
+  screen.print_line("  The set-up of the next mission is incomplete: see the failed lines below.");
+  screen.set_colour(Colour::light_grey);
+  screen.blank_lines(1);
+  print_pilot_rows(screen, read_pilot_record(system.files, campaign));
+  screen.blank_lines(1);
+  // The banner (a blank row and three of stars) and the blanks below it, the
+  // headline, the pilot's rows; the advice and the sign-off below the failed
+  // lines.
+  constexpr int rows_above = 4 + 2 + 2 + 4 + 1;
+  constexpr int rows_below = 1 + rows_before_sign_off + 1;
+  return finish(screen, runner, rows_before_sign_off, "campnext", screen_rows - 1 - rows_above - rows_below);
+}
+
 /// The closing screen of a run that ran its lines, and the run's exit status.
-int show_outcome(System& system, const CampaignFiles& campaign, const CommandRunner& runner) {
+int show_outcome(System& system, const CampaignFiles& campaign, const CommandRunner& runner,
+                 const std::optional<ListingPlace>& listing) {
   system.screen.banner(BannerForm::title_only);
   system.screen.blank_lines(2);
-  return close_run(system, {"campnext",
-                            [](Screen& screen) {
-                              screen.print_line("  The next mission of the current campaign would run these lines:");
-                              screen.blank_lines(1);
-                            },
-                            [&](Screen& screen) {
-                              screen.set_colour(Colour::green);
-                              if (any_failed(runner)) {
-                                screen.print_line(
-                                    "  The set-up of the next mission is incomplete: see the failed lines below.");
-                              } else {
-                                screen.print_line("  A new mission of the current campaign is now ready to be played");
-                              }
-                              screen.blank_lines(1);
-                              print_pilot_status(screen, read_pilot_record(system.files, campaign));
-                              screen.set_colour(Colour::green);
-                              screen.print_line("  Close this window, run EAW, select the option 'LOAD CAMPAIGN'");
-                              screen.print_line("  and select the corresponding campaign.");
-                              screen.set_colour(Colour::light_grey);
-                              screen.blank_lines(1);
-                              screen.print_line(
-                                  "  Warning : After completing the mission, DO NOT CLICK on 'Next Mission'");
-                              screen.print_line("            on the room screen BUT QUIT the room and EAW. ");
-                              screen.print_line("            Then, start this utility again. ");
-                              screen.blank_lines(2);
-                              return finish(screen, runner, rows_before_sign_off, "campnext");
-                            }});
+  return close_run(
+      system,
+      {"campnext",
+       [](Screen& screen) {
+         screen.print_line("  A dry run of the next mission of the current campaign:");
+         screen.blank_lines(1);
+       },
+       [&](Screen& screen) {
+         if (any_failed(runner)) return show_incomplete(system, campaign, runner);
+         screen.set_colour(Colour::green);
+         screen.print_line("  A new mission of the current campaign is now ready to be played");
+         screen.blank_lines(1);
+         print_pilot_status(screen, read_pilot_record(system.files, campaign));
+         screen.set_colour(Colour::green);
+         screen.print_line("  Close this window, run EAW, select the option 'LOAD CAMPAIGN'");
+         screen.print_line("  and select the corresponding campaign.");
+         screen.set_colour(Colour::light_grey);
+         screen.blank_lines(1);
+         screen.print_line("  Warning : After completing the mission, DO NOT CLICK on 'Next Mission'");
+         screen.print_line("            on the room screen BUT QUIT the room and EAW. ");
+         screen.print_line("            Then, start this utility again. ");
+         screen.blank_lines(2);
+         return finish(screen, runner, rows_before_sign_off, "campnext");
+       },
+       listing, true});
 }
 
 /// What a run reads and checks before its first line: the campaign, the
@@ -135,7 +153,7 @@ int run(System& system) {
                      "The set-up was interrupted: the simulator folder is only partly set up.\n"
                      "Run campnext again, or restore."});
   install_skins(system, folders, campaign, mission.player_type, mission.clearing, runner);
-  return show_outcome(system, campaign, runner);
+  return show_outcome(system, campaign, runner, started.listing);
 }
 
 }  // namespace korvale::campnext

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 
 #include "base/temporary_name.h"
@@ -16,6 +17,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using testing::joined;
+using ::testing::Not;
 
 // campnext runs from the add-on folder, whose "ListOR.fil" holds the path
 // block; the career template comes from the add-on's "LISTOR.fil".
@@ -25,7 +27,8 @@ class CampnextRun : public testing::RunFixture {
   const std::string plan_file = std::string(addon) + "RANDPLAN.fil";
   /// The files of a campaign under way, which every run reads.
   const std::vector<std::string> campaign = {std::string(save) + "CareerXX.sve", list_file,
-                                             std::string(addon) + "CareerXX.sve", std::string(addon) + "CareerXX.fil"};
+                                             std::string(addon) + "CareerXX.sve",
+                                             std::string(addon) + "CareerXX.fil"};
 
   CampnextRun() {
     for (const std::string& file : campaign) files_.write_at(file, 0, std::string(1, '\0'));
@@ -177,18 +180,77 @@ TEST_F(CampnextRun, FailedCommandsAreShownBeforeTheSignOff) {
   EXPECT_EQ(terminal_.last_screen(), testdata("failed-commands-screen.txt", terminal_.last_screen()));
 }
 
+// However many lines fail, the closing screen fits an 80x25 window with its
+// headline and the pilot's rank, and says nothing of running EAW.
+TEST_F(CampnextRun, AClosingScreenOfFailedLinesFitsTheWindow) {
+  player_type(9);
+  for (int k = 0; k < 12; ++k) plan(k, skin_folder_table[static_cast<std::size_t>(k)].type_code, 1);
+  ASSERT_EQ(run(), 0);
+  std::vector<std::string> copies;
+  for (const std::string& line : interpreter_.lines)
+    if (line.starts_with("COPY ")) copies.push_back(line);
+  ASSERT_EQ(copies.size(), 12u);
+  struct Case {
+    std::size_t failing;
+    std::size_t shown;  // of the failed lines, on the screen
+  };
+  // 8 rows for the failed lines: the warning, then a line and its reason a
+  // line; when not all fit, the last row counts the others.
+  for (const Case c : {Case{1, 1}, Case{3, 3}, Case{4, 3}, Case{12, 3}}) {
+    SCOPED_TRACE(c.failing);
+    interpreter_.lines.clear();
+    interpreter_.failing = {copies.begin(), copies.begin() + static_cast<long>(c.failing)};
+    interpreter_.failing_reason = "Access is denied.";
+    terminal_ = testing::FakeTerminal();
+    EXPECT_EQ(run(), 1);
+    const std::string screen = terminal_.last_screen();
+    std::vector<std::string> rows;
+    for (std::size_t at = 0, end; (end = screen.find("$\n", at)) != std::string::npos; at = end + 2)
+      rows.push_back(screen.substr(at, end - at));
+    EXPECT_LE(rows.size(), 24u) << screen;
+    ASSERT_GE(rows.size(), 9u);
+    EXPECT_EQ(rows[6], "  The set-up of the next mission is incomplete: see the failed lines below.");
+    EXPECT_THAT(rows[8], HasSubstr("RANK & NAME"));
+    EXPECT_THAT(screen, Not(HasSubstr("run EAW")));
+    EXPECT_THAT(screen, Not(HasSubstr("Next Mission")));
+    std::size_t shown = 0;
+    for (const std::string& line : interpreter_.failing)
+      shown += screen.find("  " + line + "$\n") != std::string::npos;
+    EXPECT_EQ(shown, c.shown);
+    const std::size_t more = c.failing - c.shown;
+    EXPECT_EQ(screen.find("  ... and " + std::to_string(more) +
+                          (more == 1 ? " more line:" : " more lines:")) != std::string::npos,
+              more > 0)
+        << screen;
+  }
+}
+
 TEST_F(CampnextRun, WithoutACampaignNothingChanges) {
   player_type(9);
   plan(0, 9, 1);
+  // Each screen names the file that is missing.
+  const auto addon_file = [](const char* name) {
+    return std::string("The add-on's campaign file ") + name +
+           " is missing from the add-on folder$\n"
+           "  C:\\EAW\\KORVALE\\$\n"
+           "campnext reads the campaign there. Nothing was changed.$\n";
+  };
+  const std::map<std::string, std::string> screens = {
+      {std::string(save) + "CareerXX.sve",
+       "There is no campaign of the add-on in C:\\EAW\\SAVE\\: start one in EAW first.$\n"
+       "The save folder holds no CareerXX.sve. Nothing was changed.$\n"},
+      {std::string(addon) + "LISTOR.fil", addon_file("LISTOR.fil")},
+      {std::string(addon) + "CareerXX.sve", addon_file("CareerXX.sve")},
+      {std::string(addon) + "CareerXX.fil", addon_file("CareerXX.fil")},
+  };
   for (const std::string& missing : campaign) {
     SCOPED_TRACE(missing);
     files_.remove(missing);
     terminal_.type_keys(" ");  // the key that returns to the system
     EXPECT_EQ(run(), exit_fatal);
     EXPECT_TRUE(interpreter_.lines.empty());
-    EXPECT_EQ(terminal_.last_screen(),
-              "There is no campaign of the add-on in C:\\EAW\\SAVE\\: start one in EAW first.$\n"
-              "Hit any key to return to system$\n");
+    ASSERT_TRUE(screens.contains(missing));
+    EXPECT_EQ(terminal_.last_screen(), screens.at(missing) + "Hit any key to return to system$\n");
     files_.write_at(missing, 0, std::string(1, '\0'));
     player_type(9);
   }
@@ -198,8 +260,8 @@ TEST_F(CampnextRun, WithoutACampaignNothingChanges) {
 // nothing is changed.
 TEST_F(CampnextRun, ADryRunGivesTheLinesOfARealRunAndChangesNothing) {
   take_away_addon();
-  for (const char* folder : {"C:/EAW/KORVALE/HURR", "C:/EAW/KORVALE/HURR/3", "C:/EAW/KORVALE/109E",
-                             "C:/EAW/KORVALE/109E/1"}) {
+  for (const char* folder :
+       {"C:/EAW/KORVALE/HURR", "C:/EAW/KORVALE/HURR/3", "C:/EAW/KORVALE/109E", "C:/EAW/KORVALE/109E/1"}) {
     folders_.add_folder(folder);
   }
   for (const char* file : {"C:/EAW/PHURR.TPC", "C:/EAW/PTEST.TPC", "C:/EAW/Ptest.3DZ", "C:/EAW/EAW.exe",
@@ -216,6 +278,18 @@ TEST_F(CampnextRun, ADryRunGivesTheLinesOfARealRunAndChangesNothing) {
   EXPECT_EQ(run_dry(campnext::run), 0);
   EXPECT_EQ(folders_.files_in("C:/EAW"), before);
   EXPECT_EQ(terminal_.last_screen(), testdata("dry-run-screen.txt", terminal_.last_screen()));
+  // The full listing, into a file the player names outside the folders: the
+  // same draws (a clock afresh), every line with what it would change.
+  clock_ = testing::FakeClock();
+  folders_.add_folder("C:/OUT");
+  EXPECT_EQ(run_dry(campnext::run, "C:\\OUT\\listing.txt"), 0);
+  ASSERT_TRUE(folders_.file("C:/OUT/listing.txt"));
+  const std::string listing = folders_.file("C:/OUT/listing.txt")->bytes;
+  EXPECT_EQ(listing, testdata("dry-run-listing.txt", listing));
+  EXPECT_THAT(terminal_.last_screen(),
+              HasSubstr(" Every line and what it would change is in C:/OUT/listing.txt.$\n"));
+  EXPECT_EQ(folders_.files_in("C:/EAW"), before);
+  EXPECT_EQ(folders_.files_in("C:/OUT").size(), 1u) << "the listing left a file of its own beside it";
   // The real run, by the built-in commands over the folders in memory behind
   // the keep: the same lines, and the line the dry run said would fail fails.
   clock_ = testing::FakeClock();
@@ -231,8 +305,8 @@ TEST_F(CampnextRun, ADryRunGivesTheLinesOfARealRunAndChangesNothing) {
 TEST_F(CampnextRun, FailedLinesGiveTheBuiltInsReasonsWithFilesOfOneCauseCounted) {
   take_away_addon();
   for (const char* folder : {"C:/EAW/KORVALE/HURR", "C:/EAW/KORVALE/HURR/3"}) folders_.add_folder(folder);
-  for (const char* file : {"C:/EAW/PTEST.TPC", "C:/EAW/KORVALE/HURR/3/PHURR.TPC", "C:/EAW/KORVALE/HURR/3/PHURR.3DZ",
-                           "C:/EAW/KORVALE/HURR/3/PHURR_Nose.TPC"}) {
+  for (const char* file : {"C:/EAW/PTEST.TPC", "C:/EAW/KORVALE/HURR/3/PHURR.TPC",
+                           "C:/EAW/KORVALE/HURR/3/PHURR.3DZ", "C:/EAW/KORVALE/HURR/3/PHURR_Nose.TPC"}) {
     folders_.add_file(file, file);
   }
   folders_.fail("replace_whole", "PHURR.TPC", "Permission denied");
@@ -302,15 +376,16 @@ TEST_F(CampnextRun, FoldersTooLongStopBeforeTheErases) {
   const std::string folder = "C:\\EAW\\" + std::string(47, 'S') + "\\";
   testing::write_path_block(files_, folder, save, folder);
   files_.add_folder(folder);
-  for (const char* name : {"LISTOR.fil", "CareerXX.sve", "CareerXX.fil"}) files_.write_at(folder + name, 0, "x");
+  for (const char* name : {"LISTOR.fil", "CareerXX.sve", "CareerXX.fil", "EAW.EXE"})
+    files_.write_at(folder + name, 0, "x");
   terminal_.type_keys(" ");  // the key that returns to the system
   EXPECT_EQ(run(), exit_fatal);
   EXPECT_TRUE(interpreter_.lines.empty());
-  EXPECT_EQ(terminal_.last_screen(),
-            "Illegal function call$\nThe folders in ListOR.fil are too long for a command line:$\n"
-            "the longest line would be 126 characters, and the limit is 124.$\n"
-            "Use a shorter folder, or its 8.3 short name (such as C:\\PROGRA~2\\...).$\n"
-            "Hit any key to return to system$\n");
+  EXPECT_EQ(
+      terminal_.last_screen(),
+      std::string("Illegal function call$\nThe folders in ListOR.fil are too long for a command line:$\n"
+                  "the longest line would be 126 characters, and the limit is 124.$\n") +
+          advice_rows() + "Hit any key to return to system$\n");
 }
 
 TEST_F(CampnextRun, ASimulatorFolderThatCannotBeWrittenStopsBeforeTheErases) {

@@ -21,6 +21,8 @@ namespace {
 // the sign-off on the closing screen.
 constexpr int rows_below_banner = 3;
 constexpr int rows_before_sign_off = 7;
+// Fewer on a closing screen of failed lines, which must fit the window.
+constexpr int failed_rows_before_sign_off = 1;
 
 // What the user has answered. Every start and restart begins anew.
 struct Answers {
@@ -153,7 +155,12 @@ Pass ask(Screen& screen, const Folders& folders) {
 std::string set_up_text(const Answers& answers) {
   std::string side(side_row(answers.side).phrase);
   if (!side.empty() && side.back() == ',') side.pop_back();
-  if (!side.empty()) side.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(side.front())));
+  // Each name of a side begins with a capital, as the question spells them:
+  // "British/Belgian/Dutch side".
+  for (std::size_t i = 0; i < side.size(); ++i) {
+    if (i == 0 || side[i - 1] == '/')
+      side[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(side[i])));
+  }
   std::string text = "Single missions on " + std::string(answers.day->display_date) + ", " + side;
   if (answers.day->dunkirk)
     text += answers.gladiator_replacement ? ", Spitfire 1 for Gladiator 1" : ", Gladiator 1 kept";
@@ -162,14 +169,16 @@ std::string set_up_text(const Answers& answers) {
 
 /// The closing screen of a run whose lines ran (or a dry run's), and the
 /// run's exit status.
-int show_outcome(System& system, const CommandRunner& runner, std::string_view date) {
+int show_outcome(System& system, const Started& started, const CommandRunner& runner,
+                 const Answers& answers) {
+  const std::string_view date = answers.day->display_date;
   system.screen.banner(BannerForm::title_and_subtitle);
   system.screen.blank_lines(rows_below_banner);
   return close_run(system, {"daysetup",
                             [date](Screen& screen) {
-                              screen.print(" The set-up of single missions on ");
+                              screen.print(" A dry run of the set-up of single missions on ");
                               screen.print(date);
-                              screen.print_line(" would run these lines:");
+                              screen.print_line(":");
                               screen.blank_lines(1);
                             },
                             [&runner, date](Screen& screen) {
@@ -178,14 +187,23 @@ int show_outcome(System& system, const CommandRunner& runner, std::string_view d
                                 screen.print(date);
                                 screen.print_line(" is incomplete:");
                                 screen.print_line(" some lines failed, see them below.");
-                              } else {
-                                screen.print(" Single missions on ");
-                                screen.print(date);
-                                screen.print_line(" can now be played");
+                                screen.blank_lines(2);
+                                // The screen fits the window with its headline: the
+                                // banner (a blank row and four of stars), the blanks
+                                // and the headline above the failed lines, the advice
+                                // and the sign-off below them.
+                                constexpr int rows_above = 5 + rows_below_banner + 2 + 2;
+                                constexpr int rows_below = 1 + failed_rows_before_sign_off + 1;
+                                return finish(screen, runner, failed_rows_before_sign_off, "daysetup",
+                                              screen_rows - 1 - rows_above - rows_below);
                               }
+                              screen.print(" Single missions on ");
+                              screen.print(date);
+                              screen.print_line(" can now be played");
                               screen.blank_lines(2);
                               return finish(screen, runner, rows_before_sign_off, "daysetup");
-                            }});
+                            },
+                            started.listing, answers.random_skins});
 }
 
 }  // namespace
@@ -225,7 +243,7 @@ int run(System& system) {
   SetPicker picker(system.clock);
   install(installation, files, runner, picker);
 
-  return show_outcome(system, runner, answers.day->display_date);
+  return show_outcome(system, started, runner, answers);
 }
 
 }  // namespace korvale::daysetup

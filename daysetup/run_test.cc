@@ -55,7 +55,8 @@ TEST_F(DaysetupRun, LaterLinesFindWhatEarlierLinesCopied) {
   EXPECT_EQ(run(), 0);
   std::set<std::string> names;
   for (const auto& [name, file] : folders_.files_in("C:/EAW")) names.insert(name);
-  std::set<std::string> expected = {"Dnames.str", "Tarnames.str", "Frntline.dat", "MainF.pic", "Main2.pic"};
+  std::set<std::string> expected = {"EAW.EXE",      "Dnames.str", "Tarnames.str",
+                                    "Frntline.dat", "MainF.pic",  "Main2.pic"};
   for (const SkinFolder& type : skin_folder_table) expected.insert("P" + std::string(type.folder) + ".TPC");
   EXPECT_EQ(names, expected);
   const std::pair<const char*, const char*> copied[] = {
@@ -80,11 +81,11 @@ TEST_F(DaysetupRun, ADryRunListsWhatEachLineWouldChangeAndChangesNothing) {
   }
   for (const char* file : {"C:/EAW/PHURR.TPC", "C:/EAW/P109E.3DZ", "C:/EAW/Hngr01.mpc", "C:/EAW/mission1.flt",
                            "C:/EAW/Dnames.str", "C:/EAW/MainF.pic", "C:/EAW/Main2.pic", "C:/EAW/EAW.exe",
-                           "C:/EAW/KORVALE/Dnames.str", "C:/EAW/KORVALE/Tarnames.str", "C:/EAW/KORVALE/Frntli03.dat",
-                           "C:/EAW/KORVALE/Common/Targets.dat", "C:/EAW/KORVALE/Common/MainF.pic",
-                           "C:/EAW/KORVALE/Common/TargDunk.dat", "C:/EAW/KORVALE/HURR/1/PHURR.TPC",
-                           "C:/EAW/KORVALE/HURR/1/PHURR.3DZ", "C:/EAW/KORVALE/109E/1/P109E.TPC",
-                           "C:/EAW/KORVALE/109E/2/P109E.TPC"}) {
+                           "C:/EAW/KORVALE/Dnames.str", "C:/EAW/KORVALE/Tarnames.str",
+                           "C:/EAW/KORVALE/Frntli03.dat", "C:/EAW/KORVALE/Common/Targets.dat",
+                           "C:/EAW/KORVALE/Common/MainF.pic", "C:/EAW/KORVALE/Common/TargDunk.dat",
+                           "C:/EAW/KORVALE/HURR/1/PHURR.TPC", "C:/EAW/KORVALE/HURR/1/PHURR.3DZ",
+                           "C:/EAW/KORVALE/109E/1/P109E.TPC", "C:/EAW/KORVALE/109E/2/P109E.TPC"}) {
     folders_.add_file(file, file);
   }
   plan(0, 16, 2);  // 109E, drawn from two sets on the French side
@@ -95,6 +96,20 @@ TEST_F(DaysetupRun, ADryRunListsWhatEachLineWouldChangeAndChangesNothing) {
   EXPECT_EQ(terminal_.last_screen(), testdata("dry-run-screen.txt", terminal_.last_screen()));
   EXPECT_EQ(folders_.files_in("C:/EAW"), before);
   EXPECT_FALSE(folders_.has_folder("C:/EAW/Korvale originals")) << "a dry run kept something";
+  // The full listing, into a file the player names outside the folders: the
+  // same draws (a clock afresh), every line with what it would change.
+  clock_ = testing::FakeClock();
+  folders_.add_folder("C:/OUT");
+  terminal_.type_line("12/05/40");
+  terminal_.type_keys("FCR");
+  EXPECT_EQ(run_dry(daysetup::run, "C:\\OUT\\listing.txt"), 0);
+  ASSERT_TRUE(folders_.file("C:/OUT/listing.txt"));
+  const std::string listing = folders_.file("C:/OUT/listing.txt")->bytes;
+  EXPECT_EQ(listing, testdata("dry-run-listing.txt", listing));
+  EXPECT_THAT(terminal_.last_screen(),
+              HasSubstr(" Every line and what it would change is in C:/OUT/listing.txt.$\n"));
+  EXPECT_EQ(folders_.files_in("C:/EAW"), before);
+  EXPECT_EQ(folders_.files_in("C:/OUT").size(), 1u) << "the listing left a file of its own beside it";
   // The same lines and draws as a run that changes the folder: the built-in
   // commands over the folders in memory, behind the keep, where a COPY
   // changes what the lines after it find.
@@ -205,7 +220,8 @@ TEST_F(DaysetupRun, FailedCommandsAreShownInRedWithTheirReasonsAndGiveStatusOne)
                           "COPY C:\\EAW\\KORVALE\\HURR\\1\\*.* C:\\EAW", "ERASE C:\\EAW\\*.flt"};
   // Each line's reason below it, a row for each cause; the ERASE said nothing.
   interpreter_.reasons = {
-      {"COPY C:\\EAW\\KORVALE\\Frntli03.dat C:\\EAW\\Frntline.dat", "File not found - C:\\EAW\\KORVALE\\Frntli03.dat"},
+      {"COPY C:\\EAW\\KORVALE\\Frntli03.dat C:\\EAW\\Frntline.dat",
+       "File not found - C:\\EAW\\KORVALE\\Frntli03.dat"},
       {"COPY C:\\EAW\\KORVALE\\HURR\\1\\*.* C:\\EAW",
        "Cannot copy 12 files: Permission denied\nCannot copy C:\\EAW\\KORVALE\\HURR\\1\\P9.TPC: Disk full"}};
   terminal_.type_line("12/05/40");
@@ -215,14 +231,58 @@ TEST_F(DaysetupRun, FailedCommandsAreShownInRedWithTheirReasonsAndGiveStatusOne)
   EXPECT_EQ(terminal_.last_screen(), testdata("failed-commands-screen.txt", terminal_.last_screen()));
 }
 
+// However many lines fail, the closing screen fits an 80x25 window with its
+// headline: the failed lines that have no room are counted on a row that
+// sends the player to the run log.
+TEST_F(DaysetupRun, AClosingScreenOfFailedLinesFitsTheWindow) {
+  terminal_.type_line("12/05/40");
+  terminal_.type_keys("FCD");
+  ASSERT_EQ(run(), 0);
+  std::vector<std::string> copies;
+  for (const std::string& line : interpreter_.lines)
+    if (line.starts_with("COPY ")) copies.push_back(line);
+  ASSERT_GT(copies.size(), 20u);
+  struct Case {
+    std::size_t failing;
+    std::size_t shown;  // of the failed lines, on the screen
+  };
+  // 9 rows for the failed lines: the warning, then a line and its reason a
+  // line; when not all fit, the last row counts the others.
+  for (const Case c : {Case{3, 3}, Case{4, 4}, Case{5, 3}, Case{20, 3}}) {
+    SCOPED_TRACE(c.failing);
+    start_afresh();
+    interpreter_.lines.clear();
+    interpreter_.failing = {copies.begin(), copies.begin() + static_cast<long>(c.failing)};
+    interpreter_.failing_reason = "Access is denied.";
+    terminal_ = testing::FakeTerminal();
+    terminal_.type_line("12/05/40");
+    terminal_.type_keys("FCD");
+    EXPECT_EQ(run(), 1);
+    const std::string screen = terminal_.last_screen();
+    std::vector<std::string> rows;
+    for (std::size_t at = 0, end; (end = screen.find("$\n", at)) != std::string::npos; at = end + 2)
+      rows.push_back(screen.substr(at, end - at));
+    EXPECT_LE(rows.size(), 24u) << screen;
+    ASSERT_GE(rows.size(), 9u);
+    EXPECT_EQ(rows[8], "{7} The set-up of single missions on May 12th 1940 is incomplete:");
+    std::size_t shown = 0;
+    for (const std::string& line : interpreter_.failing)
+      shown += screen.find("  " + line + "$\n") != std::string::npos;
+    EXPECT_EQ(shown, c.shown);
+    const std::string more = "  ... and " + std::to_string(c.failing - c.shown) + " more line" +
+                             (c.failing - c.shown == 1 ? "" : "s") +
+                             ": runs.log in Korvale originals tells every line.";
+    EXPECT_EQ(screen.find(more) != std::string::npos, c.failing > c.shown) << screen;
+    EXPECT_THAT(screen, HasSubstr("then run daysetup again.$\n$\n  Check your six !"));
+  }
+}
+
 TEST_F(DaysetupRun, FoldersTooLongForTheLinesStopBeforeTheQuestionThatNeedsThem) {
   const auto too_long = [](int longest) {
     return "Illegal function call$\n"
            "The folders in ListOR.fil are too long for a command line:$\n"
            "the longest line would be " +
-           std::to_string(longest) +
-           " characters, and the limit is 124.$\n"
-           "Use a shorter folder, or its 8.3 short name (such as C:\\PROGRA~2\\...).$\n"
+           std::to_string(longest) + " characters, and the limit is 124.$\n" + advice_rows() +
            "Hit any key to return to system$\n";
   };
   struct Case {
@@ -248,6 +308,7 @@ TEST_F(DaysetupRun, FoldersTooLongForTheLinesStopBeforeTheQuestionThatNeedsThem)
     files_.add_folder(long_sim);
     files_.add_folder(long_add);
     folders_.add_folder("C:/" + std::string(c.folder_length, 'S'));
+    files_.write_at(long_sim + "EAW.EXE", 0, "the simulator");
     terminal_ = testing::FakeTerminal();
     if (c.date != nullptr) terminal_.type_line(c.date);
     terminal_.type_keys(c.keys);
@@ -269,21 +330,110 @@ TEST_F(DaysetupRun, ASimulatorFolderThatCannotBeWrittenStopsBeforeTheFirstQuesti
             "Hit any key to return to system$\n");
 }
 
+// The refusal names the holder when the run log ends with a run that has no
+// end: the one that holds the folder, running or stopped.
 TEST_F(DaysetupRun, AnotherProgramOnTheSimulatorFolderStopsBeforeTheFirstQuestion) {
-  // The folder itself is locked, as the folder work finds it.
-  const std::string folder = folders_.find(sim).folder;
-  ASSERT_FALSE(folder.empty());
-  locks_.held_elsewhere.insert(folder);
-  terminal_.type_keys(" ");  // the key that returns to the system
-  EXPECT_EQ(run(), exit_fatal);
-  EXPECT_EQ(locks_.requests, std::vector<std::string>{folder});
-  EXPECT_TRUE(interpreter_.lines.empty());
-  EXPECT_EQ(terminal_.keys_left(), 0u);
-  EXPECT_EQ(terminal_.transcript(),
-            "{clear}\n"
-            " Another set-up or restore is running on this simulator folder: let it end, then$\n"
-            " run this program again.$\n"
-            "Hit any key to return to system$\n");
+  const std::string generic =
+      " Another set-up or restore is running on this simulator folder: let it end, then$\n"
+      " run this program again.$\n";
+  const std::string finished_run =
+      "2026-05-15 13:00:00 daysetup: started, version 1.0\n"
+      "2026-05-15 13:00:02 daysetup: finished\n";
+  struct Case {
+    const char* name;
+    std::optional<std::string> log;  // runs.log in the store, when there is one
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no log", std::nullopt, generic},
+      {"the last run ended", finished_run, generic},
+      {"a daysetup under way today",
+       finished_run + "2026-05-15 14:00:01 daysetup: started, version 1.0\n"
+                      "2026-05-15 14:00:01 daysetup: sets up: Single missions\n",
+       " A daysetup started at 14:00:01 holds this simulator folder:$\n"
+       " let it end, then run this program again.$\n"},
+      {"a restore since yesterday", finished_run + "2026-05-14 23:59:58 restore: started, version 1.0\n",
+       " A restore started on 2026-05-14 at 23:59:58 holds this simulator folder:$\n"
+       " let it end, then run this program again.$\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start_afresh();
+    interpreter_.lines.clear();
+    locks_.requests.clear();
+    terminal_ = testing::FakeTerminal();
+    if (c.log) {
+      folders_.add_folder("C:/EAW/Korvale originals");
+      folders_.add_file("C:/EAW/Korvale originals/runs.log", *c.log);
+    }
+    // The folder itself is locked, as the folder work finds it.
+    const std::string folder = folders_.find(sim).folder;
+    ASSERT_FALSE(folder.empty());
+    locks_.held_elsewhere.insert(folder);
+    terminal_.type_keys(" ");  // the key that returns to the system
+    EXPECT_EQ(run(), exit_fatal);
+    EXPECT_EQ(locks_.requests, std::vector<std::string>{folder});
+    EXPECT_TRUE(interpreter_.lines.empty());
+    EXPECT_EQ(terminal_.keys_left(), 0u);
+    EXPECT_EQ(terminal_.transcript(), "{clear}\n" + c.message + "Hit any key to return to system$\n");
+    const auto log = folders_.file("C:/EAW/Korvale originals/runs.log");
+    EXPECT_EQ(log ? std::optional<std::string>(log->bytes) : std::nullopt, c.log) << "the refused run wrote";
+  }
+}
+
+// What stops every run is found before the first question, with nothing
+// changed: a folder that is not the simulator's, an interpreter that cannot
+// start (a dry run starts none, so it goes on).
+TEST_F(DaysetupRun, NoEawExeOrAnInterpreterThatCannotStartStopsBeforeTheFirstQuestion) {
+  struct NoStart : Interpreter {
+    int execute(const Command&) override {
+      ++ran;
+      return 0;
+    }
+    void check_start() override {
+      throw FatalError("Illegal function call",
+                       "COMSPEC names C:\\NONE.EXE, which cannot be started: Not found");
+    }
+    int ran = 0;
+  };
+  struct Case {
+    const char* name;
+    bool no_eaw_exe;
+    bool no_start;
+    std::string screen;
+  };
+  const Case cases[] = {
+      {"no EAW.EXE", true, false,
+       "There is no EAW.EXE (in any letter case) in the simulator folder$\n  C:\\EAW\\$\n"
+       "ListOR.fil must name the folder of EAW first. Nothing was changed.$\n"
+       "The README beside the programs says what to do when EAW has no EAW.EXE.$\n"},
+      {"an interpreter that cannot start", false, true,
+       "Illegal function call$\nCOMSPEC names C:\\NONE.EXE, which cannot be started: Not found$\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start_afresh();
+    NoStart none;
+    carrying_out_ = c.no_start ? static_cast<Interpreter*>(&none) : &interpreter_;
+    if (c.no_eaw_exe) files_.remove(std::string(sim) + "EAW.EXE");
+    const auto before = folders_.files_in("C:/EAW");
+    terminal_ = testing::FakeTerminal();
+    terminal_.type_keys(" ");  // the key that returns to the system
+    EXPECT_EQ(run(), exit_fatal);
+    EXPECT_EQ(terminal_.transcript(), "{clear}\n" + c.screen + "Hit any key to return to system$\n");
+    EXPECT_EQ(none.ran, 0);
+    EXPECT_EQ(folders_.files_in("C:/EAW"), before);
+    EXPECT_FALSE(folders_.has_folder("C:/EAW/Korvale originals")) << "a store was made";
+  }
+  // A dry run runs no interpreter: it goes on to its questions.
+  start_afresh();
+  NoStart none;
+  carrying_out_ = &none;
+  terminal_ = testing::FakeTerminal();
+  terminal_.type_line("12/05/40");
+  terminal_.type_keys("FCD");
+  EXPECT_EQ(run_dry(daysetup::run), exit_ok);
+  EXPECT_EQ(none.ran, 0);
 }
 
 TEST_F(DaysetupRun, UnusableFoldersStopAtTheStart) {
@@ -371,6 +521,13 @@ TEST_F(DaysetupRun, TheRunLogSaysWhatWasSetUpEachLineAndHowTheRunEnded) {
        0,
        "Single missions on May 12th 1940, German side, random skins",
        "stopped on a fatal error: "},
+      // The side spelt as the question spells it.
+      {"BCD",
+       {},
+       exit_ok,
+       40,
+       "Single missions on May 12th 1940, British/Belgian/Dutch side, default skins",
+       "finished"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);

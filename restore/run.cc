@@ -109,9 +109,12 @@ int show_outcome(System& system, const Store::Plan& plan, const Store::Outcome& 
 
 int run(System& system) {
   Screen& screen = system.screen;
-  // restore runs no command line: any character of a folder will do.
-  const Started started =
-      start_run(system, {.builds_lines = false, .before_questions = require_simulator_folder});
+  // restore runs no command line: any character of a folder will do. It
+  // changes only what a store there proves the set-ups did, so it needs no
+  // EAW.EXE: a set-up made in a wrong folder can be undone.
+  const Started started = start_run(
+      system,
+      {.builds_lines = false, .needs_simulator = false, .before_questions = require_simulator_folder});
   const std::string& folder = *started.host;
   Store store(system.folder.names, system.folder.store, folder);
   // A store that is refused gets no run log either.

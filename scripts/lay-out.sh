@@ -103,6 +103,8 @@ write_simulator_save "$eaw/SAVE/CareerXX.sve" "$player_type"
 write_pilot "$add/CareerXX.sve" 'Werner Brandt' 3
 write_campaign "$add/CareerXX.fil" 1 'II./JG 26 Schlageter' 3 4 11 Dortmund 'Bf 109E-3'
 
+write_simulator_program "$eaw"
+
 # What an earlier set-up left in the simulator folder.
 for stale in PTEST.TPC Ptest.3DZ Hngr01.mpc Vcg_01.dat mission1.flt Outsid01.mpc MainF.pic MainB.pic MainG.pic \
              TargDunk.dat FRNTLINE.DAT; do

@@ -33,8 +33,8 @@ namespace {
   throw FatalError("Illegal function call",
                    "The folders in ListOR.fil are too long for a command line:\n"
                    "the longest line would be " +
-                       std::to_string(longest) + " characters, and the limit is " + std::to_string(max_line_length) +
-                       ".\nUse a shorter folder, or its 8.3 short name (such as C:\\PROGRA~2\\...).");
+                       std::to_string(longest) + " characters, and the limit is " +
+                       std::to_string(max_line_length) + ".\n" + std::string(shorter_folders_advice()));
 }
 
 void check_length(const Command& command) {

@@ -15,6 +15,12 @@ namespace korvale {
 /// The longest line an interpreter is handed.
 inline constexpr std::size_t max_line_length = 124;
 
+/// What to do about folders too long for a command line, in rows separated
+/// by '\n', as it works on this platform: the POSIX build finds no short 8.3
+/// names, so the folders must move; the Windows build may name a folder by
+/// its short name (line_length_posix.cc, line_length_win32.cc).
+std::string_view shorter_folders_advice();
+
 struct Command {
   enum class Verb { copy, erase };
 

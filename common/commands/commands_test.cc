@@ -49,7 +49,7 @@ TEST(CommandRunner, LineOf124RunsAndOf125IsFatal) {
   const auto check_both = [&] { CommandRunner::check_lengths(std::vector<Command>{fits, too_long}); };
   const Command longer = erase_command(std::string(130, 'a'));
   const auto check_all = [&] { CommandRunner::check_lengths(std::vector<Command>{fits, longer, too_long}); };
-  const std::string advice = ".\nUse a shorter folder, or its 8.3 short name (such as C:\\PROGRA~2\\...).";
+  const std::string advice = ".\n" + std::string(shorter_folders_advice());
   EXPECT_TRUE(testing::throws_fatal(check_both, "Illegal function call",
                                     "The folders in ListOR.fil are too long for a command line:\n"
                                     "the longest line would be 125 characters, and the limit is 124" +
@@ -59,6 +59,12 @@ TEST(CommandRunner, LineOf124RunsAndOf125IsFatal) {
                                     "the longest line would be 136 characters, and the limit is 124" +
                                         advice))
       << "the longest line is named, not the first too long";
+  // The advice fits the screen, a row of it on a row.
+  for (std::string_view rest = shorter_folders_advice(); !rest.empty();) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    EXPECT_LE(end, 79u) << rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
   testing::RecordingInterpreter interpreter;
   CommandRunner runner(interpreter);
   runner.run(fits);

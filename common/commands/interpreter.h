@@ -35,6 +35,11 @@ class Interpreter {
   /// commands do; what an outside interpreter did is not known.
   virtual bool copies_exactly() const { return false; }
 
+  /// Throws the FatalError execute() would throw for any line when the
+  /// interpreter cannot be started, without running anything: called before
+  /// a run's first question, so that no one answers in vain.
+  virtual void check_start() {}
+
   /// The run's last line has run.
   virtual void finish() {}
 };

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +98,11 @@ std::string relay(int from, int to) {
   return last.line();
 }
 
+[[noreturn]] void cannot_start(const std::string& program, int error) {
+  throw FatalError("Illegal function call",
+                   "COMSPEC names " + program + ", which cannot be started: " + std::strerror(error));
+}
+
 }  // namespace
 
 std::unique_ptr<Interpreter> make_posix_interpreter(FolderNameCache& names, Say say) {
@@ -104,6 +110,14 @@ std::unique_ptr<Interpreter> make_posix_interpreter(FolderNameCache& names, Say 
     return std::make_unique<ShellInterpreter>(comspec, names);
   }
   return make_posix_builtin(names, std::move(say));
+}
+
+void ShellInterpreter::check_start() {
+  struct stat found {};
+  if (stat(program_.c_str(), &found) != 0) cannot_start(program_, errno);
+  // What exec refuses: no file (a folder), or none this process may run.
+  if (!S_ISREG(found.st_mode)) cannot_start(program_, EACCES);
+  if (faccessat(AT_FDCWD, program_.c_str(), X_OK, AT_EACCESS) != 0) cannot_start(program_, errno);
 }
 
 int ShellInterpreter::execute(const Command& command) {
@@ -119,9 +133,7 @@ int ShellInterpreter::execute(const Command& command) {
   const int error =
       posix_spawn(&child, program.c_str(), output.actions(), attributes.get(), arguments.data(), environ);
   if (error == ENOMEM || error == EAGAIN) throw FatalError("Out of memory");
-  if (error != 0)
-    throw FatalError("Illegal function call",
-                     "COMSPEC names " + program_ + ", which cannot be started: " + std::strerror(error));
+  if (error != 0) cannot_start(program_, error);
   output.close_write_end();
   const std::string last_line = relay(output.read_end(), relay_to_);
   int status = 0;

@@ -21,6 +21,9 @@ class ShellInterpreter : public Interpreter {
   ShellInterpreter(std::string program, FolderNameCache& names, int relay_to = 1)
       : program_(std::move(program)), names_(names), relay_to_(relay_to) {}
   int execute(const Command& command) override;
+  /// The program is a file this process may run (as execute would find it:
+  /// the path as COMSPEC gives it).
+  void check_start() override;
   std::string_view unsafe_characters() const override { return "%"; }
   std::string failure_reason() const override { return failure_reason_; }
 

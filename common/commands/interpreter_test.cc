@@ -75,8 +75,8 @@ TEST_F(InterpreterTest, ShellOutputIsPassedOnAndItsLastLineIsTheReason) {
     const char* reason;
   };
   const Case cases[] = {
-      {"errors last", "echo '  1 file(s) copied.'; printf 'Access is denied.\\r\\n' >&2; echo '  '; exit 1", 1,
-       "  1 file(s) copied.\nAccess is denied.\r\n  \n", "Access is denied."},
+      {"errors last", "echo '  1 file(s) copied.'; printf 'Access is denied.\\r\\n' >&2; echo '  '; exit 1",
+       1, "  1 file(s) copied.\nAccess is denied.\r\n  \n", "Access is denied."},
       {"no output", "exit 2", 2, "", ""},
       {"a line without its end", "printf 'Disk full'; exit 1", 1, "Disk full", "Disk full"},
       {"success gives no reason", "echo 'Access is denied.'; exit 0", 0, "Access is denied.\n", ""},
@@ -104,9 +104,16 @@ TEST_F(InterpreterTest, ShellThatCannotStartIsFatal) {
   };
   for (const auto& [program, reason] : cases) {
     ShellInterpreter shell(program, names_);
-    EXPECT_TRUE(testing::throws_fatal([&] { shell.execute(erase_command("x")); }, "Illegal function call",
-                                      "COMSPEC names " + program + ", which cannot be started: " + reason));
+    const std::string cause = "COMSPEC names " + program + ", which cannot be started: " + reason;
+    // Checked before the first question as the first line would find it.
+    EXPECT_TRUE(testing::throws_fatal([&] { shell.check_start(); }, "Illegal function call", cause));
+    EXPECT_TRUE(
+        testing::throws_fatal([&] { shell.execute(erase_command("x")); }, "Illegal function call", cause));
   }
+  // One that can start passes the check, which runs nothing.
+  ShellInterpreter shell(recording_shell("exit 0"), names_);
+  EXPECT_NO_THROW(shell.check_start());
+  EXPECT_FALSE(fs::exists(log())) << "the check ran the interpreter";
 }
 
 TEST_F(InterpreterTest, SystemInterpreterIsComspecOrTheBuiltIn) {

@@ -132,16 +132,19 @@ TEST_F(RunSteps, AStartReadsLocksAndThenChecks) {
     const char* name;
     bool list_there;
     bool folder_there;
+    bool program_there;  // EAW.EXE in the folder
     bool held_elsewhere;
     std::vector<std::string> requests;  // the locks asked for
     bool checked;                       // whether the program's checks ran
   };
   const Case cases[] = {
-      {"the folder there", true, true, false, {"C:/EAW"}, true},
+      {"the folder there", true, true, true, false, {"C:/EAW"}, true},
       // The lock of a folder that is not there fails, as the system's does.
-      {"no folder there", true, false, false, {sim}, false},
-      {"another program holds it", true, true, true, {"C:/EAW"}, false},
-      {"no ListOR.fil", false, true, false, {}, false},
+      {"no folder there", true, false, false, false, {sim}, false},
+      {"another program holds it", true, true, true, true, {"C:/EAW"}, false},
+      {"no ListOR.fil", false, true, true, false, {}, false},
+      // A folder that is not the simulator's is neither locked nor checked.
+      {"no EAW.EXE there", true, true, false, false, {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -151,6 +154,7 @@ TEST_F(RunSteps, AStartReadsLocksAndThenChecks) {
     terminal_ = testing::FakeTerminal();
     if (!c.list_there) files_.remove("ListOR.fil");
     if (c.folder_there) folders_.add_folder("C:/EAW");
+    if (c.program_there) folders_.add_file("C:/EAW/Eaw.exe", "the simulator");
     if (c.held_elsewhere) locks_.held_elsewhere.insert("C:/EAW");
     Composition composition(backends(), terminal_, {});
     std::optional<std::vector<std::string>> locked_when_checked;

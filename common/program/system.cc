@@ -26,7 +26,8 @@ Composition::Composition(const Backends& backends, Terminal& terminal, RunOption
               backends.clock,
               backends.locks,
               log_,
-              options.dry_run ? &dry_run_ : nullptr} {}
+              options.dry_run ? &dry_run_ : nullptr,
+              options.dry_run ? options.listing : std::string()} {}
 
 std::optional<std::string> host_folder(NameLookup& names, const std::string& simulator) {
   FoundOperand found = names.find(simulator);
@@ -34,10 +35,32 @@ std::optional<std::string> host_folder(NameLookup& names, const std::string& sim
   return std::move(found.folder);
 }
 
+namespace {
+
+/// Who holds the lock, as the run log tells it: the run it ends with, which
+/// has no end yet; none when the log tells of no such run.
+std::optional<std::string> lock_holder(LogFile& log, const std::optional<std::string>& host) {
+  if (!host) return std::nullopt;
+  const std::optional<LoggedRun> run = last_run_without_end(log, *host);
+  // A stamp is "2026-05-15 14:03:09": the day is told when it is not today.
+  constexpr std::size_t date_length = 10;
+  if (!run || run->program.empty() || run->started.size() <= date_length) return std::nullopt;
+  const std::string date = run->started.substr(0, date_length);
+  const std::string time = run->started.substr(date_length + 1);
+  const bool today = log.now().substr(0, date_length) == date;
+  return "A " + run->program + " started " + (today ? "" : "on " + date + " ") + "at " + time;
+}
+
+}  // namespace
+
 void lock_simulator_folder(System& system, const std::string& simulator,
                            const std::optional<std::string>& host) {
   const std::string& folder = host ? *host : simulator;
   if (!system.locks.lock(folder)) {
+    if (const std::optional<std::string> holder = lock_holder(system.log.file(), host)) {
+      throw FatalError(" " + *holder + " holds this simulator folder:",
+                       " let it end, then run this program again.");
+    }
     throw FatalError(
         " Another set-up or restore is running on this simulator folder: let it end, then run this program "
         "again.");

@@ -48,6 +48,8 @@ struct System {
   /// Set for a dry run: it is the interpreter then, in place of the keep and
   /// the platform's interpreter, and holds what each line would do.
   DryRunInterpreter* dry_run = nullptr;
+  /// A dry run's file for the full listing (RunOptions::listing).
+  std::string listing = {};
 };
 
 /// How a program was asked to run.
@@ -55,6 +57,9 @@ struct RunOptions {
   /// --dry-run: nothing is changed or kept; the closing screen lists what
   /// each line would change.
   bool dry_run = false;
+  /// --dry-run=FILE: the file, as the player wrote it, that gets the full
+  /// listing of a dry run; empty for none.
+  std::string listing = {};
 };
 
 /// The simulator folder of ListOR.fil (its text) as the file work names it,
@@ -67,7 +72,8 @@ std::optional<std::string> host_folder(NameLookup& names, const std::string& sim
 /// question (start_run): the simulator folder (`host`, or when no folder
 /// was there its text `simulator`, which fails as it cannot be opened)
 /// locked for the rest of the process. FatalError when another set-up or
-/// restore holds it.
+/// restore holds it, naming the program and when it started when the run
+/// log ends with a run that has no end (the holder, stopped or running).
 void lock_simulator_folder(System& system, const std::string& simulator,
                            const std::optional<std::string>& host);
 

@@ -27,8 +27,7 @@ void print_usage(const ProgramUsage& usage, std::ostream& out) {
          "when, whether that run finished, and the last runs from the run log, runs.log\n"
          "in \"Korvale originals\". It changes nothing and asks nothing.\n"
          "\n";
-  out
-      << "Run it from the add-on folder, beside ListOR.fil: that file tells where the\n"
+  out << "Run it from the add-on folder, beside ListOR.fil: that file tells where the\n"
          "EAW folder, its campaign saves and the add-on are.\n"
          "\n"
          "Exit status:\n"
@@ -74,6 +73,15 @@ Arguments read_arguments(const ProgramUsage& usage, std::span<const char* const>
     if (const ProgramOption* option = option_named(usage, argument)) {
       Arguments run;
       run.options.*(option->sets) = true;
+      return run;
+    }
+    for (const ProgramOption& option : usage.options) {
+      const std::string prefix = std::string(option.name) + "=";
+      if (option.value == nullptr || !argument.starts_with(prefix) || argument.size() == prefix.size())
+        continue;
+      Arguments run;
+      run.options.*(option.sets) = true;
+      run.options.*(option.value) = std::string(argument.substr(prefix.size()));
       return run;
     }
     if (argument == "--status") return {Arguments::Asked::status, exit_ok, {}};

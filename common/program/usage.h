@@ -22,16 +22,21 @@ struct ProgramOption {
   std::string_view short_name;
   std::string_view usage_rows;
   bool RunOptions::*sets;
+  /// Set when the option also takes a value, written "<name>=<value>" (not
+  /// empty): what the value sets.
+  std::string RunOptions::*value = nullptr;
 };
 
 /// --dry-run, -n: the dialogue and draws of a run, then what each line
 /// would change; nothing is changed or kept.
 inline constexpr ProgramOption dry_run_option{
     "--dry-run", "-n",
-    "With --dry-run (or -n) it asks and draws the same, then lists for each\n"
-    "command line the files it would add, overwrite and erase in the EAW folder,\n"
-    "and the totals. It changes and keeps nothing.\n",
-    &RunOptions::dry_run};
+    "With --dry-run (or -n) it asks and draws the same, then shows how many files\n"
+    "the command lines would add, overwrite and erase in the EAW folder, and which\n"
+    "files now there it would erase. It changes and keeps nothing. With\n"
+    "--dry-run=FILE it also writes every line, with the files it would change, into\n"
+    "FILE, which must be outside the EAW, save and add-on folders.\n",
+    &RunOptions::dry_run, &RunOptions::listing};
 
 /// The options of the set-ups.
 inline constexpr ProgramOption set_up_options[] = {dry_run_option};

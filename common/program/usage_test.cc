@@ -126,6 +126,17 @@ TEST(Usage, DryRunIsARunForTheProgramsThatTakeIt) {
   }
   EXPECT_FALSE(answer({}, dry).read.options.dry_run);
   EXPECT_EQ(answer({"-n", "-n"}, dry).status, 2);
+  // --dry-run=FILE names the file of the full listing; a plain one names none.
+  const Answer to_file = answer({"--dry-run=/tmp/listing.txt"}, dry);
+  EXPECT_EQ(to_file.read.asked, Arguments::Asked::run);
+  EXPECT_TRUE(to_file.read.options.dry_run);
+  EXPECT_EQ(to_file.read.options.listing, "/tmp/listing.txt");
+  EXPECT_EQ(answer({"--dry-run"}, dry).read.options.listing, "");
+  for (const char* refused : {"--dry-run=", "-n=x", "--dry-runx"}) {
+    SCOPED_TRACE(refused);
+    EXPECT_EQ(answer({refused}, dry).status, 2);
+  }
+  EXPECT_EQ(answer({"--dry-run=x"}).status, 2) << "a program without a dry run refuses it";
 
   const Answer help = answer({"--help"}, dry);
   EXPECT_EQ(help.status, 0);

@@ -47,6 +47,7 @@ class KeepingInterpreter : public Interpreter {
   /// status is then 1.
   int execute(const Command& command) override;
   std::string_view unsafe_characters() const override { return interpreter_.unsafe_characters(); }
+  void check_start() override { interpreter_.check_start(); }
   std::string failure_reason() const override {
     return failure_reason_.empty() ? interpreter_.failure_reason() : failure_reason_;
   }

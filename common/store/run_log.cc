@@ -93,6 +93,14 @@ LogTail run_log_tail(LogFile& file, const std::string& simulator_folder) {
   return file.read_tail(run_log_path(file, simulator_folder), run_log_limit);
 }
 
+std::optional<LoggedRun> last_run_without_end(LogFile& file, const std::string& simulator_folder) {
+  const LogTail tail = run_log_tail(file, simulator_folder);
+  if (tail.kind != LogKind::plain || !tail.status.ok()) return std::nullopt;
+  std::vector<LoggedRun> runs = parse_run_log(tail.text);
+  if (runs.empty() || !runs.back().end.empty()) return std::nullopt;
+  return std::move(runs.back());
+}
+
 void RunLog::open(const std::string& simulator_folder, std::string_view program, std::string_view version) {
   path_ = run_log_path(file_, simulator_folder);
   program_ = std::string(program);

@@ -107,6 +107,12 @@ LogTail run_log_tail(LogFile& file, const std::string& simulator_folder);
 /// The runs of a log text, oldest first. Lines of no run are passed over.
 std::vector<LoggedRun> parse_run_log(std::string_view text);
 
+/// The last run of the log of a simulator folder (as NameLookup gives it)
+/// when the log tells no end of it: the run that holds the folder's lock,
+/// when a program holds it, a stopped one too. None when the log is not
+/// there, cannot be read or ends with a run that ended.
+std::optional<LoggedRun> last_run_without_end(LogFile& file, const std::string& simulator_folder);
+
 /// Whether a run ended as one that finished (failed lines or not).
 bool run_finished(const LoggedRun& run);
 

@@ -31,6 +31,10 @@ zeros() {
   truncate -s "$2" "$1"
 }
 
+# write_simulator_program FOLDER: a stand-in "EAW.EXE", the simulator's
+# program, by which the programs know FOLDER as the simulator's.
+write_simulator_program() { printf 'Korvale stand-in: the simulator EAW.EXE\n' >"$1/EAW.EXE"; }
+
 # write_list_file FILE TEMPLATE SIMULATOR SAVE ADDON: "ListOR.fil", with the
 # career template name at 16 and the path block of three folder texts.
 write_list_file() {

@@ -9,6 +9,7 @@ lay_out --simulator "C:\\Program Files\\EAW\\" --addon "C:\\EAW\\KORVALE\\"
 export WINEPREFIX=$scratch/wine
 mkdir -p "$WINEPREFIX/dosdevices" "$scratch/c/Program Files/EAW" "$scratch/c/EAW/KORVALE"
 ln -s "$scratch/c" "$WINEPREFIX/dosdevices/c:"
+write_simulator_program "$scratch/c/Program Files/EAW"
 export KORVALE_RECORD=$scratch/lines
 status=0
 printf '12/05/40\nF\nC\nD\n' | (cd "$scratch/KORVALE" && COMSPEC="$here/record.sh" "$program" >"$scratch/out") ||

@@ -49,6 +49,8 @@ class RunFixture : public ::testing::Test {
     files_.add_folder(sim);
     files_.add_folder(save);
     files_.add_folder(addon);
+    // The simulator's program, by which the folder is known as the simulator's.
+    files_.write_at(std::string(sim) + "EAW.EXE", 0, "the simulator");
     write_path_block(files_, sim, save, addon);
   }
 
@@ -113,11 +115,23 @@ class RunFixture : public ::testing::Test {
     return status;
   }
 
-  int run_dry(const RunFlow& flow) { return run(flow, RunOptions{.dry_run = true}); }
+  /// A dry run; with `listing`, its full listing goes to that file.
+  int run_dry(const RunFlow& flow, std::string listing = {}) {
+    return run(flow, RunOptions{.dry_run = true, .listing = std::move(listing)});
+  }
 
   void plan(int k, int type_code, int set_count) {
     write_plan_record(files_, std::string(addon) + "RANDPLAN.fil", k, type_code, set_count);
   }
+
+  /// Rows of a text (separated by '\n') as the fake terminal shows them.
+  static std::string shown_rows(std::string_view text) {
+    std::string rows;
+    for (const char c : text) rows += c == '\n' ? std::string("$\n") : std::string(1, c);
+    return rows + "$\n";
+  }
+  /// The rows of this platform's advice for folders too long for the lines.
+  static std::string advice_rows() { return shown_rows(shorter_folders_advice()); }
 
   static std::string testdata(const std::string& name, const std::string& actual) {
     return fixture(KORVALE_TESTDATA, name, actual);

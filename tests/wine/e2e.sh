@@ -157,17 +157,21 @@ bash "$wine_tests_dir/fixture.sh" "$d" EAW Korvale
   fail "dry run: the set-up before it failed"
 [[ -d "$d/EAW/Korvale originals" ]] || fail "dry run: the set-up kept nothing"
 before=$(tree_state "$d")
-for run in "daysetup_exe --dry-run 12/05/40\nG\nC\nR\n" "campnext_exe -n "; do
+# The full listing goes to a file outside the folders, named as Windows names it.
+listing=$(dos_folder "$work")dr-listing.txt
+for run in "daysetup_exe --dry-run=$listing 12/05/40\nG\nC\nR\n" "campnext_exe -n "; do
   read -r exe flag keys <<<"$run"
   rc=0
   (cd "$d/Korvale" && printf '%b' "$keys" | env -u COMSPEC timeout 300 wine "${!exe}" "$flag" >"$d.out" 2>&1) ||
     rc=$?
   [[ $rc == 0 ]] || fail "dry run: $exe $flag: exit status $rc"
   shows "$d.out" " This was a dry run: nothing was changed or kept."
-  shows "$d.out" "P*.TPC"
+  shows "$d.out" " Every line and what it would change"
   tr -d '\r' <"$d.out" | grep -qE '^ In all: [0-9]+ files? added' || fail "dry run: $exe $flag: no totals"
   [[ "$(tree_state "$d")" == "$before" ]] || fail "dry run: $exe $flag changed the folders or the store"
 done
+shows "$work/dr-listing.txt" "P*.TPC"
+shows "$work/dr-listing.txt" " In all: "
 
 # --- campnext with a save folder that does not exist ------------------------
 echo "-- campnext: a save folder that does not exist"

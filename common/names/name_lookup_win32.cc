@@ -3,6 +3,7 @@
 // lines, by the system's wildcard search, which that COPY and ERASE use.
 
 #include <memory>
+#include <optional>
 
 #include "base/dos_names.h"
 #include "base/utf8_win32.h"
@@ -99,16 +100,37 @@ std::vector<Listed> listing(const std::wstring& folder) {
   return entries;
 }
 
+/// The entry of a folder whose long name is `name` regardless of letter
+/// case, as it is spelt there; none when there is none. One look at that
+/// name, not a listing: the system finds it by its long or its short name,
+/// and only a long name counts.
+std::optional<Listed> long_named(const std::wstring& folder, std::string_view name) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE handle = FindFirstFileExW(joined(folder, wide_from_utf8(name)).c_str(), FindExInfoBasic, &found,
+                                         FindExSearchNameMatch, nullptr, 0);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (!nothing_there(error)) cannot_look(Looked::folder, folder, error);
+    return std::nullopt;
+  }
+  FindClose(handle);
+  std::string long_name = utf8_from_wide(found.cFileName);
+  if (!same_name_ignoring_case(long_name, name)) return std::nullopt;
+  return Listed{std::move(long_name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
+}
+
 /// The files of a folder whose long names match a pattern, or equal a name
 /// regardless of letter case.
 std::vector<std::string> long_names_matching(const std::wstring& folder, std::string_view pattern) {
-  const std::string folded_pattern = folded(pattern);
-  const bool wildcard = pattern.find_first_of("*?") != std::string_view::npos;
   std::vector<std::string> names;
+  if (pattern.find_first_of("*?") == std::string_view::npos) {
+    if (std::optional<Listed> file = long_named(folder, pattern); file && !file->folder)
+      names.push_back(std::move(file->name));
+    return names;
+  }
+  const std::string folded_pattern = folded(pattern);
   for (Listed& entry : listing(folder)) {
-    if (entry.folder) continue;
-    const std::string folded_name = folded(entry.name);
-    if (wildcard ? matches_folded_pattern(folded_name, folded_pattern) : folded_name == folded_pattern)
+    if (!entry.folder && matches_folded_pattern(folded(entry.name), folded_pattern))
       names.push_back(std::move(entry.name));
   }
   return names;
@@ -163,13 +185,7 @@ class Win32NameLookup : public NameLookup {
     std::vector<std::vector<std::string>> found;
     found.reserve(names.size());
     if (long_names_) {
-      const std::vector<Listed> entries = listing(wide_folder);
-      for (const std::string& name : names) {
-        std::vector<std::string>& files = found.emplace_back();
-        for (const Listed& entry : entries) {
-          if (!entry.folder && same_name_ignoring_case(entry.name, name)) files.push_back(entry.name);
-        }
-      }
+      for (const std::string& name : names) found.push_back(long_names_matching(wide_folder, name));
       return found;
     }
     for (const std::string& name : names) found.push_back(search(wide_folder, wide_from_utf8(name)));
@@ -181,10 +197,8 @@ class Win32NameLookup : public NameLookup {
     // the built-in's rename takes the name it is given, so it is given the
     // one that stands there.
     if (!long_names_) return name;
-    for (Listed& entry : listing(wide_from_utf8(folder))) {
-      if (same_name_ignoring_case(entry.name, name)) return std::move(entry.name);
-    }
-    return name;
+    std::optional<Listed> entry = long_named(wide_from_utf8(folder), name);
+    return entry ? std::move(entry->name) : name;
   }
 
   std::string key(std::string_view name) const override {

@@ -61,7 +61,7 @@ tail -n 1 "$log" | grep -qE '^[0-9-]+ [0-9:]+ restore: interrupted by Ctrl-C$' |
 
 echo "-- the terminal closes while restore.exe puts files back"
 set_up_and_pause
-wine_pid=$(pgrep -f -n "restore/restore.exe") || fail "no restore.exe running"
+wine_pid=$(pgrep -f -n "$build/restore/restore.exe") || fail "no restore.exe running"
 tmux -L "$socket" kill-server
 for _ in $(seq 1 60); do kill -0 "$wine_pid" 2>/dev/null || break; sleep 0.5; done
 kill -0 "$wine_pid" 2>/dev/null && fail "restore.exe runs on after its terminal closed"

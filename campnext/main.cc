@@ -15,7 +15,8 @@ constexpr korvale::ProgramUsage usage{
         "\n"
         "Before it first replaces or erases a file there, it keeps the file in the\n"
         "folder \"Korvale originals\" of the EAW folder; restore puts it back.\n",
-    .options = korvale::set_up_options};
+    .options = korvale::set_up_options,
+    .commands = korvale::set_up_commands};
 
 }  // namespace
 

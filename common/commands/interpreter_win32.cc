@@ -153,6 +153,14 @@ class ComspecInterpreter : public Interpreter {
 
 }  // namespace
 
+bool comspec_asked() {
+  wchar_t value[8] = {};
+  const DWORD length =
+      GetEnvironmentVariableW(std::wstring(use_comspec_variable).c_str(), value, static_cast<DWORD>(std::size(value)));
+  if (length == 0) return false;
+  return !(length == 1 && value[0] == L'0');
+}
+
 std::unique_ptr<Interpreter> make_win32_interpreter() {
   // Every line goes to the interpreter, which reports on the console itself.
   return std::make_unique<ComspecInterpreter>();

@@ -15,18 +15,20 @@
 namespace korvale::contract {
 namespace {
 
+/// The lookup of the built-in commands (long names), or of cmd.exe's (the
+/// system's search).
+template <NameMatching matching>
 class Win32FolderWork : public ScratchLayout {
  public:
   /// A Windows folder holds one file for all spellings of a name.
   static constexpr bool holds_twins = false;
-  /// Patterns are the system's search.
-  static constexpr bool system_search = true;
+  static constexpr bool system_search = matching == NameMatching::system_search;
 
   NameLookup& lookup() { return *lookup_; }
   StoreFiles& files() { return *files_; }
 
  private:
-  std::unique_ptr<NameLookup> lookup_ = make_win32_name_lookup();
+  std::unique_ptr<NameLookup> lookup_ = make_win32_name_lookup(matching);
   std::unique_ptr<StoreFiles> files_ = make_win32_store_files();
 };
 
@@ -100,7 +102,8 @@ class Win32Locks : public ScratchLayout {
   std::unique_ptr<Elsewhere> elsewhere_;
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Win32, FolderWorkContract, Win32FolderWork);
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32, FolderWorkContract, Win32FolderWork<NameMatching::long_names>);
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32SystemSearch, FolderWorkContract, Win32FolderWork<NameMatching::system_search>);
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, LogFileContract, Win32Log);
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, FolderLockContract, Win32Locks);
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, ByteReadContract, Win32Bytes);
@@ -109,7 +112,7 @@ INSTANTIATE_TYPED_TEST_SUITE_P(Win32, ByteReadContract, Win32Bytes);
 // file: one that another program holds without sharing its writes cannot be
 // flushed, and is flushed at a later flush once free.
 TEST(Win32StoreFiles, FlushTakesEveryFileWrittenSinceTheLastFlush) {
-  Win32FolderWork backend;
+  Win32FolderWork<NameMatching::long_names> backend;
   StoreFiles& files = backend.files();
   const std::string folder = backend.root();
   ASSERT_TRUE(files.write_text(folder, "manifest.new", "kept A.dat\n").ok());
@@ -136,7 +139,7 @@ TEST(Win32StoreFiles, FlushTakesEveryFileWrittenSinceTheLastFlush) {
 // links) is copied onto itself, through a new file renamed over it: its
 // bytes stay, and the other name is another file from then on.
 TEST(Win32StoreFiles, ACopyOntoItselfKeepsTheBytesAndDropsTheOtherName) {
-  Win32FolderWork backend;
+  Win32FolderWork<NameMatching::long_names> backend;
   StoreFiles& files = backend.files();
   const std::string kept = files.joined(backend.root(), "kept");
   backend.add_folder(kept);

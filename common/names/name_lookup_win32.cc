@@ -1,9 +1,11 @@
-// The keep and restore find names with the system's own wildcard search,
-// which is what the interpreter's COPY and ERASE use: it matches short 8.3
-// names too, so nothing ERASE takes escapes the keep.
+// The built-in commands, the keep and restore find names by the commands'
+// own rule on the long names a folder lists; with cmd.exe carrying out the
+// lines, by the system's wildcard search, which that COPY and ERASE use.
 
 #include <memory>
+#include <optional>
 
+#include "base/dos_names.h"
 #include "base/utf8_win32.h"
 #include "names/name_lookup.h"
 #include "names/name_lookup_win32.h"
@@ -67,8 +69,77 @@ std::vector<std::string> search(const std::wstring& folder, std::wstring_view pa
   return names;
 }
 
+/// A file or folder a folder lists, by its long name.
+struct Listed {
+  std::string name;
+  bool folder = false;
+};
+
+/// Every entry of a folder but "." and "..", by its long name (the search
+/// is asked for no short names); none when the folder is not there. Fails
+/// as search() does.
+std::vector<Listed> listing(const std::wstring& folder) {
+  std::vector<Listed> entries;
+  WIN32_FIND_DATAW found{};
+  const HANDLE handle =
+      FindFirstFileExW(joined(folder, L"*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                       FIND_FIRST_EX_LARGE_FETCH);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (!nothing_there(error)) cannot_look(Looked::folder, folder, error);
+    return entries;
+  }
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    entries.push_back({utf8_from_wide(name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+  } while (FindNextFileW(handle, &found));
+  const DWORD error = GetLastError();
+  FindClose(handle);
+  if (error != ERROR_NO_MORE_FILES) cannot_look(Looked::folder, folder, error);
+  return entries;
+}
+
+/// The entry of a folder whose long name is `name` regardless of letter
+/// case, as it is spelt there; none when there is none. One look at that
+/// name, not a listing: the system finds it by its long or its short name,
+/// and only a long name counts.
+std::optional<Listed> long_named(const std::wstring& folder, std::string_view name) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE handle = FindFirstFileExW(joined(folder, wide_from_utf8(name)).c_str(), FindExInfoBasic, &found,
+                                         FindExSearchNameMatch, nullptr, 0);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (!nothing_there(error)) cannot_look(Looked::folder, folder, error);
+    return std::nullopt;
+  }
+  FindClose(handle);
+  std::string long_name = utf8_from_wide(found.cFileName);
+  if (!same_name_ignoring_case(long_name, name)) return std::nullopt;
+  return Listed{std::move(long_name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
+}
+
+/// The files of a folder whose long names match a pattern, or equal a name
+/// regardless of letter case.
+std::vector<std::string> long_names_matching(const std::wstring& folder, std::string_view pattern) {
+  std::vector<std::string> names;
+  if (pattern.find_first_of("*?") == std::string_view::npos) {
+    if (std::optional<Listed> file = long_named(folder, pattern); file && !file->folder)
+      names.push_back(std::move(file->name));
+    return names;
+  }
+  const std::string folded_pattern = folded(pattern);
+  for (Listed& entry : listing(folder)) {
+    if (!entry.folder && matches_folded_pattern(folded(entry.name), folded_pattern))
+      names.push_back(std::move(entry.name));
+  }
+  return names;
+}
+
 class Win32NameLookup : public NameLookup {
  public:
+  explicit Win32NameLookup(NameMatching matching) : long_names_(matching == NameMatching::long_names) {}
+
   FoundOperand find(std::string_view operand) override {
     const std::wstring wide = wide_from_cp1252(operand);
     const std::size_t start = last_component_start(wide);
@@ -87,6 +158,14 @@ class Win32NameLookup : public NameLookup {
     }
     FoundOperand operand_found{FoundOperand::Kind::name, folder_text(folder), utf8_from_wide(last),
                                attributes != INVALID_FILE_ATTRIBUTES};
+    if (long_names_) {
+      // The system also opens a file by its short name: only a long name
+      // of the folder counts.
+      const std::vector<std::string> names = long_names_matching(folder, operand_found.name);
+      operand_found.exists = names.size() == 1;
+      if (operand_found.exists) operand_found.name = names.front();
+      return operand_found;
+    }
     // The name as it stands in the folder, when a file of that name is there.
     if (operand_found.exists) {
       const std::vector<std::string> names = search(folder, last);
@@ -96,6 +175,7 @@ class Win32NameLookup : public NameLookup {
   }
 
   std::vector<std::string> matching(const std::string& folder, std::string_view pattern) override {
+    if (long_names_) return long_names_matching(wide_from_utf8(folder), pattern);
     return search(wide_from_utf8(folder), wide_from_utf8(pattern));
   }
 
@@ -104,11 +184,22 @@ class Win32NameLookup : public NameLookup {
     const std::wstring wide_folder = wide_from_utf8(folder);
     std::vector<std::vector<std::string>> found;
     found.reserve(names.size());
+    if (long_names_) {
+      for (const std::string& name : names) found.push_back(long_names_matching(wide_folder, name));
+      return found;
+    }
     for (const std::string& name : names) found.push_back(search(wide_folder, wide_from_utf8(name)));
     return found;
   }
 
-  std::string landing_name(const std::string&, const std::string& name) override { return name; }
+  std::string landing_name(const std::string& folder, const std::string& name) override {
+    // cmd.exe's COPY writes into the file it opens, which keeps its name;
+    // the built-in's rename takes the name it is given, so it is given the
+    // one that stands there.
+    if (!long_names_) return name;
+    std::optional<Listed> entry = long_named(wide_from_utf8(folder), name);
+    return entry ? std::move(entry->name) : name;
+  }
 
   std::string key(std::string_view name) const override {
     const std::wstring wide = wide_from_utf8(name);
@@ -121,10 +212,15 @@ class Win32NameLookup : public NameLookup {
     upper.resize(static_cast<std::size_t>(length));
     return utf8_from_wide(upper);
   }
+
+ private:
+  bool long_names_;
 };
 
 }  // namespace
 
-std::unique_ptr<NameLookup> make_win32_name_lookup() { return std::make_unique<Win32NameLookup>(); }
+std::unique_ptr<NameLookup> make_win32_name_lookup(NameMatching matching) {
+  return std::make_unique<Win32NameLookup>(matching);
+}
 
 }  // namespace korvale

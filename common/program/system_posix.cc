@@ -9,6 +9,7 @@
 #include "console/interrupt_notice.h"
 #include "files/system_files_posix.h"
 #include "program/system.h"
+#include "runs/folder_lock_posix.h"
 #include "runs/log_file.h"
 
 namespace korvale {
@@ -29,7 +30,7 @@ class PosixBackends : public PlatformBackends {
   std::unique_ptr<NameLookup> lookup_ = make_posix_name_lookup(names_);
   std::unique_ptr<StoreFiles> store_files_ = make_posix_store_files(names_);
   std::unique_ptr<LogFile> log_file_ = make_system_log_file();
-  std::unique_ptr<FolderLocks> locks_ = make_folder_locks();
+  std::unique_ptr<FolderLocks> locks_ = make_folder_locks(names_);
   std::unique_ptr<Clock> clock_ = make_system_clock();
   std::unique_ptr<InterruptNotice> notice_ = make_system_interrupt_notice();
 };

@@ -22,6 +22,7 @@ void print_usage(const ProgramUsage& usage, std::ostream& out) {
   const std::vector<std::string_view> names = argument_names(usage);
   for (std::size_t i = 0; i < names.size(); ++i) out << (i == 0 ? "" : " | ") << names[i];
   out << "]\n\n" << usage.description << '\n';
+  if (!usage.commands.empty()) out << usage.commands << '\n';
   for (const ProgramOption& option : usage.options) out << option.usage_rows << '\n';
   out << "With --status it tells what is set up in the EAW folder, by which program and\n"
          "when, whether that run finished, and the last runs from the run log, runs.log\n"

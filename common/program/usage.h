@@ -41,6 +41,13 @@ inline constexpr ProgramOption dry_run_option{
 /// The options of the set-ups.
 inline constexpr ProgramOption set_up_options[] = {dry_run_option};
 
+/// What carries out the command lines of the set-ups, and how a player asks
+/// for the command interpreter instead: the same rows on every platform.
+inline constexpr std::string_view set_up_commands =
+    "It carries out the COPY and ERASE command lines itself. On Windows, with\n"
+    "KORVALE_USE_COMSPEC=1 set, it hands each line to the command interpreter that\n"
+    "COMSPEC names instead; on Linux it does so whenever COMSPEC is set.\n";
+
 /// What a program says of itself in its usage: its name, rows (of at most
 /// 80 columns, each ended by "\n") on what it does and what it changes in the
 /// simulator folder, and the options of its own.
@@ -50,6 +57,8 @@ struct ProgramUsage {
   /// What exit status 1 means for it, on one row of at most 76 columns.
   std::string_view status_one = "one or more command lines failed (listed in red at the end)";
   std::span<const ProgramOption> options = {};
+  /// Rows on what carries out its command lines (set_up_commands), or none.
+  std::string_view commands = {};
 };
 
 /// The version --version shows.

@@ -151,6 +151,24 @@ TEST(Usage, DryRunIsARunForTheProgramsThatTakeIt) {
             "tryout: one argument at most, --help, --version, --status or --dry-run");
 }
 
+// A set-up's usage says what carries out its lines and names the setting
+// that hands them to the command interpreter; a program without lines says
+// nothing of it.
+TEST(Usage, TheSetUpsNameTheSettingForTheCommandInterpreter) {
+  constexpr ProgramUsage set_up{.name = "tryout",
+                                .description = "Does one thing in the EAW folder.\n",
+                                .options = set_up_options,
+                                .commands = set_up_commands};
+  const std::string text = answer({"--help"}, set_up).out;
+  const std::size_t rows = text.find(set_up_commands);
+  ASSERT_NE(rows, std::string::npos) << text;
+  EXPECT_NE(text.find("KORVALE_USE_COMSPEC=1"), std::string::npos);
+  EXPECT_LT(rows, text.find("With --dry-run")) << "before the options";
+  std::istringstream lines(text);
+  for (std::string row; std::getline(lines, row);) EXPECT_LE(row.size(), 80u) << row;
+  EXPECT_EQ(answer({"--help"}).out.find("KORVALE_USE_COMSPEC"), std::string::npos);
+}
+
 TEST(Usage, StatusIsAskedForOnlyAlone) {
   EXPECT_EQ(answer({"--status"}).read.asked, Arguments::Asked::status);
   EXPECT_EQ(answer({"--status"}).out + answer({"--status"}).err, "");

@@ -5,16 +5,23 @@
 // behind. Global names exclude the programs of every session of the machine,
 // and under Wine every program of one prefix (one wineserver). The handle is
 // not inheritable, so the interpreter's cmd.exe holds no copy of it.
+//
+// Besides, one byte of the simulator's EAW.EXE is locked (simulator_lock.h)
+// when the folder holds one: Wine carries a byte-range lock out as a POSIX
+// record lock of the file, which the native programs take too and the
+// programs of another Wine prefix (another wineserver) see.
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/fatal_error.h"
 #include "base/utf8_win32.h"
 #include "base/win32.h"
 #include "runs/folder_lock.h"
+#include "runs/simulator_lock.h"
 
 namespace korvale {
 
@@ -57,6 +64,30 @@ std::wstring mutex_name(const std::wstring& path) {
   return L"Global\\Korvale folder lock " + std::wstring(digits);
 }
 
+/// The simulator's program in the folder, opened to be locked (for writing
+/// where it may be: Wine locks a file opened for reading only shared);
+/// INVALID_HANDLE_VALUE when there is none.
+HANDLE open_simulator_program(const std::string& folder) {
+  const std::wstring path = joined(wide_from_utf8(folder), wide_from_cp1252(simulator_program));
+  constexpr DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE program = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (program == INVALID_HANDLE_VALUE)
+    program = CreateFileW(path.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return program;
+}
+
+/// Takes the byte of the lock; false when another program holds it.
+bool lock_simulator_byte(HANDLE program) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(simulator_lock_offset);
+  at.OffsetHigh = static_cast<DWORD>(simulator_lock_offset >> 32);
+  if (LockFileEx(program, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return true;
+  // A file system without byte-range locks leaves the mutex alone.
+  const DWORD error = GetLastError();
+  return error != ERROR_LOCK_VIOLATION && error != ERROR_SHARING_VIOLATION && error != ERROR_IO_PENDING;
+}
+
 class Win32FolderLocks : public FolderLocks {
  public:
   bool lock(const std::string& folder) override {
@@ -71,7 +102,15 @@ class Win32FolderLocks : public FolderLocks {
       if (waited == WAIT_TIMEOUT) return false;
       failed(folder);
     }
+    const HANDLE program = open_simulator_program(folder);
+    if (program != INVALID_HANDLE_VALUE && !lock_simulator_byte(program)) {
+      CloseHandle(program);
+      ReleaseMutex(mutex);
+      CloseHandle(mutex);
+      return false;
+    }
     held_.emplace(path, mutex);
+    if (program != INVALID_HANDLE_VALUE) programs_.push_back(program);
     return true;
   }
 
@@ -80,10 +119,13 @@ class Win32FolderLocks : public FolderLocks {
       ReleaseMutex(mutex);
       CloseHandle(mutex);
     }
+    for (const HANDLE program : programs_) CloseHandle(program);
   }
 
  private:
   std::map<std::wstring, HANDLE> held_;
+  /// The simulators' programs whose byte is locked.
+  std::vector<HANDLE> programs_;
 };
 
 }  // namespace

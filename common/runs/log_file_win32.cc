@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <string>
 
 #include "base/utf8_win32.h"
 #include "base/win32.h"
@@ -8,6 +9,19 @@
 namespace korvale {
 
 namespace {
+
+/// The lock of what a handler of the console's events reads, held while
+/// it lives (the standard mutex is missing in this runtime).
+class Exclusive {
+ public:
+  explicit Exclusive(SRWLOCK& lock) : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
+  ~Exclusive() { ReleaseSRWLockExclusive(&lock_); }
+  Exclusive(const Exclusive&) = delete;
+  Exclusive& operator=(const Exclusive&) = delete;
+
+ private:
+  SRWLOCK& lock_;
+};
 
 // Whether the handle opened a plain log: a file on a disk, not a folder or a
 // reparse point, with no other name. `size` gets its size.
@@ -21,6 +35,61 @@ bool opened_plain(HANDLE handle, std::uint64_t* size) {
     *size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
   }
   return true;
+}
+
+/// The event of the console that ends the process, as the log names it.
+const char* event_name(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+      return "Ctrl-C";
+    case CTRL_BREAK_EVENT:
+      return "Ctrl-Break";
+    case CTRL_CLOSE_EVENT:
+      return "the console closing";
+    default:
+      return "the session ending";
+  }
+}
+
+/// What an event of the console that ends the process appends to the log,
+/// set by on_interrupt(): the handler runs in a thread of its own.
+struct InterruptRecord {
+  SRWLOCK guard = SRWLOCK_INIT;
+  std::wstring path;
+  std::string program;
+  bool registered = false;
+};
+
+InterruptRecord& interrupt_record() {
+  static InterruptRecord record;
+  return record;
+}
+
+// Called before the handler of the notice (console/interrupt_notice.h),
+// which was registered before it and ends the process; this one lets it.
+BOOL WINAPI record_interrupt(DWORD event) {
+  InterruptRecord& record = interrupt_record();
+  std::wstring path;
+  std::string line;
+  {
+    const Exclusive lock(record.guard);
+    if (record.path.empty()) return FALSE;
+    path = record.path;
+    SYSTEMTIME local{};
+    GetLocalTime(&local);
+    char time[32] = {};
+    std::snprintf(time, sizeof time, "%04u-%02u-%02u %02u:%02u:%02u", local.wYear, local.wMonth, local.wDay,
+                  local.wHour, local.wMinute, local.wSecond);
+    line = std::string(time) + " " + record.program + ": interrupted by " + event_name(event) + "\n";
+  }
+  // Only a log that is there: a store that went must not come back for it.
+  const HANDLE handle = CreateFileW(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return FALSE;
+  const OwnedHandle owned(handle);
+  if (opened_plain(handle, nullptr)) write_all(handle, line.data(), line.size());
+  return FALSE;
 }
 
 class Win32LogFile : public LogFile {
@@ -105,9 +174,15 @@ class Win32LogFile : public LogFile {
     return text;
   }
 
-  // The console's Ctrl+C ends the process without the clean-up of the POSIX
-  // signals, so nothing is prepared here.
-  void on_interrupt(const std::string&, std::string_view) override {}
+  // Ctrl-C, Ctrl-Break and a closed console come to a handler of the
+  // console's events, in a thread of their own.
+  void on_interrupt(const std::string& path, std::string_view program) override {
+    InterruptRecord& record = interrupt_record();
+    const Exclusive lock(record.guard);
+    record.path = path.empty() ? std::wstring() : wide_from_utf8(path);
+    record.program = program;
+    if (!record.registered && !path.empty()) record.registered = SetConsoleCtrlHandler(&record_interrupt, TRUE) != 0;
+  }
 };
 
 }  // namespace

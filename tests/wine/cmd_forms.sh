@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Every form of line the programs build, run once through Wine's cmd.exe (the
-# Windows interpreter start, run_commands.exe) and once through the built-in
-# COPY and ERASE (the native run_commands), on two identical trees:
+# Every form of line the programs build, run through Wine's cmd.exe (the
+# Windows interpreter start, run_commands.exe with KORVALE_USE_COMSPEC=1),
+# through the Windows build's built-in COPY and ERASE (run_commands.exe) and
+# through the native build's (the native run_commands), on identical trees:
 #   cmd_forms.sh WORK_FOLDER RUN_COMMANDS_EXE RUN_COMMANDS_NATIVE
-# The trees and their exit statuses must agree except for the differences
-# stated below, each of which must really happen. Run once with folder names
+# The two built-in runs must agree exactly; cmd.exe's tree and statuses
+# agree with them except for the differences stated below, each of which
+# must really happen. Run once with folder names
 # that hold a blank (every operand quoted) and once without.
 set -euo pipefail
 # shellcheck source=lib.sh
@@ -56,15 +58,18 @@ lines() {
 run_forms() {
   local variant=$1 addon_name=$2 sim_name=$3
   echo "-- forms of line, folders \"$addon_name\" and \"$sim_name\""
-  local w="$work/$variant.w" n="$work/$variant.n"
+  local w="$work/$variant.w" n="$work/$variant.n" b="$work/$variant.b"
   lay_out "$w/$addon_name" "$w/$sim_name"
   lay_out "$n/$addon_name" "$n/$sim_name"
+  lay_out "$b/$addon_name" "$b/$sim_name"
   lines "$w/$addon_name" "$w/$sim_name" "$w/Gone EAW" >"$w.lines"
   lines "$n/$addon_name" "$n/$sim_name" "$n/Gone EAW" >"$n.lines"
+  lines "$b/$addon_name" "$b/$sim_name" "$b/Gone EAW" >"$b.lines"
 
   # Windows keeps the hidden attribute apart; Wine takes a name with a
   # leading dot as hidden and lets attrib set it on any other.
   wine_hide "$w/$sim_name/Mission.flt"
+  wine_hide "$b/$sim_name/Mission.flt"
   wine_hidden "$w/$sim_name/Mission.flt" || echo "  (this file system keeps no DOS attributes)"
   wine_hidden "$w/$addon_name/Common/.Marker" || fail "Wine does not show .Marker as hidden"
 
@@ -73,8 +78,9 @@ run_forms() {
   # sets COPYCMD=/Y for its children, so nothing is asked.
   local answers
   answers=$(printf 'n\r\n%.0s' {1..40})
-  (cd "$w" && COPYCMD=/-Y wine "$run_exe" "$w.lines" <<<"$answers" >"$w.out" 2>&1) ||
+  (cd "$w" && KORVALE_USE_COMSPEC=1 COPYCMD=/-Y wine "$run_exe" "$w.lines" <<<"$answers" >"$w.out" 2>&1) ||
     fail "run_commands.exe: $(cat "$w.out")"
+  (cd "$b" && wine "$run_exe" "$b.lines" </dev/null >"$b.out" 2>&1) || fail "run_commands.exe: $(cat "$b.out")"
   (cd "$n" && env -u COMSPEC "$run_native" "$n.lines" </dev/null >"$n.out" 2>&1) ||
     fail "run_commands: $(cat "$n.out")"
   grep -q 'Overwrite' "$w.out" && fail "COPY asked before overwriting: $(cat "$w.out")"
@@ -102,6 +108,13 @@ run_forms() {
     "affects a simulator folder text that names no folder; the line stays as built"
   [[ $wine_status == "$wine_expected" ]] || fail "statuses under Wine: $wine_status"
   [[ $native_status == "$native_expected" ]] || fail "statuses built in: $native_status"
+  [[ $(statuses "$b.out" | tr '\n' ' ') == "$native_expected" ]] ||
+    fail "statuses of the Windows build's built-in: $(statuses "$b.out" | tr '\n' ' ')"
+  # The Windows build's built-in and the native one: one tree, name for name.
+  echo "  the built-in of the Windows build and of the native build:"
+  bash "$wine_tests_dir/compare.sh" "$b" "$n"
+  [[ $(cd "$b" && find . | LC_ALL=C sort) == "$(cd "$n" && find . | LC_ALL=C sort)" ]] ||
+    fail "the built-in trees differ in letter case: $(diff <(cd "$b" && find . | LC_ALL=C sort) <(cd "$n" && find . | LC_ALL=C sort))"
 
   state "wildcards and short (8.3) names" \
     "Windows: \"P*.TPC\" also matches the short name of P51D.TPC_OLD (P51D~1.TPC) on a volume with" \
@@ -110,11 +123,12 @@ run_forms() {
     "built-in ERASE: long names only, P51D.TPC_OLD stays"
   state "read-only files" \
     "Windows and Wine: ERASE leaves a read-only file (\"Access denied\"), PLocked.TPC stays" \
-    "built-in ERASE: removes it, as the folder may be written"
+    "built-in ERASE (both builds): removes it, as the folder may be written"
   state "files with the hidden attribute" \
     "Windows: COPY *.* passes over hidden and system files and ERASE leaves hidden files" \
     "Wine: copies and erases them (here .Marker, and Mission.flt given +h by attrib)" \
-    "built-in COPY and ERASE: know no attributes and do as Wine; no difference in this tree"
+    "built-in COPY and ERASE (both builds): take every file whatever its attributes, as Wine does;" \
+    "  no difference in this tree"
   bash "$wine_tests_dir/compare.sh" "$w" "$n" "${expected[@]}"
 
   # What both must have done, so that the comparison cannot pass on two
@@ -143,6 +157,7 @@ run_forms blank "Add on" "Sim EAW"
 # Wine sets COMSPEC itself; "set COMSPEC=" in a cmd.exe before the program
 # takes it out of the environment.
 echo "-- interpreter start: COMSPEC, and \\COMMAND.COM without it"
+export KORVALE_USE_COMSPEC=1
 drive_c=$WINEPREFIX/drive_c
 mkdir -p "$drive_c/kwstart" "$drive_c/Program Files/Korvale Test"
 cp "$run_exe" "$drive_c/COMMAND.COM"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Whole runs of the Windows programs under Wine (Wine's cmd.exe as COMSPEC),
-# each compared with the run of the native build (no COMSPEC, so its
-# built-in COPY and ERASE act) on the same fixture:
+# Whole runs of the Windows programs under Wine, each compared with the run
+# of the native build (no COMSPEC) on the same fixture: both carry out the
+# lines with the built-in COPY and ERASE, and leave the same folder. With
+# KORVALE_USE_COMSPEC=1 the Windows build hands the lines to Wine's cmd.exe
+# instead, whose differences are stated:
 #   e2e.sh WORK_FOLDER WINDOWS_BUILD NATIVE_BUILD
 set -euo pipefail
 # shellcheck source=lib.sh
@@ -29,8 +31,9 @@ run_pair() {
   # COPYCMD=/-Y makes Wine's COPY ask before overwriting, as Windows' COPY
   # does under "/C"; the Windows build must still overwrite without a question.
   wine_rc=0
-  (cd "$w/$addon" && printf '%b' "$keys" | env -u COMSPEC COPYCMD=/-Y timeout 300 wine "$exe" >"$w.out" 2>&1) ||
-    wine_rc=$?
+  # shellcheck disable=SC2086 # wine_env is empty or one setting
+  (cd "$w/$addon" && printf '%b' "$keys" | env -u COMSPEC COPYCMD=/-Y ${wine_env:-} timeout 300 wine "$exe" \
+    >"$w.out" 2>&1) || wine_rc=$?
   native_rc=0
   (cd "$n/$addon" && printf '%b' "$keys" | env -u COMSPEC timeout 60 "$native" >"$n.out" 2>&1) || native_rc=$?
   grep -q 'Overwrite' "$w.out" && fail "$name: COPY asked before overwriting"
@@ -57,13 +60,20 @@ echo "-- daysetup: 12/05/40, F, C, D"
 old_skin() { printf 'a renamed skin\n' >"$1/P51D.TPC_OLD"; }
 prepare=old_skin
 run_pair ty EAW Korvale daysetup '12/05/40\nF\nC\nD\n'
-prepare=
 [[ $wine_rc == 0 && $native_rc == 0 ]] || fail "typical: exit status $wine_rc under Wine, $native_rc native"
-state "typical run: ERASE Z:\\...\\EAW\\P*.TPC and P51D.TPC_OLD" \
+# Long names only, on both builds: P51D.TPC_OLD stays.
+bash "$wine_tests_dir/compare.sh" "$work/ty.w/EAW" "$work/ty.n/EAW"
+[[ -f $work/ty.w/EAW/P51D.TPC_OLD ]] || fail "typical: P51D.TPC_OLD was erased under Wine"
+echo "-- daysetup with KORVALE_USE_COMSPEC=1: Wine's cmd.exe carries out the lines"
+wine_env=KORVALE_USE_COMSPEC=1
+run_pair tc EAW Korvale daysetup '12/05/40\nF\nC\nD\n'
+wine_env='' prepare=''
+[[ $wine_rc == 0 && $native_rc == 0 ]] || fail "typical with cmd.exe: exit status $wine_rc under Wine, $native_rc native"
+state "typical run through cmd.exe: ERASE Z:\\...\\EAW\\P*.TPC and P51D.TPC_OLD" \
   "Windows: erased where the volume keeps short names (P51D~1.TPC matches), kept where it keeps none" \
   "Wine: erased (it matches its generated short name P51D~XYZ.TPC)" \
-  "native build: kept (long names only)"
-bash "$wine_tests_dir/compare.sh" "$work/ty.w/EAW" "$work/ty.n/EAW" only-native:p51d.tpc_old
+  "the built-in commands (native build, Windows build by default): kept (long names only)"
+bash "$wine_tests_dir/compare.sh" "$work/tc.w/EAW" "$work/tc.n/EAW" only-native:p51d.tpc_old
 s=$work/ty.w/EAW a=$work/ty.w/Korvale
 same "$s/Frntline.dat" "$a/Frntli03.dat" "typical: Frntline.dat is not Frntli03.dat"
 same "$s/Main2.pic" "$a/Common/MainF.pic" "typical: Main2.pic is not MainF.pic"
@@ -83,7 +93,15 @@ shows "$work/ty.w.out" " Single missions on May 12th 1940 can now be played"
 # --- Dunkirk: 30/05/40, British side, Gladiator replaced; blanks in folders --
 echo "-- daysetup: 30/05/40, B, C, Y, D (folders \"EAW sim\" and \"Korvale add\")"
 run_pair dk "EAW sim" "Korvale add" daysetup '30/05/40\nB\nC\nY\nD\n'
-s=$work/dk.w/EAW\ sim a=$work/dk.w/Korvale\ add
+[[ $wine_rc == 0 && $native_rc == 0 ]] || fail "dunkirk: exit status $wine_rc under Wine, $native_rc native"
+bash "$wine_tests_dir/compare.sh" "$work/dk.w/EAW sim" "$work/dk.n/EAW sim"
+same "$work/dk.w/EAW sim/SP09.TPC" "$work/dk.w/Korvale add/SP09/4/SP09.TPC" "dunkirk: SP09 has not set 4"
+shows "$work/dk.w.out" " Single missions on May 30th 1940 can now be played"
+echo "-- the same through cmd.exe (KORVALE_USE_COMSPEC=1)"
+wine_env=KORVALE_USE_COMSPEC=1
+run_pair dc "EAW sim" "Korvale add" daysetup '30/05/40\nB\nC\nY\nD\n'
+wine_env=''
+s=$work/dc.w/EAW\ sim a=$work/dc.w/Korvale\ add
 if wine_refuses_wildcard_destination; then
   state "Dunkirk run: COPY \"...\\Korvale add\\SP09\\4\\*.*\" \"...\\EAW sim\\*.*\" (the Gladiator set)" \
     "Windows: copies set 4 of SP09 under its own names; the run ends with status 0" \
@@ -91,24 +109,24 @@ if wine_refuses_wildcard_destination; then
     "  the warning with this line and cmd.exe's last line as its reason, says the set-up is" \
     "  incomplete and ends with status 1" \
     "native build: as Windows"
-  [[ $wine_rc == 1 && $native_rc == 0 ]] || fail "dunkirk: exit status $wine_rc under Wine, $native_rc native"
-  shows "$work/dk.w.out" "$warning"
-  shows "$work/dk.w.out" "SP09\\4\\*.*\" \"Z:"
-  shows "$work/dk.w.out" " The set-up of single missions on May 30th 1940 is incomplete:"
+  [[ $wine_rc == 1 && $native_rc == 0 ]] || fail "dunkirk through cmd.exe: exit status $wine_rc under Wine, $native_rc native"
+  shows "$work/dc.w.out" "$warning"
+  shows "$work/dc.w.out" "SP09\\4\\*.*\" \"Z:"
+  shows "$work/dc.w.out" " The set-up of single missions on May 30th 1940 is incomplete:"
   # The reason row: cmd.exe's last line, indented below the failed line
   # (which the screen breaks, so the rows are joined).
-  tr -d '\r\n' <"$work/dk.w.out" | grep -qE 'EAW sim\\\*\.\*"      [^ ]' ||
-    fail "dunkirk: no reason below the failed line"
-  bash "$wine_tests_dir/compare.sh" "$work/dk.w/EAW sim" "$work/dk.n/EAW sim" \
+  tr -d '\r\n' <"$work/dc.w.out" | grep -qE 'EAW sim\\\*\.\*"      [^ ]' ||
+    fail "dunkirk through cmd.exe: no reason below the failed line"
+  bash "$wine_tests_dir/compare.sh" "$work/dc.w/EAW sim" "$work/dc.n/EAW sim" \
     "differs:sp09.tpc" "differs:sp09_nose.tpc"
-  same "$s/SP09.TPC" "$a/SP09/1/SP09.TPC" "dunkirk: SP09 has not set 1 under Wine"
-  same "$work/dk.n/EAW sim/SP09.TPC" "$work/dk.n/Korvale add/SP09/4/SP09.TPC" \
-    "dunkirk: the native build did not install SP09 set 4"
+  same "$s/SP09.TPC" "$a/SP09/1/SP09.TPC" "dunkirk through cmd.exe: SP09 has not set 1 under Wine"
+  same "$work/dc.n/EAW sim/SP09.TPC" "$work/dc.n/Korvale add/SP09/4/SP09.TPC" \
+    "dunkirk through cmd.exe: the native build did not install SP09 set 4"
 else
-  [[ $wine_rc == 0 && $native_rc == 0 ]] || fail "dunkirk: exit status $wine_rc under Wine, $native_rc native"
-  bash "$wine_tests_dir/compare.sh" "$work/dk.w/EAW sim" "$work/dk.n/EAW sim"
-  same "$s/SP09.TPC" "$a/SP09/4/SP09.TPC" "dunkirk: SP09 has not set 4"
-  shows "$work/dk.w.out" " Single missions on May 30th 1940 can now be played"
+  [[ $wine_rc == 0 && $native_rc == 0 ]] || fail "dunkirk through cmd.exe: exit status $wine_rc under Wine, $native_rc native"
+  bash "$wine_tests_dir/compare.sh" "$work/dc.w/EAW sim" "$work/dc.n/EAW sim"
+  same "$s/SP09.TPC" "$a/SP09/4/SP09.TPC" "dunkirk through cmd.exe: SP09 has not set 4"
+  shows "$work/dc.w.out" " Single missions on May 30th 1940 can now be played"
 fi
 same "$s/Targets.dat" "$a/Common/TargDunk.dat" "dunkirk: Targets.dat is not TargDunk.dat"
 same "$s/Griddata.dat" "$a/Common/GridDunk.dat" "dunkirk: Griddata.dat is not GridDunk.dat"
@@ -187,7 +205,13 @@ bash "$wine_tests_dir/compare.sh" "$work/ns.w/EAW" "$work/ns.n/EAW"
 
 # --- a "%" in a folder name: cmd.exe would expand %OS% inside the lines ------
 echo "-- daysetup: a simulator folder named E%OS%W"
+run_pair pp 'E%OS%W' Korvale daysetup '12/05/40\nF\nC\nD\n'
+[[ $wine_rc == 0 && $native_rc == 0 ]] || fail "percent, built-in: exit status $wine_rc under Wine, $native_rc native"
+bash "$wine_tests_dir/compare.sh" "$work/pp.w/E%OS%W" "$work/pp.n/E%OS%W"
+echo "-- the same through cmd.exe (KORVALE_USE_COMSPEC=1)"
+wine_env=KORVALE_USE_COMSPEC=1
 run_pair pc 'E%OS%W' Korvale daysetup '12/05/40\nF\nC\nD\n'
+wine_env=''
 [[ $wine_rc == 2 && $native_rc == 0 ]] || fail "percent: exit status $wine_rc under Wine, $native_rc native"
 shows "$work/pc.w.out" "The simulator folder in ListOR.fil holds \"%\""
 shows "$work/pc.w.out" "The command interpreter would expand it in the command lines, even in quotes."
@@ -236,7 +260,7 @@ if command -v tmux >/dev/null; then
   # The stars in green, the subtitle in red, the title in light grey.
   grep -q $'\x1b\\[32m  \\*\\*\\*\\*\\*' "$w.screen" || fail "console: the stars are not green"
   grep -q $'\x1b\\[31m                    SINGLE MISSIONS SETUP' "$w.screen" || fail "console: the subtitle is not red"
-  bash "$wine_tests_dir/compare.sh" "$w/EAW" "$work/ty.n/EAW" only-native:p51d.tpc_old
+  bash "$wine_tests_dir/compare.sh" "$w/EAW" "$work/ty.n/EAW"
 else
   echo "-- (no tmux: the console run is left out)"
 fi

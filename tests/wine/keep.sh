@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The keep and restore of the Windows build under Wine, with Wine's cmd.exe
-# running the lines: a simulator folder of the simulator's own files (every
-# erase pattern, the player's own flight models, names in other letter case,
-# a hidden file, a read-only file, "P51D.TPC_OLD", which ERASE P*.TPC
-# takes through its short 8.3 name, and "pcommon.tpc", which ERASE P*.TPC
+# The keep and restore of the Windows build under Wine, its built-in COPY and
+# ERASE running the lines: a simulator folder of the simulator's own files
+# (every erase pattern, the player's own flight models, names in other letter
+# case, a hidden file and a read-only file, which ERASE *.flt takes like any
+# other, "P51D.TPC_OLD", which ERASE P*.TPC leaves, as it matches long names
+# only, and "pcommon.tpc", which ERASE P*.TPC
 # takes and the add-on then brings back as "PCommon.TPC": on Wine's drives,
 # which ignore letter case, one file), several daysetup runs and campnext;
 # the run log, runs.log in the store, written through the Win32 file work, and
@@ -52,27 +53,24 @@ wine_run() {  # wine_run PROGRAM KEYS [STATUS...]: from the add-on folder, under
   fail "$program.exe '$keys': exit status $status"
 }
 
-# Wine 8 refuses COPY's wildcard destination (tests/wine/e2e.sh), so the
-# Dunkirk run with the replacement may end with status 1. Every daysetup run
-# ends with status 1: its ERASE of *.flt leaves Readonly.flt, which Wine
-# refuses to erase (tests/wine/failed_erase.sh).
 echo "-- daysetup.exe and campnext.exe, several runs"
-wine_run daysetup '12/05/40\nF\nC\nD\n' 1
+wine_run daysetup '12/05/40\nF\nC\nD\n'
 [[ -f $store/manifest.txt ]] || fail "no store after the first run"
-wine_run daysetup '20/05/40\nG\nC\nR\n' 1
-wine_run daysetup '28/05/40\nB\nC\nY\nR\n' 1
+for gone in Readonly.flt Hidden.flt; do
+  [[ ! -e $sim/$gone ]] || fail "ERASE *.flt left $gone"
+done
+[[ -f $sim/P51D.TPC_OLD ]] || fail "ERASE P*.TPC took P51D.TPC_OLD"
+wine_run daysetup '20/05/40\nG\nC\nR\n'
+wine_run daysetup '28/05/40\nB\nC\nY\nR\n'
 wine_run campnext ''
 wine_run campnext ''
-wine_run daysetup '01/06/40\nF\nC\nN\nD\n' 1
+wine_run daysetup '01/06/40\nF\nC\nN\nD\n'
 expect_consistent_store "$sim" "$work/start" "after the runs under Wine"
-for name in MyModel.flt "My Model.flt" Modèle.flt Readonly.flt PSTUKA.TPC FRNTLINE.DAT pcommon.tpc; do
+for name in MyModel.flt "My Model.flt" Modèle.flt Readonly.flt Hidden.flt PSTUKA.TPC FRNTLINE.DAT pcommon.tpc; do
   listed -i "kept $name" "$store/manifest.txt" || fail "$name was not kept"
 done
 [[ -e $sim/PCommon.TPC && ! -e $sim/pcommon.tpc ]] || fail "the add-on's PCommon.TPC is not in place of pcommon.tpc"
-if [[ ! -e $sim/P51D.TPC_OLD ]]; then
-  state "ERASE ...\\P*.TPC took P51D.TPC_OLD through its short name" "the keep kept it all the same"
-  listed "kept P51D.TPC_OLD" "$store/manifest.txt" || fail "P51D.TPC_OLD was erased but not kept"
-fi
+listed "kept P51D.TPC_OLD" "$store/manifest.txt" && fail "P51D.TPC_OLD was kept, as if a line changed it"
 
 echo "-- the run log and --status"
 log=$store/runs.log
@@ -95,20 +93,14 @@ wine_run restore 'xN'
 [[ $(without_log) == "$before" ]] || fail "N changed the simulator folder"
 tail -n 1 "$log" | grep -q ' restore: finished' || fail "the run log does not say restore finished"
 kept=$( (cd "$add" && timeout 60 wine "$build/restore/restore.exe" --status </dev/null 2>&1) | count_in_status kept)
-# A kept file whose original still stands in the folder (Readonly.flt, which
-# the failed ERASE left) has nothing to be put back over.
-in_place=0
-while IFS= read -r name; do
-  [ -f "$sim/$name" ] && cmp -s "$store/files/$name" "$sim/$name" && in_place=$((in_place + 1))
-done < <(list_names "$store/manifest.txt" | sed -n 's/^kept //p')
-[ "$in_place" -ge 1 ] || fail "the original Readonly.flt is not in place before restore"
 wine_run restore 'Y'
-tr -d '\r' <"$work/out" | grep -q " The simulator's own files are back: $((kept - in_place)) files put back, " ||
+tr -d '\r' <"$work/out" | grep -q " The simulator's own files are back: $kept files put back, " ||
   fail "no closing line: $(tr -d '\r' <"$work/out" | tail -n 5)"
 # expect_state compares names exactly: pcommon.tpc is back under its own
 # spelling, and not erased as "the other spelling" PCommon.TPC after it.
 expect_state "$sim" "$work/start" "after restore.exe"
 wine_hidden "$sim/Hidden.flt" || fail "Hidden.flt is no longer hidden"
+[[ $(stat -c %a "$sim/Readonly.flt") == 444 ]] || fail "Readonly.flt is no longer read-only"
 wine_run restore ''
 tr -d '\r' <"$work/out" | grep -q ' There is nothing to restore' || fail "a second restore found something"
 echo "keep and restore under Wine: ok ($kept files kept and put back)"

@@ -4,8 +4,9 @@
 # KORVALE_TEST_PAUSE right after it locked the folder), a second one stops at
 # once, whether its ListOR.fil writes the folder as the first's does, in
 # other letter case or through a link: the fatal screen, status 2, the folder
-# unchanged. Then the first runs to its end. Last, what a native program and
-# a Windows one under Wine see of each other's lock, stated.
+# unchanged. Then the first runs to its end. Last, a native program and a
+# Windows one under Wine, and Windows ones of two Wine prefixes, on one
+# folder at once.
 #   one_at_a_time.sh WORK_FOLDER WINDOWS_BUILD NATIVE_BUILD
 set -euo pipefail
 # shellcheck source=lib.sh
@@ -86,16 +87,37 @@ second "$add" restore
 finish_first 0
 [[ ! -e $(store_of "$sim") ]] || fail "the first restore.exe left the store"
 
-# A native restore holds the folder by flock(2), which no Windows program
-# under Wine can see: Wine's lock is a mutex of its wineserver.
+# Across builds and Wine prefixes: every build also locks one byte of the
+# simulator's EAW.EXE (Wine makes a Windows program's lock of it a POSIX
+# record lock), so a native program and a Windows one under Wine, and the
+# programs of two Wine prefixes (two wineservers, whose mutexes do not meet),
+# exclude each other.
+# second_native ADDON PROGRAM: as second, the native build.
+second_native() {
+  local before status=0
+  before=$(state_of "$sim")
+  (cd "$1" && printf ' ' | env -u COMSPEC timeout 120 "$native/$2/$2" >"$work/out" 2>&1) || status=$?
+  [[ $status == 2 ]] || { cat "$work/out" >&2; fail "native $2 from $1: exit status $status, not 2"; }
+  [[ $(head -n 2 "$work/out") == "$locked" ]] || { cat "$work/out" >&2; fail "native $2: not the message of a locked folder"; }
+  [[ $(state_of "$sim") == "$before" ]] || fail "native $2 from $1 changed the simulator folder"
+}
+other_prefix=$work/prefix2
+trap '[ -z "$first" ] || kill -KILL "$first" 2>/dev/null || true; WINEPREFIX=$other_prefix wineserver -k 2>/dev/null || true' EXIT
+WINEPREFIX=$other_prefix wineboot -i >/dev/null 2>&1
+WINEPREFIX=$other_prefix wineserver -w
+echo "-- a native program holds the folder: the Windows ones under Wine wait their turn"
 start_paused "$native/restore/restore" 'N'
-status=0
-(cd "$add" && printf 'N' | env -u COMSPEC timeout 120 wine "$build/restore/restore.exe" >"$work/out" 2>&1) ||
-  status=$?
+second "$add" restore
+second "$work/link/Korvale" daysetup
 finish_first 0
-if [[ $status == 2 ]] && [[ $(tr -d '\r' <"$work/out" | head -n 2) == "$locked" ]]; then
-  echo "  a native program and a Windows one under Wine exclude each other"
-else
-  state "a native program's lock is not seen under Wine" "restore.exe ran while a native restore held the folder"
-fi
+echo "-- a Windows program under Wine holds it: the native ones wait their turn"
+start_paused "wine $build/daysetup/daysetup.exe" '12/05/40\nF\nC\nD\n'
+second_native "$add" restore
+second_native "$work/lower/Korvale" campnext
+echo "-- and so do the Windows programs of another Wine prefix"
+WINEPREFIX=$other_prefix second "$add" daysetup
+finish_first 0
+WINEPREFIX=$other_prefix wineserver -k 2>/dev/null || true
+# The lock leaves no trace: EAW.EXE as the fixture made it, no new name.
+[[ $(tr -d '\r' <"$sim/EAW.exe" | head -n 1) == "old EAW.exe" ]] || fail "EAW.exe changed"
 echo "one program at a time under Wine: ok"

@@ -43,12 +43,16 @@ class PosixFileWork : public FileWork {
 class PosixBuiltin : public Interpreter {
  public:
   PosixBuiltin(FolderNameCache& names, Say say)
-      : lookup_(make_posix_name_lookup(names)), work_(names), builtin_(*lookup_, work_, std::move(say)) {}
-  int execute(const Command& command) override { return builtin_.execute(command); }
+      : names_(names), lookup_(make_posix_name_lookup(names)), work_(names), builtin_(*lookup_, work_, std::move(say)) {}
+  int execute(const Command& command) override {
+    names_.line_runs();
+    return builtin_.execute(command);
+  }
   std::string failure_reason() const override { return builtin_.failure_reason(); }
   bool copies_exactly() const override { return true; }
 
  private:
+  FolderNameCache& names_;
   std::unique_ptr<NameLookup> lookup_;
   PosixFileWork work_;
   BuiltinInterpreter builtin_;

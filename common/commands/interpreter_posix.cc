@@ -107,6 +107,7 @@ std::unique_ptr<Interpreter> make_posix_interpreter(FolderNameCache& names, Say 
 }
 
 int ShellInterpreter::execute(const Command& command) {
+  names_.line_runs();
   failure_reason_.clear();
   std::string program = program_;
   std::string option = "/C";

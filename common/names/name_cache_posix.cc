@@ -195,6 +195,7 @@ bool FolderNameCache::is_absent(const std::string& folder_path, std::string_view
 }
 
 void FolderNameCache::added(const std::string& folder_path, const std::string& name) {
+  ++changes_;
   const auto known = folders_.find(key_of(folder_path));
   if (known == folders_.end()) return;  // read when it is first looked into
   std::vector<Entry>& twins = known->second.entries[folded(name)];
@@ -208,6 +209,7 @@ void FolderNameCache::added(const std::string& folder_path, const std::string& n
 }
 
 void FolderNameCache::removed(const std::string& folder_path, const std::string& name) {
+  ++changes_;
   const auto known = folders_.find(key_of(folder_path));
   if (known == folders_.end()) return;
   const auto twins = known->second.entries.find(folded(name));
@@ -216,7 +218,10 @@ void FolderNameCache::removed(const std::string& folder_path, const std::string&
   if (twins->second.empty()) known->second.entries.erase(twins);
 }
 
-void FolderNameCache::forget(const std::string& folder_path) { folders_.erase(key_of(folder_path)); }
+void FolderNameCache::forget(const std::string& folder_path) {
+  ++changes_;
+  folders_.erase(key_of(folder_path));
+}
 
 std::optional<std::string> FolderNameCache::component(const std::string& folder_path, std::string_view name,
                                                   bool folder_wanted) {

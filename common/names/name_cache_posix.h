@@ -80,6 +80,13 @@ class FolderNameCache {
   void removed(const std::string& folder, const std::string& name);
   void forget(const std::string& folder);
 
+  /// A command line is about to run (the interpreters tell it first).
+  void line_runs() { ++changes_; }
+  /// A count that changes whenever a line runs or a file is told added or
+  /// removed, or a folder forgotten: what was read of a file while it stays
+  /// the same still holds.
+  unsigned long long changes() const { return changes_; }
+
  private:
   enum class Type { unknown, file, folder, other };
   struct Entry {
@@ -106,6 +113,7 @@ class FolderNameCache {
   std::map<std::string, Folder, std::less<>> folders_;
   /// Folder parts of DOS names (as written, drive included) and where they lead.
   std::map<std::string, Resolved, std::less<>> resolved_;
+  unsigned long long changes_ = 0;
 };
 
 }  // namespace korvale

@@ -46,6 +46,7 @@ class PosixBuiltin : public Interpreter {
       : names_(names), lookup_(make_posix_name_lookup(names)), work_(names), builtin_(*lookup_, work_, std::move(say)) {}
   int execute(const Command& command) override {
     names_.line_runs();
+    const CopyBatch batch;
     return builtin_.execute(command);
   }
   std::string failure_reason() const override { return builtin_.failure_reason(); }

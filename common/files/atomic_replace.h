@@ -42,6 +42,20 @@ Status replace_file(const std::string& from, const std::string& to, CopyMode mod
 // is_temporary_name() (temporary_name.h) tells the temporary files of
 // replace_file, which a copy that was killed may leave.
 
+/// While one lives, the copies of replace_file() push the clean-up of their
+/// temporary files once between them all, not once each: what a line of
+/// many files holds around them.
+class CopyBatch {
+ public:
+  CopyBatch();
+  ~CopyBatch();
+  CopyBatch(const CopyBatch&) = delete;
+  CopyBatch& operator=(const CopyBatch&) = delete;
+
+ private:
+  void* batch_;
+};
+
 /// The reason of an errno value, as the messages show it.
 std::string reason_of(int error);
 

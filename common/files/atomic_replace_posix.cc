@@ -68,6 +68,9 @@ int copy_bytes(int from, int to, off_t size) {
 
 std::string reason_of(int error) { return std::strerror(error); }
 
+CopyBatch::CopyBatch() : batch_(new ReplacementBatch) {}
+CopyBatch::~CopyBatch() { delete static_cast<ReplacementBatch*>(batch_); }
+
 Status replace_file(const std::string& from, const std::string& to, CopyMode mode,
                                         bool known_new) {
   const Process& process = prepare_process();

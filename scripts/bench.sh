@@ -359,13 +359,31 @@ syscalls() {
       printf "  %5d  %6.2f  %6d  %s\n", $4, $4 / c, errors, $NF }' "$work/$name.strace" | sort -k1,1nr | head -n 14
 }
 
+# season NAME PROGRAM STATE: STATE after a player's runs of PROGRAM, in
+# $work/EAW.NAME.seasoned: ten runs, so that the store has seen the files of
+# nearly every skin set its random draws pick (a run reads the digest of an
+# add-on file it copies once, the first time it copies it).
+season() {
+  local i
+  reset_simulator "$3"
+  for i in $(seq 1 10); do
+    (cd "$add" && env -u COMSPEC "$2" <"$work/${2##*/}.keys" >/dev/null) || true
+  done
+  rm -rf "$work/EAW.$1.seasoned"
+  cp -a "$sim" "$work/EAW.$1.seasoned"
+}
+
 # floor_pairs NAME PROGRAM STATE: RUNS alternating pairs of a later run of
 # the program and of the floor from the same folder, one line each in
 # $work/NAME.times: the program's wall time, CPU time, peak memory and
-# status, then the floor's. The floor's plan is made (untimed) against the
+# status, then the floor's. Each starts from STATE after a player's runs
+# (season), copied afresh and run once more untimed, so that the files are
+# as a run left them. The floor's plan is made (untimed) against the
 # folder it runs on, from the lines the program runs there.
 floor_pairs() {
-  local name=$1 program=$2 state=$3 i result floor_result
+  local name=$1 program=$2 i result floor_result state
+  season "$name" "$program" "$3"
+  state=$name.seasoned
   record "$name" "$program" "$state" later
   : >"$work/$name.times"
   for i in $(seq 1 "$runs"); do
@@ -392,7 +410,7 @@ floor_pairs() {
 # later run of the program and of the floor, per copied file, in
 # $work/NAME.calls: "CALL PROGRAM FLOOR" a line, the totals first.
 floor_calls() {
-  local name=$1 program=$2 state=$3 copied
+  local name=$1 program=$2 state=$1.seasoned copied
   later_simulator "$program" "$state"
   (cd "$add" && env -u COMSPEC strace -c -f -o "$work/$name.strace" "$program" <"$work/${program##*/}.keys" \
     >/dev/null) || echo "warning: $name exited with status $?" >&2

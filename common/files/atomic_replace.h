@@ -5,6 +5,8 @@
 // sees the old file or the new one, never half of one; a failure, a full disk,
 // a size limit or a signal leaves the old file as it was.
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,9 +37,11 @@ enum class CopyMode {
 /// a file-size limit makes the write fail instead of ending the program.
 ///
 /// `known_new` says that the caller knows nothing stands at `to` (the names
-/// the run keeps say so), so it is not looked at first.
-Status replace_file(const std::string& from, const std::string& to, CopyMode mode,
-                                        bool known_new = false);
+/// the run keeps say so), so it is not looked at first; `replaced`, when
+/// given, is what lstat(2) says of `to` (the run looked at it since it last
+/// changed), so it is not looked at again.
+Status replace_file(const std::string& from, const std::string& to, CopyMode mode, bool known_new = false,
+                    const struct stat* replaced = nullptr);
 
 // is_temporary_name() (temporary_name.h) tells the temporary files of
 // replace_file, which a copy that was killed may leave.

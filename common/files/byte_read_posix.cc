@@ -4,14 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "base/fatal_error.h"
 #include "base/text.h"
 #include "names/name_cache_posix.h"
 #include "os/posix_calls.h"
-#include "os/replacement_file_posix.h"
 
 namespace korvale {
 
@@ -27,6 +28,27 @@ namespace {
   if (error == EISDIR || error == ENXIO || error == ENODEV || error == ELOOP)
     throw FatalError("Path/File access error");
   throw FatalError("The file " + path + " could not be read", std::strerror(error));
+}
+
+/// Reads a regular file from its start, `most` bytes at most; 0 or an errno
+/// value. A read that gives fewer bytes than asked is the file's end.
+int read_start(int descriptor, std::uint64_t most, std::string& bytes) {
+  constexpr std::uint64_t chunk = std::uint64_t{1} << 16;
+  bytes.clear();
+  while (bytes.size() < most) {
+    const std::size_t got = bytes.size();
+    const std::size_t asked = static_cast<std::size_t>(std::min(chunk, most - got));
+    bytes.resize(got + asked);
+    const ssize_t count = pread(descriptor, bytes.data() + got, asked, static_cast<off_t>(got));
+    if (count < 0) {
+      bytes.resize(got);
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.resize(got + static_cast<std::size_t>(count));
+    if (static_cast<std::size_t>(count) < asked) break;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -104,7 +126,7 @@ int PosixByteReader::read_byte(const std::string& file, long position) {
       error = EISDIR;
     }
   }
-  if (error == 0) error = read_from(descriptor, 0, whole_file_most, bytes);
+  if (error == 0) error = read_start(descriptor, whole_file_most, bytes);
   const bool whole = error == 0 && bytes.size() < whole_file_most;
   if (error == 0 && !whole && position >= 1) {
     do {

@@ -215,7 +215,7 @@ class PosixStoreFiles : public StoreFiles {
 
   std::optional<FileIdentity> identity(const std::string& folder, std::string_view name, Links links) override {
     const std::string path = joined(folder, name);
-    const std::optional<struct stat> status = looked_at(path, links);
+    const std::optional<struct stat> status = looked_once(folder, name, links);
     if (!status || !S_ISREG(status->st_mode)) return std::nullopt;
     return FileIdentity{static_cast<unsigned long long>(status->st_dev),
                         static_cast<unsigned long long>(status->st_ino),
@@ -227,13 +227,13 @@ class PosixStoreFiles : public StoreFiles {
   }
 
   std::optional<FileStamp> stamp(const std::string& folder, std::string_view name) override {
-    const std::optional<struct stat> status = looked_at(joined(folder, name));
+    const std::optional<struct stat> status = looked_once(folder, name, Links::not_followed);
     if (!status || !S_ISREG(status->st_mode)) return std::nullopt;
     return FileStamp{static_cast<long long>(status->st_size), nanoseconds(status->st_mtim)};
   }
 
   EntryKind entry_kind(const std::string& folder, std::string_view name) override {
-    const std::optional<struct stat> status = looked_at(joined(folder, name));
+    const std::optional<struct stat> status = looked_once(folder, name, Links::not_followed);
     if (!status) return EntryKind::missing;
     if (S_ISREG(status->st_mode)) return EntryKind::file;
     if (S_ISDIR(status->st_mode)) return EntryKind::folder;
@@ -304,6 +304,15 @@ class PosixStoreFiles : public StoreFiles {
   }
 
  private:
+  /// looked_at() of an entry, once while the run tells no change of it.
+  std::optional<struct stat> looked_once(const std::string& folder, std::string_view name, Links links) {
+    const bool followed = links == Links::followed;
+    if (const struct stat* known = names_.looked(folder, name, followed)) return *known;
+    const std::optional<struct stat> status = looked_at(joined(folder, name), links);
+    if (status) names_.saw(folder, name, followed, *status);
+    return status;
+  }
+
   /// A text written and not yet renamed into place.
   struct Pending {
     std::unique_ptr<ReplacementFile> file;

@@ -248,6 +248,12 @@ class PosixStoreFiles : public StoreFiles {
   /// batches: the disk is given all the bytes of a batch before the first
   /// of them is waited for. What fails stays for the next flush.
   Status flush(const std::string&) override {
+    // The texts' writes start with the copies', so that the first flush
+    // that waits takes them all to the disk at once.
+    for (Pending& text : pending_) {
+      if (text.unflushed && text.file->descriptor() >= 0)
+        sync_file_range(text.file->descriptor(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
     if (Status status = flush_copies(); !status.ok()) return status;
     for (Pending& text : pending_) {
       if (!text.unflushed) continue;

@@ -10,17 +10,22 @@
 #   after a later run - the same, once a run has left the folder: the files
 #            it knows by their identity are not read again;
 #   none   - (with --baseline) the same run by a build without the keep.
+# With --flush, instead: a later campnext that keeps one changed skin against
+# one that keeps nothing, each run after 6,000 files were freshly written
+# elsewhere on the same file system and not yet flushed, so that a keep that
+# flushed more than it wrote would wait for them.
 # It prints the medians, the first run's extra time and the later run's, and
 # the store's size. It is a measurement: it exits 0 whatever the figures.
 #
-#   bench-keep.sh [--runs N] [--own-files N] [--baseline REF]
+#   bench-keep.sh [--runs N] [--own-files N] [--baseline REF | --flush]
 #     --runs N         timed runs of each case (default 7)
 #     --own-files N    further files of the simulator's own that no line touches (default 0)
 #     --baseline REF   also build the git revision REF (without the keep) and time it
+#     --flush          instead, what a keep's flush costs while other writes wait
 set -euo pipefail
 usage() {
   cat <<'EOF'
-usage: scripts/bench-keep.sh [--runs N] [--own-files N] [--baseline REF]
+usage: scripts/bench-keep.sh [--runs N] [--own-files N] [--baseline REF | --flush]
 
 Times daysetup and campnext on a simulator folder that holds a file of the
 simulator's own for every name the add-on writes: a first run (it keeps them
@@ -29,15 +34,19 @@ same run by a build of the git revision REF without the keep.
   --runs N         timed runs of each case (default 7)
   --own-files N    further files of the simulator's own that no line touches (default 0)
   --baseline REF   also build the git revision REF and time it
+  --flush          instead, a later campnext that keeps one changed skin against one that
+                   keeps nothing, each after 6,000 files were freshly written elsewhere on
+                   the same file system
 EOF
 }
-runs=7 own_files=0 baseline=''
+runs=7 own_files=0 baseline='' flush=''
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs | --own-files | --baseline)
       [ $# -ge 2 ] || { usage >&2; exit 2; }
       case $1 in --runs) runs=$2 ;; --own-files) own_files=$2 ;; --baseline) baseline=$2 ;; esac
       shift ;;
+    --flush) flush=1 ;;
     -h | --help) usage; exit 0 ;;
     *) usage >&2; exit 2 ;;
   esac
@@ -148,6 +157,45 @@ bench() {  # bench NAME KEYS FIRST_START LATER_START
     printf '  first run extra over a later run: %+.1f ms\n' "$(echo "($first - $later) / 1000" | bc -l)"
   fi
 }
+
+# flush_seconds CHANGE: the wall time of a later campnext from a copy of
+# "campaign-later", warmed as above, after 6,000 files of 4 KB were written
+# elsewhere on the same file system and left unflushed; with CHANGE "one",
+# one skin the run erases holds bytes of the simulator's own, so the run
+# keeps it.
+flush_seconds() {
+  local program=$build/campnext/campnext start end skin
+  rm -rf "$sim" "$work/elsewhere"
+  cp -a "$work/campaign-later" "$sim"
+  (cd "$add" && env -u COMSPEC "$program" </dev/null >/dev/null) || true
+  if [ "$1" = one ]; then
+    skin=$(find "$sim" -maxdepth 1 -iname 'P*.TPC' | head -n 1)
+    head -c 71680 /dev/urandom >"$skin"
+  fi
+  sync
+  mkdir "$work/elsewhere"
+  head -c $((6000 * 4096)) /dev/urandom | split -b 4096 -a 4 - "$work/elsewhere/f"
+  start=$(date +%s%N)
+  (cd "$add" && env -u COMSPEC "$program" </dev/null >/dev/null) || true
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000))
+}
+
+if [ -n "$flush" ]; then
+  : >"$work/flush.none"
+  : >"$work/flush.one"
+  for i in $(seq 1 "$runs"); do
+    flush_seconds none >>"$work/flush.none"
+    flush_seconds one >>"$work/flush.one"
+  done
+  none=$(median <"$work/flush.none") one=$(median <"$work/flush.one")
+  echo
+  echo "== a later campnext while 6,000 files freshly written elsewhere wait, median of $runs runs"
+  printf '  keeps nothing:          %6.1f ms\n' "$(echo "$none / 1000" | bc -l)"
+  printf '  keeps one changed skin: %6.1f ms\n' "$(echo "$one / 1000" | bc -l)"
+  awk -v a="$one" -v b="$none" 'BEGIN { printf "  ratio %.2f (target at most 1.10): %s\n", a / b, (a / b <= 1.10) ? "met" : "NOT met" }'
+  exit 0
+fi
 
 echo "  daysetup's first run kept $kept files, and the add-on brought $brought (restore --status): store of $((store_kb / 1024)) MB"
 bench daysetup "$work/daysetup.keys" fresh later

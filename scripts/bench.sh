@@ -4,17 +4,20 @@
 # the median ratio program/reference and the programs' peak memory. It is a
 # measurement: it exits 0 whether the targets are met or not.
 #
-#   bench.sh [--runs N] [--build-dir DIR] [--keep] [--scaling | --syscalls]
+#   bench.sh [--runs N] [--build-dir DIR] [--keep] [--scaling | --syscalls | --floor]
 #     --runs N         timed runs of each program and of each reference (default 7, 3 with --scaling)
 #     --build-dir DIR  build the programs in DIR (RelWithDebInfo) instead of the default preset
 #     --keep           leave the work folder in place and print where it is
 #     --scaling        instead, a table of the programs' times with 0 to 100,000 more entries
 #                      in the simulator folder, and in the add-on folder
 #     --syscalls       instead, the system calls of each run (strace -c -f) per file it copies
+#     --floor          instead, the CPU time of later runs (the store made by a run before) on
+#                      tmpfs against tools/floor, the same file work expanded to single files
+#                      with nothing else, and the system calls per copied file of both
 set -euo pipefail
 usage() {
   cat <<'EOF'
-usage: scripts/bench.sh [--runs N] [--build-dir DIR] [--keep] [--scaling | --syscalls]
+usage: scripts/bench.sh [--runs N] [--build-dir DIR] [--keep] [--scaling | --syscalls | --floor]
 
 Times full runs of daysetup and campnext on a realistic add-on, each on a
 simulator folder laid out afresh (the add-on's stale files only, and with
@@ -27,6 +30,11 @@ the programs' peak memory.
   --scaling        instead, the programs' times with 0, 6,000, 20,000 and 100,000 more
                    files in the simulator folder, and in the add-on folder
   --syscalls       instead, the system calls of each run (strace -c -f) per file it copies
+  --floor          instead, later runs (a run before made the store) on tmpfs against the
+                   floor: the same file work expanded to single files, each written under a
+                   temporary name and renamed, nothing else (tools/floor). The CPU time of the
+                   whole process, median of RUNS alternating pairs, and the system calls per
+                   copied file of both
 EOF
 }
 runs='' build_dir='' keep='' mode=ratio
@@ -37,6 +45,7 @@ while [ $# -gt 0 ]; do
     --keep) keep=1 ;;
     --scaling) mode=scaling ;;
     --syscalls) mode=syscalls ;;
+    --floor) mode=floor ;;
     -h | --help) usage; exit 0 ;;
     *) usage >&2; exit 2 ;;
   esac
@@ -52,7 +61,7 @@ if [ -z "$runs" ]; then
   [ "$mode" != scaling ] || runs=3
 fi
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "bench.sh: --runs needs a number of 1 or more" >&2; exit 2; }
-[ "$mode" != syscalls ] || need_packages strace
+case $mode in syscalls | floor) need_packages strace ;; esac
 # shellcheck source=lib/median.sh
 . scripts/lib/median.sh
 
@@ -61,22 +70,31 @@ fi
 # the peak memory stays under this; at most this many system calls per
 # copied file.
 ratio_target=0.3 growth_target=1.2 memory_target_kb=8192 syscalls_target=10
+# Against the floor: at most this share of its CPU time, and at most this
+# many system calls per copied file more than it.
+floor_target=1.10 floor_calls_target=2
 
 echo "== Building"
 if [ -n "$build_dir" ]; then
   [ -f "$build_dir/CMakeCache.txt" ] || cmake --preset default -B "$build_dir" >/dev/null
-  cmake --build "$build_dir" --target daysetup campnext measure >/dev/null
+  cmake --build "$build_dir" --target daysetup campnext measure floor >/dev/null
 else
   build_dir=build/default
   [ -f "$build_dir/CMakeCache.txt" ] || cmake --preset default >/dev/null
-  cmake --build --preset default --target daysetup campnext measure >/dev/null
+  cmake --build --preset default --target daysetup campnext measure floor >/dev/null
 fi
 build_dir=$(cd "$build_dir" && pwd)
 daysetup=$build_dir/daysetup/daysetup
 campnext=$build_dir/campnext/campnext
 measure=$build_dir/tools/measure
+floor=$build_dir/tools/floor
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/korvale-bench.XXXXXX")
+# The floor is timed on tmpfs, where the figures are CPU and not the disk.
+where=${TMPDIR:-/tmp}
+if [ "$mode" = floor ] && [ -z "${TMPDIR:-}" ] && [ "$(findmnt -no FSTYPE -T /dev/shm 2>/dev/null | head -n 1)" = tmpfs ]; then
+  where=/dev/shm
+fi
+work=$(mktemp -d "$where/korvale-bench.XXXXXX")
 if [ -n "$keep" ]; then trap 'echo "Work folder: $work"' EXIT; else trap 'rm -rf "$work"' EXIT; fi
 
 # The add-on: 26 types of 3 skin sets of 12 files of 70 KB, 40 common files
@@ -121,6 +139,15 @@ reset_simulator() {
   cp -a "$work/EAW.$1" "$sim"
 }
 
+# later_simulator PROGRAM STATE: a simulator folder laid out afresh from
+# STATE and set up once by PROGRAM (untimed), as a player's next run finds it:
+# the store made, every file where a run left it.
+later_simulator() {
+  reset_simulator "$2"
+  (cd "$add" && env -u COMSPEC "$1" <"$work/${1##*/}.keys" >/dev/null) ||
+    echo "warning: ${1##*/} exited with status $? on its first run" >&2
+}
+
 # COMSPEC for recording: writes each command line to $KORVALE_BENCH_LOG and changes nothing.
 cat >"$work/record.sh" <<'EOF'
 #!/bin/sh
@@ -128,13 +155,16 @@ printf '%s\n' "$2" >>"$KORVALE_BENCH_LOG"
 EOF
 chmod +x "$work/record.sh"
 
-# record NAME PROGRAM STATE: the command lines of one run from STATE, in $work/NAME.lines.
+# record NAME PROGRAM STATE [later]: the command lines of one run from STATE
+# (with "later", from STATE set up once by PROGRAM), in $work/NAME.lines.
 record() {
   local name=$1 program=$2
-  reset_simulator "$3"
+  if [ "${4:-}" = later ]; then later_simulator "$program" "$3"; else reset_simulator "$3"; fi
   : >"$work/$name.lines"
+  # A later run sees that the recorded lines changed nothing (status 1);
+  # its lines are recorded all the same.
   (cd "$add" && KORVALE_BENCH_LOG=$work/$name.lines COMSPEC=$work/record.sh "$program" <"$work/${program##*/}.keys" \
-    >/dev/null) || echo "warning: $name exited with status $? while its lines were recorded" >&2
+    >/dev/null) || [ "${4:-}" = later ] || echo "warning: $name exited with status $? while its lines were recorded" >&2
 }
 
 # The host path of a DOS operand of the recorded lines, from the add-on folder.
@@ -329,7 +359,116 @@ syscalls() {
       printf "  %5d  %6.2f  %6d  %s\n", $4, $4 / c, errors, $NF }' "$work/$name.strace" | sort -k1,1nr | head -n 14
 }
 
+# season NAME PROGRAM STATE: STATE after a player's runs of PROGRAM, in
+# $work/EAW.NAME.seasoned: ten runs, so that the store has seen the files of
+# nearly every skin set its random draws pick (a run reads the digest of an
+# add-on file it copies once, the first time it copies it).
+season() {
+  local i
+  reset_simulator "$3"
+  for i in $(seq 1 10); do
+    (cd "$add" && env -u COMSPEC "$2" <"$work/${2##*/}.keys" >/dev/null) || true
+  done
+  rm -rf "$work/EAW.$1.seasoned"
+  cp -a "$sim" "$work/EAW.$1.seasoned"
+}
+
+# floor_pairs NAME PROGRAM STATE: RUNS alternating pairs of a later run of
+# the program and of the floor from the same folder, one line each in
+# $work/NAME.times: the program's wall time, CPU time, peak memory and
+# status, then the floor's. Each starts from STATE after a player's runs
+# (season), copied afresh and run once more untimed, so that the files are
+# as a run left them. The floor's plan is made (untimed) against the
+# folder it runs on, from the lines the program runs there.
+floor_pairs() {
+  local name=$1 program=$2 i result floor_result state
+  season "$name" "$program" "$3"
+  state=$name.seasoned
+  record "$name" "$program" "$state" later
+  : >"$work/$name.times"
+  for i in $(seq 1 "$runs"); do
+    later_simulator "$program" "$state"
+    sync
+    result=$(cd "$add" && env -u COMSPEC "$measure" "$work/${program##*/}.keys" "$work/${program##*/}.out" "$program")
+    [ "${result##* }" = 0 ] || echo "warning: $name exited with status ${result##* }" >&2
+    [ "$i" -gt 1 ] || contents >"$work/$name.program.contents"
+    later_simulator "$program" "$state"
+    (cd "$add" && "$floor" plan "$work/$name.lines" >"$work/$name.plan")
+    sync
+    floor_result=$(cd "$add" && "$measure" /dev/null "$work/$name.floor.out" "$floor" run "$work/$name.plan")
+    [ "${floor_result##* }" = 0 ] || { echo "warning: the floor of $name failed:" >&2; cat "$work/$name.floor.out" >&2; }
+    [ "$i" -gt 1 ] || contents >"$work/$name.floor.contents"
+    echo "$result $floor_result" >>"$work/$name.times"
+  done
+  if ! cmp -s "$work/$name.program.contents" "$work/$name.floor.contents"; then
+    echo "warning: the floor left other files than $name did:" >&2
+    diff "$work/$name.program.contents" "$work/$name.floor.contents" | head -n 10 >&2 || true
+  fi
+}
+
+# floor_calls NAME PROGRAM STATE: the system calls (strace -c -f) of one
+# later run of the program and of the floor, per copied file, in
+# $work/NAME.calls: "CALL PROGRAM FLOOR" a line, the totals first.
+floor_calls() {
+  local name=$1 program=$2 state=$1.seasoned copied
+  later_simulator "$program" "$state"
+  (cd "$add" && env -u COMSPEC strace -c -f -o "$work/$name.strace" "$program" <"$work/${program##*/}.keys" \
+    >/dev/null) || echo "warning: $name exited with status $?" >&2
+  later_simulator "$program" "$state"
+  (cd "$add" && "$floor" plan "$work/$name.lines" >"$work/$name.plan")
+  copied=$(grep -c '^C' "$work/$name.plan" || true)
+  (cd "$add" && strace -c -f -o "$work/$name.floor.strace" "$floor" run "$work/$name.plan")
+  # strace -c rows: % time, seconds, usecs/call, calls, [errors,] syscall.
+  awk -v c="$copied" '
+    FNR == 1 { side++ }
+    $1 ~ /^[0-9.]+$/ { calls[$NF] += 0; n[side, $NF] = $4; if (!($NF in order)) order[$NF] = $4 }
+    END {
+      printf "total %.2f %.2f %d\n", n[1, "total"] / c, n[2, "total"] / c, c
+      for (k in calls) if (k != "total") printf "%s %.2f %.2f\n", k, n[1, k] / c, n[2, k] / c
+    }' "$work/$name.strace" "$work/$name.floor.strace" >"$work/$name.calls.unsorted"
+  { head -n 1 "$work/$name.calls.unsorted"; tail -n +2 "$work/$name.calls.unsorted" | sort -k2,2gr -k1,1; } >"$work/$name.calls"
+}
+
+# floor: the four later runs against the floor, then the system calls.
+floor_bench() {
+  local program state name rows=()
+  for program in "$daysetup" "$campnext"; do
+    for state in small large; do
+      name=${program##*/}.$state
+      floor_pairs "$name" "$program" "$state"
+      rows+=("$name")
+    done
+  done
+  echo
+  echo "== later runs on $({ findmnt -no FSTYPE -T "$work" 2>/dev/null || stat -f -c %T "$work"; } | head -n 1) against the floor," \
+    "CPU time of the whole process, median of $runs alternating pairs"
+  printf '  %-34s %12s %12s %9s %9s %9s\n' run "program CPU" "floor CPU" ratio "wall" "peak MB"
+  for name in "${rows[@]}"; do
+    local pairs_file=$work/$name.times ratio label
+    ratio=$(awk '{ print $2 / $6 }' "$pairs_file" | median)
+    label=${name%.*}
+    [ "${name##*.}" = small ] || label="$label, + 6,000 files"
+    awk -v l="$label" -v r="$ratio" -v t="$floor_target" -v p="$(column "$name" 2)" -v f="$(column "$name" 6)" \
+      -v w="$(awk '{ print $1 / $5 }' "$pairs_file" | median)" \
+      -v m="$(awk '$3 > m { m = $3 } END { print m }' "$pairs_file")" \
+      'BEGIN { printf "  %-34s %10.1f ms %10.1f ms %9.2f %8.2fx %9.1f  %s\n", l, p * 1000, f * 1000, r, w, m / 1024,
+               (r <= t) ? "met" : "NOT met" }'
+  done
+  echo "  (ratio: program CPU / floor CPU, target at most $floor_target; wall: program / floor; peak memory target under $((memory_target_kb / 1024)) MB)"
+  for name in "${rows[@]}"; do
+    floor_calls "$name" "$build_dir/${name%.*}/${name%.*}" "${name##*.}"
+    echo
+    awk -v n="$name" -v t="$floor_calls_target" 'NR == 1 {
+        printf "== system calls per copied file, a later %s (%d files copied): program %.2f, floor %.2f, %+.2f (target at most %+d): %s\n",
+          n, $4, $2, $3, $2 - $3, t, ($2 - $3 <= t) ? "met" : "NOT met"
+        printf "  %-22s %8s %8s\n", "system call", "program", "floor"
+        next }
+      NR <= 15 { printf "  %-22s %8.2f %8.2f\n", $1, $2, $3 }' "$work/$name.calls"
+  done
+}
+
 case $mode in
+  floor) floor_bench ;;
   ratio)
     bench "$daysetup" "Dunkirk, German side, Gladiator replaced, random skins"
     bench "$campnext" "from the same fresh layout"

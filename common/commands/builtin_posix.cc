@@ -23,8 +23,9 @@ class PosixFileWork : public FileWork {
 
   Status replace_whole(const std::string& from_folder, const std::string& from_name,
                        const std::string& to_folder, const std::string& to_name) override {
-    const Status copied = replace_file(joined(from_folder, from_name), joined(to_folder, to_name),
-                                       CopyMode::of_replaced, names_.is_absent(to_folder, to_name));
+    const Status copied =
+        replace_file(joined(from_folder, from_name), joined(to_folder, to_name), CopyMode::of_replaced,
+                     names_.is_absent(to_folder, to_name), names_.looked(to_folder, to_name, false));
     if (copied.ok()) names_.added(to_folder, to_name);
     return copied;
   }
@@ -43,15 +44,24 @@ class PosixFileWork : public FileWork {
 class PosixBuiltin : public Interpreter {
  public:
   PosixBuiltin(FolderNameCache& names, Say say)
-      : lookup_(make_posix_name_lookup(names)), work_(names), builtin_(*lookup_, work_, std::move(say)) {}
-  int execute(const Command& command) override { return builtin_.execute(command); }
+      : names_(names), lookup_(make_posix_name_lookup(names)), work_(names), builtin_(*lookup_, work_, std::move(say)) {}
+  int execute(const Command& command) override {
+    names_.line_runs();
+    // The clean-up of the copies' temporary files stays pushed from the
+    // first line to the last.
+    if (!batch_) batch_ = std::make_unique<CopyBatch>();
+    return builtin_.execute(command);
+  }
+  void finish() override { batch_.reset(); }
   std::string failure_reason() const override { return builtin_.failure_reason(); }
   bool copies_exactly() const override { return true; }
 
  private:
+  FolderNameCache& names_;
   std::unique_ptr<NameLookup> lookup_;
   PosixFileWork work_;
   BuiltinInterpreter builtin_;
+  std::unique_ptr<CopyBatch> batch_;
 };
 
 }  // namespace

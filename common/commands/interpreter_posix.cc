@@ -121,6 +121,7 @@ void ShellInterpreter::check_start() {
 }
 
 int ShellInterpreter::execute(const Command& command) {
+  names_.line_runs();
   failure_reason_.clear();
   std::string program = program_;
   std::string option = "/C";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/interpreter_posix.h"
+#include "files/byte_read_posix.h"
 #include "names/name_cache_posix.h"
 #include "support/expect_fatal.h"
 #include "support/scratch_folder.h"
@@ -48,6 +49,30 @@ TEST_F(InterpreterTest, ShellGetsTheLineAsOneArgumentAndGivesItsStatus) {
   EXPECT_EQ(shell.execute(copy), 3);
   EXPECT_EQ(shell.execute(erase), 3);
   EXPECT_EQ(read_file(log()), "2|/C|" + copy.line() + "\n2|/C|" + erase.line() + "\n");
+}
+
+// The byte read answers from what it read until a line runs: what a line
+// wrote, even into the same file and with nothing told, is what the next
+// byte read finds, whoever ran the line.
+TEST_F(InterpreterTest, WhatALineWroteIsWhatTheNextByteReadFinds) {
+  fs::create_directory(scratch_.path() / "EAW");
+  const std::string data = (scratch_.path() / "EAW" / "Data.bin").string();
+  write_file(scratch_.path() / "KOR" / "Data.bin", "N");
+  PosixByteReader reader(names_);
+  for (const bool outside : {false, true}) {
+    SCOPED_TRACE(outside ? "an outside interpreter" : "the built-in commands");
+    write_file(data, "A");
+    names_.line_runs();
+    EXPECT_EQ(reader.read_byte(in_scratch("EAW\\Data.bin"), 1), 'A');
+    if (outside) {
+      ASSERT_EQ(setenv("COMSPEC", recording_shell("printf N > '" + data + "'").c_str(), 1), 0);
+    } else {
+      unsetenv("COMSPEC");
+    }
+    const std::unique_ptr<Interpreter> interpreter = make_posix_interpreter(names_, [](std::string_view) {});
+    EXPECT_EQ(interpreter->execute(copy_command(in_scratch("KOR\\Data.bin"), in_scratch("EAW\\Data.bin"))), 0);
+    EXPECT_EQ(reader.read_byte(in_scratch("EAW\\Data.bin"), 1), 'N');
+  }
 }
 
 TEST_F(InterpreterTest, TheFolderALineChangedIsReadAgain) {

@@ -5,6 +5,8 @@
 // sees the old file or the new one, never half of one; a failure, a full disk,
 // a size limit or a signal leaves the old file as it was.
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,12 +37,28 @@ enum class CopyMode {
 /// a file-size limit makes the write fail instead of ending the program.
 ///
 /// `known_new` says that the caller knows nothing stands at `to` (the names
-/// the run keeps say so), so it is not looked at first.
-Status replace_file(const std::string& from, const std::string& to, CopyMode mode,
-                                        bool known_new = false);
+/// the run keeps say so), so it is not looked at first; `replaced`, when
+/// given, is what lstat(2) says of `to` (the run looked at it since it last
+/// changed), so it is not looked at again.
+Status replace_file(const std::string& from, const std::string& to, CopyMode mode, bool known_new = false,
+                    const struct stat* replaced = nullptr);
 
 // is_temporary_name() (temporary_name.h) tells the temporary files of
 // replace_file, which a copy that was killed may leave.
+
+/// While one lives, the copies of replace_file() push the clean-up of their
+/// temporary files once between them all, not once each: what a line of
+/// many files holds around them.
+class CopyBatch {
+ public:
+  CopyBatch();
+  ~CopyBatch();
+  CopyBatch(const CopyBatch&) = delete;
+  CopyBatch& operator=(const CopyBatch&) = delete;
+
+ private:
+  void* batch_;
+};
 
 /// The reason of an errno value, as the messages show it.
 std::string reason_of(int error);

@@ -68,8 +68,11 @@ int copy_bytes(int from, int to, off_t size) {
 
 std::string reason_of(int error) { return std::strerror(error); }
 
-Status replace_file(const std::string& from, const std::string& to, CopyMode mode,
-                                        bool known_new) {
+CopyBatch::CopyBatch() : batch_(new ReplacementBatch) {}
+CopyBatch::~CopyBatch() { delete static_cast<ReplacementBatch*>(batch_); }
+
+Status replace_file(const std::string& from, const std::string& to, CopyMode mode, bool known_new,
+                    const struct stat* replaced_known) {
   const Process& process = prepare_process();
   const mode_t mask = process.mask;
   const Descriptor source(posix_calls.open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0));
@@ -80,7 +83,10 @@ Status replace_file(const std::string& from, const std::string& to, CopyMode mod
 
   struct stat replaced {};
   bool replacing = false;
-  if (!known_new) {
+  if (!known_new && replaced_known != nullptr) {
+    replaced = *replaced_known;
+    replacing = true;
+  } else if (!known_new) {
     // Only "no such entry" says that nothing stands at `to`; what the system
     // cannot tell is not written over as if nothing were there.
     replacing = posix_calls.lstat(to.c_str(), &replaced) == 0;

@@ -12,9 +12,11 @@ namespace korvale {
 class ByteReader {
  public:
   virtual ~ByteReader() = default;
-  /// The value 0 to 255 of the byte at a 1-based position of a file. The
-  /// file is opened, read and closed again for every byte, so the commands
-  /// may replace or erase it at any time. A position past the end, or a file
+  /// The value 0 to 255 of the byte at a 1-based position of a file. No
+  /// file is held open between two reads, and a read after a command line
+  /// sees the file as that line left it, so the commands may replace or
+  /// erase it at any time; two reads with no line between them may be
+  /// answered from one read of the file. A position past the end, or a file
   /// that does not exist, reads as 0; the file is only read, never created.
   /// Throws FatalError "Path not found" when a folder in the name does not
   /// exist, "Permission denied" when the file exists but cannot be read, and

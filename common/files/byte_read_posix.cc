@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "base/fatal_error.h"
@@ -26,6 +28,27 @@ namespace {
   if (error == EISDIR || error == ENXIO || error == ENODEV || error == ELOOP)
     throw FatalError("Path/File access error");
   throw FatalError("The file " + path + " could not be read", std::strerror(error));
+}
+
+/// Reads a regular file from its start, `most` bytes at most; 0 or an errno
+/// value. A read that gives fewer bytes than asked is the file's end.
+int read_start(int descriptor, std::uint64_t most, std::string& bytes) {
+  constexpr std::uint64_t chunk = std::uint64_t{1} << 16;
+  bytes.clear();
+  while (bytes.size() < most) {
+    const std::size_t got = bytes.size();
+    const std::size_t asked = static_cast<std::size_t>(std::min(chunk, most - got));
+    bytes.resize(got + asked);
+    const ssize_t count = pread(descriptor, bytes.data() + got, asked, static_cast<off_t>(got));
+    if (count < 0) {
+      bytes.resize(got);
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.resize(got + static_cast<std::size_t>(count));
+    if (static_cast<std::size_t>(count) < asked) break;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -67,6 +90,14 @@ int PosixByteReader::read_byte(const std::string& file, long position) {
   const HostName host = names_.find(file);
   if (!host.folder_found) throw FatalError("Path not found");
   if (!host.exists) return 0;
+  if (read_.empty() || read_.begin()->second.changes != names_.changes()) read_.clear();
+  const auto known = read_.find(host.path);
+  if (known != read_.end()) {
+    const std::string& bytes = known->second.bytes;
+    return position >= 1 && static_cast<unsigned long>(position) <= bytes.size()
+               ? static_cast<unsigned char>(bytes[static_cast<std::size_t>(position - 1)])
+               : 0;
+  }
   // Asked before the open, since a lookup may throw.
   const bool known_file = names_.is_file(host.folder, host.name);
   // Read-only and never O_CREAT: a missing file stays missing. O_NONBLOCK
@@ -80,9 +111,13 @@ int PosixByteReader::read_byte(const std::string& file, long position) {
   // Closed before any error is thrown, so no file stays open. A file the
   // folder's names know is read at once; anything else (a folder, a FIFO, a
   // name in a folder that cannot be listed) is asked of the system.
+  // Larger files than the programs read (their data files are a few hundred
+  // KB) are read a byte at a time, as they come.
+  constexpr std::uint64_t whole_file_most = std::uint64_t{1} << 20;
   int error = 0;
   unsigned char byte = 0;
   ssize_t count = 0;
+  std::string bytes;
   struct stat status {};
   if (!known_file) {
     if (posix_calls.fstat(descriptor, &status) != 0) {
@@ -91,7 +126,9 @@ int PosixByteReader::read_byte(const std::string& file, long position) {
       error = EISDIR;
     }
   }
-  if (error == 0 && position >= 1) {
+  if (error == 0) error = read_start(descriptor, whole_file_most, bytes);
+  const bool whole = error == 0 && bytes.size() < whole_file_most;
+  if (error == 0 && !whole && position >= 1) {
     do {
       count = pread(descriptor, &byte, 1, static_cast<off_t>(position - 1));
     } while (count < 0 && errno == EINTR);
@@ -99,7 +136,11 @@ int PosixByteReader::read_byte(const std::string& file, long position) {
   }
   close(descriptor);
   if (error != 0) fail_for(error, host.path);
-  return count == 1 ? byte : 0;
+  if (!whole) return count == 1 ? byte : 0;
+  const std::string& kept = read_.insert_or_assign(host.path, Read{names_.changes(), std::move(bytes)}).first->second.bytes;
+  return position >= 1 && static_cast<unsigned long>(position) <= kept.size()
+             ? static_cast<unsigned char>(kept[static_cast<std::size_t>(position - 1)])
+             : 0;
 }
 
 }  // namespace korvale

@@ -1,12 +1,19 @@
 #pragma once
 
+#include <map>
+#include <string>
+
 #include "files/byte_read.h"
 
 namespace korvale {
 
 class FolderNameCache;
 
-/// The byte read of the POSIX build, finding names through `names`.
+/// The byte read of the POSIX build, finding names through `names`. A file
+/// is read whole, at once, and closed; the byte reads that follow until the
+/// next command line (or the next file the run adds or removes) are answered
+/// from what was read, so no file is held open while a line runs and what a
+/// line changed is always seen.
 class PosixByteReader : public ByteReader {
  public:
   explicit PosixByteReader(FolderNameCache& names) : names_(names) {}
@@ -19,7 +26,15 @@ class PosixByteReader : public ByteReader {
   std::string where_looked_for(const std::string& folder) override;
 
  private:
+  /// What was read of a file, and when.
+  struct Read {
+    unsigned long long changes = 0;
+    std::string bytes;
+  };
+
   FolderNameCache& names_;
+  /// By host path, for the files read since the last change.
+  std::map<std::string, Read> read_;
 };
 
 }  // namespace korvale

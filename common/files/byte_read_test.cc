@@ -132,5 +132,30 @@ TEST_F(ByteReadTest, UnreadableFileIsFatal) {
   EXPECT_TRUE(read_is_fatal(in_folder("data.bin"), "Permission denied"));
 }
 
+/// The descriptors this process has open.
+int open_descriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// Between two command lines a file is read once and answered from memory,
+// with no file held open; a line, or a file the run adds or removes, and the
+// file is read again.
+TEST_F(ByteReadTest, AFileIsReadOnceBetweenTwoLinesAndAgainAfterEach) {
+  const int before = open_descriptors();
+  EXPECT_EQ(read_byte(in_folder("data.bin"), 1), 0x41);
+  EXPECT_EQ(open_descriptors(), before) << "a file was left open";
+  write_file(folder() / "data.bin", std::string("\x42\x43", 2));
+  EXPECT_EQ(read_byte(in_folder("data.bin"), 1), 0x41) << "read again with no line in between";
+  EXPECT_EQ(read_byte(in_folder("data.bin"), 4), 0x10) << "read again with no line in between";
+  names_.line_runs();
+  EXPECT_EQ(read_byte(in_folder("data.bin"), 1), 0x42);
+  EXPECT_EQ(read_byte(in_folder("data.bin"), 4), 0) << "past the end of the file as it is now";
+  write_file(folder() / "data.bin", "D");
+  names_.added(folder().string(), "Other.dat");
+  EXPECT_EQ(read_byte(in_folder("data.bin"), 1), 'D') << "a file the run added changes what holds";
+}
+
 }  // namespace
 }  // namespace korvale

@@ -29,6 +29,7 @@ class PosixFolderWork : public ScratchLayout {
 class PosixBytes : public ScratchBytes {
  public:
   ByteReader& reader() { return reader_; }
+  void line_runs() { names_.line_runs(); }
 
  private:
   FolderNameCache names_;

@@ -86,6 +86,7 @@ class MemoryBytes {
   }
   void add_folder(const std::string& name) { files_.add_folder(folder() + name + "\\"); }
   void remove(const std::string& name) { files_.remove(folder() + name); }
+  void line_runs() {}
 
  private:
   testing::MemoryFiles files_;

@@ -171,7 +171,7 @@ class PosixStoreFiles : public StoreFiles {
       if (errno != EXDEV) return Status::failed(reason(errno));
     }
     if (Status status = replace_file(from, to, CopyMode::of_source); !status.ok()) return status;
-    files_changed_ = true;
+    copied(to_folder, to);
     names_.added(to_folder, std::string(name));
     return Status::done();
   }
@@ -215,7 +215,7 @@ class PosixStoreFiles : public StoreFiles {
 
   std::optional<FileIdentity> identity(const std::string& folder, std::string_view name, Links links) override {
     const std::string path = joined(folder, name);
-    const std::optional<struct stat> status = looked_at(path, links);
+    const std::optional<struct stat> status = looked_once(folder, name, links);
     if (!status || !S_ISREG(status->st_mode)) return std::nullopt;
     return FileIdentity{static_cast<unsigned long long>(status->st_dev),
                         static_cast<unsigned long long>(status->st_ino),
@@ -227,39 +227,43 @@ class PosixStoreFiles : public StoreFiles {
   }
 
   std::optional<FileStamp> stamp(const std::string& folder, std::string_view name) override {
-    const std::optional<struct stat> status = looked_at(joined(folder, name));
+    const std::optional<struct stat> status = looked_once(folder, name, Links::not_followed);
     if (!status || !S_ISREG(status->st_mode)) return std::nullopt;
     return FileStamp{static_cast<long long>(status->st_size), nanoseconds(status->st_mtim)};
   }
 
   EntryKind entry_kind(const std::string& folder, std::string_view name) override {
-    const std::optional<struct stat> status = looked_at(joined(folder, name));
+    const std::optional<struct stat> status = looked_once(folder, name, Links::not_followed);
     if (!status) return EntryKind::missing;
     if (S_ISREG(status->st_mode)) return EntryKind::file;
     if (S_ISDIR(status->st_mode)) return EntryKind::folder;
     return EntryKind::other;
   }
 
-  /// Files copied or erased since the last flush: the file system is flushed
-  /// at once (one call for them all, however many). Only texts written: each
-  /// of them, which spares the disk the add-on's files that the lines before
-  /// copied and that no keep needs on disk.
-  Status flush(const std::string& folder) override {
-    std::vector<std::reference_wrapper<Pending>> written;
+  /// Only what the store's file work changed since the last flush, and
+  /// nothing else of the file system (the add-on's files that the lines
+  /// before copied, another program's writes): each file copied and each
+  /// text written, then each folder where a file was copied, renamed or
+  /// erased, once however many changed there. The copies are flushed in
+  /// batches: the disk is given all the bytes of a batch before the first
+  /// of them is waited for. What fails stays for the next flush.
+  Status flush(const std::string&) override {
+    // The texts' writes start with the copies', so that the first flush
+    // that waits takes them all to the disk at once.
     for (Pending& text : pending_) {
-      if (std::exchange(text.unflushed, false)) written.push_back(text);
+      if (text.unflushed && text.file->descriptor() >= 0)
+        sync_file_range(text.file->descriptor(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+    if (Status status = flush_copies(); !status.ok()) return status;
+    for (Pending& text : pending_) {
+      if (!text.unflushed) continue;
+      if (const int error = text.file->flush(); error != 0) return Status::failed(reason(error));
+      text.unflushed = false;
     }
     // Renames last once the folders on both sides are flushed.
-    for (const std::string& changed : std::exchange(changed_folders_, {})) {
-      if (Status status = sync_folder(changed); !status.ok()) return status;
-    }
-    if (std::exchange(files_changed_, false)) {
-      const Descriptor handle(posix_calls.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-      if (!handle.valid() || posix_calls.syncfs(handle.get()) != 0) return Status::failed(reason(errno));
-      return Status::done();
-    }
-    for (Pending& text : written) {
-      if (const int error = text.file->flush(); error != 0) return Status::failed(reason(error));
+    while (!changed_folders_.empty()) {
+      if (Status status = sync_folder(*changed_folders_.begin()); !status.ok()) return status;
+      changed_folders_.erase(changed_folders_.begin());
     }
     return Status::done();
   }
@@ -294,7 +298,7 @@ class PosixStoreFiles : public StoreFiles {
       return status;
     }
     names_.removed(folder, std::string(name));
-    files_changed_ = true;
+    changed_folders_.insert(folder);
     return Status::done();
   }
 
@@ -306,6 +310,15 @@ class PosixStoreFiles : public StoreFiles {
   }
 
  private:
+  /// looked_at() of an entry, once while the run tells no change of it.
+  std::optional<struct stat> looked_once(const std::string& folder, std::string_view name, Links links) {
+    const bool followed = links == Links::followed;
+    if (const struct stat* known = names_.looked(folder, name, followed)) return *known;
+    const std::optional<struct stat> status = looked_at(joined(folder, name), links);
+    if (status) names_.saw(folder, name, followed, *status);
+    return status;
+  }
+
   /// A text written and not yet renamed into place.
   struct Pending {
     std::unique_ptr<ReplacementFile> file;
@@ -330,7 +343,42 @@ class PosixStoreFiles : public StoreFiles {
     const std::string to = joined(to_folder, name);
     if (Status status = replace_file(joined(from_folder, name), to, CopyMode::of_source); !status.ok()) return status;
     names_.added(to_folder, std::string(name));
-    files_changed_ = true;
+    copied(to_folder, to);
+    return Status::done();
+  }
+
+  /// A file copied into `folder` under `path`: its bytes and its entry wait
+  /// for the next flush.
+  void copied(const std::string& folder, const std::string& path) {
+    unflushed_copies_.push_back(path);
+    changed_folders_.insert(folder);
+  }
+
+  /// Flushes the files copied since the last flush, a batch at a time: the
+  /// writes of a whole batch start before the first flush of one waits.
+  Status flush_copies() {
+    constexpr std::size_t batch = 64;
+    while (!unflushed_copies_.empty()) {
+      const std::size_t count = std::min(batch, unflushed_copies_.size());
+      std::vector<int> opened;
+      int error = 0;
+      for (std::size_t i = 0; i < count && error == 0; ++i) {
+        const int handle =
+            posix_calls.open(unflushed_copies_[i].c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0);
+        // A copy erased or renamed since needs no flush of its own: its
+        // folder's flush holds what became of it.
+        if (handle < 0 && errno != ENOENT) error = errno;
+        if (handle < 0) continue;
+        sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE);
+        opened.push_back(handle);
+      }
+      for (const int handle : opened) {
+        if (error == 0 && posix_calls.fsync(handle) != 0) error = errno;
+        close(handle);
+      }
+      if (error != 0) return Status::failed(reason(error));
+      unflushed_copies_.erase(unflushed_copies_.begin(), unflushed_copies_.begin() + static_cast<long>(count));
+    }
     return Status::done();
   }
 
@@ -348,7 +396,8 @@ class PosixStoreFiles : public StoreFiles {
   FolderNameCache& names_;
   std::map<unsigned long long, bool> identities_kept_;
   std::set<std::string> changed_folders_;
-  bool files_changed_ = false;
+  /// The files copied since the last flush, by path.
+  std::vector<std::string> unflushed_copies_;
   std::vector<Pending> pending_;
 };
 

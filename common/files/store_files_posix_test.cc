@@ -356,5 +356,50 @@ TEST_F(PosixStoreTest, AListThatCannotBeReadSaysWhy) {
   EXPECT_EQ(list.status.reason(), "Permission denied");
 }
 
+// The looks at a file counted: what the store asks of a name (its identity,
+// stamp, kind) is looked at once while the run tells no change of that name,
+// and looked at anew after a change told of it in any letter case, or after
+// a folder is forgotten.
+int looks = 0;
+int counted_lstat(const char* path, struct stat* status) {
+  ++looks;
+  return system_calls.lstat(path, status);
+}
+int counted_stat(const char* path, struct stat* status) {
+  ++looks;
+  return system_calls.stat(path, status);
+}
+
+TEST_F(PosixStoreTest, AFileIsLookedAtOncePerNameUntilTheRunChangesIt) {
+  write_file(root() / "EAW" / "Skin.tpc", "old");
+  write_file(root() / "KOR" / "Skin.tpc", "new bytes");
+  const std::string eaw = (root() / "EAW").string(), kor = (root() / "KOR").string();
+  posix_calls.lstat = counted_lstat;
+  posix_calls.stat = counted_stat;
+  looks = 0;
+  const std::optional<FileIdentity> first = files->identity(eaw, "Skin.tpc");
+  EXPECT_EQ(files->identity(eaw, "Skin.tpc"), first);
+  EXPECT_EQ(files->entry_kind(eaw, "Skin.tpc"), EntryKind::file);
+  EXPECT_EQ(files->stamp(eaw, "Skin.tpc")->size, 3);
+  EXPECT_EQ(looks, 1) << "the same name looked at again";
+  ASSERT_TRUE(files->identity(kor, "Skin.tpc", Links::followed));
+  ASSERT_TRUE(files->identity(kor, "Skin.tpc", Links::followed));
+  EXPECT_EQ(looks, 2) << "a look through links is another look, once too";
+
+  // A copy the run makes over the name: the next look sees the new file.
+  ASSERT_TRUE(files->copy_into(kor, "Skin.tpc", eaw).ok());
+  const int before = looks;
+  EXPECT_EQ(files->stamp(eaw, "Skin.tpc")->size, 9);
+  EXPECT_NE(files->identity(eaw, "Skin.tpc"), first);
+  EXPECT_EQ(looks, before + 1);
+  // A change told under another letter case, and a folder forgotten.
+  cache_.added(eaw, "SKIN.TPC");
+  files->identity(eaw, "Skin.tpc");
+  cache_.forget(kor);
+  files->identity(eaw, "Skin.tpc");
+  EXPECT_EQ(looks, before + 3);
+  posix_calls = system_calls;
+}
+
 }  // namespace
 }  // namespace korvale

@@ -194,7 +194,33 @@ bool FolderNameCache::is_absent(const std::string& folder_path, std::string_view
   return read.readable && read.entries.find(folded(name)) == read.entries.end();
 }
 
+const struct stat* FolderNameCache::looked(const std::string& folder_path, std::string_view name,
+                                           bool followed) const {
+  const auto folder = looks_.find(key_of(folder_path));
+  if (folder == looks_.end()) return nullptr;
+  const auto twins = folder->second.find(folded(name));
+  if (twins == folder->second.end()) return nullptr;
+  for (const Look& look : twins->second) {
+    if (look.name == name && look.followed == followed) return &look.status;
+  }
+  return nullptr;
+}
+
+void FolderNameCache::saw(const std::string& folder_path, std::string_view name, bool followed,
+                          const struct stat& status) {
+  std::vector<Look>& twins = looks_[key_of(folder_path)][folded(name)];
+  for (Look& look : twins) {
+    if (look.name == name && look.followed == followed) {
+      look.status = status;
+      return;
+    }
+  }
+  twins.push_back({std::string(name), followed, status});
+}
+
 void FolderNameCache::added(const std::string& folder_path, const std::string& name) {
+  ++changes_;
+  if (const auto looks = looks_.find(key_of(folder_path)); looks != looks_.end()) looks->second.erase(folded(name));
   const auto known = folders_.find(key_of(folder_path));
   if (known == folders_.end()) return;  // read when it is first looked into
   std::vector<Entry>& twins = known->second.entries[folded(name)];
@@ -208,6 +234,8 @@ void FolderNameCache::added(const std::string& folder_path, const std::string& n
 }
 
 void FolderNameCache::removed(const std::string& folder_path, const std::string& name) {
+  ++changes_;
+  if (const auto looks = looks_.find(key_of(folder_path)); looks != looks_.end()) looks->second.erase(folded(name));
   const auto known = folders_.find(key_of(folder_path));
   if (known == folders_.end()) return;
   const auto twins = known->second.entries.find(folded(name));
@@ -216,7 +244,13 @@ void FolderNameCache::removed(const std::string& folder_path, const std::string&
   if (twins->second.empty()) known->second.entries.erase(twins);
 }
 
-void FolderNameCache::forget(const std::string& folder_path) { folders_.erase(key_of(folder_path)); }
+void FolderNameCache::forget(const std::string& folder_path) {
+  ++changes_;
+  // A folder a line may have changed in any way: and through it, what
+  // links lead to. Nothing looked at is taken for known.
+  looks_.clear();
+  folders_.erase(key_of(folder_path));
+}
 
 std::optional<std::string> FolderNameCache::component(const std::string& folder_path, std::string_view name,
                                                   bool folder_wanted) {

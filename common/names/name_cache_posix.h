@@ -5,6 +5,8 @@
 // built-in COPY and ERASE and the keep of the simulator's own files all look
 // names up here, so they see the same files.
 
+#include <sys/stat.h>
+
 #include <map>
 #include <optional>
 #include <string>
@@ -80,6 +82,21 @@ class FolderNameCache {
   void removed(const std::string& folder, const std::string& name);
   void forget(const std::string& folder);
 
+  /// What stat(2) (links followed) or lstat(2) said of an entry of a host
+  /// folder when the run last looked, as long as the run has told no change
+  /// of that name (in any letter case) or its folder since; null otherwise.
+  /// So a file is looked at once per run and per name by everyone who asks.
+  const struct stat* looked(const std::string& folder, std::string_view name, bool followed) const;
+  /// What a look at an entry found.
+  void saw(const std::string& folder, std::string_view name, bool followed, const struct stat& status);
+
+  /// A command line is about to run (the interpreters tell it first).
+  void line_runs() { ++changes_; }
+  /// A count that changes whenever a line runs or a file is told added or
+  /// removed, or a folder forgotten: what was read of a file while it stays
+  /// the same still holds.
+  unsigned long long changes() const { return changes_; }
+
  private:
   enum class Type { unknown, file, folder, other };
   struct Entry {
@@ -106,6 +123,15 @@ class FolderNameCache {
   std::map<std::string, Folder, std::less<>> folders_;
   /// Folder parts of DOS names (as written, drive included) and where they lead.
   std::map<std::string, Resolved, std::less<>> resolved_;
+  unsigned long long changes_ = 0;
+  /// A look at an entry: what each kind of look found.
+  struct Look {
+    std::string name;
+    bool followed;
+    struct stat status;
+  };
+  /// By folder key, then by folded name.
+  std::map<std::string, std::map<std::string, std::vector<Look>, std::less<>>, std::less<>> looks_;
 };
 
 }  // namespace korvale

@@ -13,8 +13,7 @@ namespace {
 // open(2) takes its mode as a variable argument, which no pointer can name.
 int system_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 
-constexpr PosixCalls system_table{system_open, ::fsync,  ::syncfs, ::rename,
-                                  ::link,      ::unlink, ::mkdir,  ::rmdir};
+constexpr PosixCalls system_table{system_open, ::fsync, ::rename, ::link, ::unlink, ::mkdir, ::rmdir};
 
 }  // namespace
 

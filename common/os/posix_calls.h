@@ -23,7 +23,6 @@ struct PosixCalls {
   /// open(2), of a file or of a folder.
   int (*open)(const char* path, int flags, mode_t mode);
   int (*fsync)(int descriptor);
-  int (*syncfs)(int descriptor);
   int (*rename)(const char* from, const char* to);
   /// link(2): a second name for a file.
   int (*link)(const char* from, const char* to);

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -35,9 +37,20 @@ struct Slot {
 };
 Slot slots[capacity];
 int active_count = 0;
-// Pushed while any file is on the list, and never destroyed with the
-// statics: at exit it must still be there to run.
+// How many ReplacementBatch objects live.
+int batches = 0;
+// Pushed while any file is on the list or a batch lives, and never
+// destroyed with the statics: at exit it must still be there to run.
 CleanupStep* removal = nullptr;
+
+// This process's id, asked once and again in a forked child.
+pid_t process_id() {
+  static pid_t self = [] {
+    pthread_atfork(nullptr, nullptr, [] { self = getpid(); });
+    return getpid();
+  }();
+  return self;
+}
 
 // Async-signal-safe: the system's own unlink, whatever the table holds.
 void remove_listed(void*, int) {
@@ -58,24 +71,28 @@ int take_slot(const std::string& path) {
   for (int i = 0; i < capacity; ++i) {
     if (slots[i].active || slots[i].path[0] != '\0') continue;
     std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
-    slots[i].owner = getpid();
+    slots[i].owner = process_id();
     return i;
   }
   errno = EMFILE;
   return -1;
 }
 
+/// Puts the slot on the list: from here a signal removes what stands under
+/// its path. The clean-up is pushed first.
 void activate(int slot) {
+  if (active_count++ == 0 && batches == 0) removal = new CleanupStep(CleanupStage::files, remove_listed);
+  // The path is whole before a handler may read it.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   slots[slot].active = 1;
-  if (active_count++ == 0) removal = new CleanupStep(CleanupStage::files, remove_listed);
 }
 
-/// Gives the slot up; `was_active` says whether it counted. With the signals
-/// held.
+/// Gives the slot up; `was_active` says whether it counted.
 void release(int slot, bool was_active) {
   slots[slot].active = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   slots[slot].path[0] = '\0';
-  if (was_active && --active_count == 0) delete std::exchange(removal, nullptr);
+  if (was_active && --active_count == 0 && batches == 0) delete std::exchange(removal, nullptr);
 }
 
 constexpr int create_flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY;
@@ -125,29 +142,38 @@ ReplacementFile::ReplacementFile(Named temporary, mode_t bits) : path_(std::move
 void ReplacementFile::make(bool given_name, mode_t bits) {
   static unsigned long counter = 0;
   const std::string folder = path_;
-  // The name is on the list before the file is made, and the file on it
-  // before a signal can come: the signals wait meanwhile.
-  const HeldCleanupSignals held;
+  // The name is on the list before the file is made, so that no signal can
+  // come between the file made and the file listed; a signal that comes
+  // first removes what is not there yet.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    if (!given_name) path_ = folder + temporary_name(static_cast<unsigned long>(getpid()), ++counter);
+    if (!given_name) path_ = folder + temporary_name(static_cast<unsigned long>(process_id()), ++counter);
     slot_ = take_slot(path_);
     if (slot_ < 0) {
       error_ = errno;
       return;
     }
+    activate(slot_);
     if (given_name && posix_calls.unlink(path_.c_str()) != 0 && errno != ENOENT) {
       error_ = errno;
     } else {
       descriptor_ = posix_calls.open(path_.c_str(), create_flags, bits);
-      if (descriptor_ >= 0) {
-        activate(slot_);
-        return;
-      }
+      if (descriptor_ >= 0) return;
       error_ = errno;
     }
-    release(std::exchange(slot_, -1), false);
+    const HeldCleanupSignals held;
+    release(std::exchange(slot_, -1), true);
     if (given_name || error_ != EEXIST) return;
   }
+}
+
+ReplacementBatch::ReplacementBatch() {
+  const HeldCleanupSignals held;
+  if (batches++ == 0 && active_count == 0) removal = new CleanupStep(CleanupStage::files, remove_listed);
+}
+
+ReplacementBatch::~ReplacementBatch() {
+  const HeldCleanupSignals held;
+  if (--batches == 0 && active_count == 0) delete std::exchange(removal, nullptr);
 }
 
 ReplacementFile::~ReplacementFile() { roll_back(); }
@@ -173,9 +199,16 @@ Committed ReplacementFile::commit(const std::string& target, ReplacementFlush fl
   int error = flush.file ? this->flush() : 0;
   if (const int closed = close(); error == 0) error = closed;
   if (error == 0) {
-    const HeldCleanupSignals held;
+    // No signal needs to wait: once renamed, the new file's temporary name
+    // names nothing, and a removal of it is no harm.
     if (posix_calls.rename(path_.c_str(), target.c_str()) == 0) {
-      release(std::exchange(slot_, -1), true);
+      const bool last = active_count == 1 && batches == 0;
+      if (last) {
+        const HeldCleanupSignals held;
+        release(std::exchange(slot_, -1), true);
+      } else {
+        release(std::exchange(slot_, -1), true);
+      }
     } else {
       error = errno;
     }

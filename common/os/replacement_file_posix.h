@@ -86,6 +86,17 @@ class ReplacementFile {
   int slot_ = -1;
 };
 
+/// While one lives, the clean-up that removes the files not yet committed
+/// stays in place between them, so that a run of many replacements (the
+/// files of a COPY line) pushes it once.
+class ReplacementBatch {
+ public:
+  ReplacementBatch();
+  ~ReplacementBatch();
+  ReplacementBatch(const ReplacementBatch&) = delete;
+  ReplacementBatch& operator=(const ReplacementBatch&) = delete;
+};
+
 /// Flushes a folder's entries to the disk; 0 or an errno value.
 int flush_folder(const std::string& folder);
 

@@ -76,9 +76,6 @@ int recorded_open(const char* path, int flags, mode_t mode) {
 int recorded_fsync(int descriptor) {
   return fails("fsync " + recording->opened[descriptor]) ? -1 : system_calls.fsync(descriptor);
 }
-int recorded_syncfs(int descriptor) {
-  return fails("syncfs " + recording->opened[descriptor]) ? -1 : system_calls.syncfs(descriptor);
-}
 int recorded_rename(const char* from, const char* to) {
   return fails("rename " + shown(from) + " -> " + shown(to)) ? -1 : system_calls.rename(from, to);
 }
@@ -99,8 +96,8 @@ class RecordedCalls {
   explicit RecordedCalls(Recording& into) {
     into.log.clear();
     recording = &into;
-    posix_calls = {recorded_open,   recorded_fsync, recorded_syncfs, recorded_rename,
-                   recorded_link,   recorded_unlink, recorded_mkdir, recorded_rmdir};
+    posix_calls = {recorded_open,   recorded_fsync, recorded_rename, recorded_link,
+                   recorded_unlink, recorded_mkdir, recorded_rmdir};
   }
   ~RecordedCalls() {
     posix_calls = system_calls;
@@ -197,11 +194,16 @@ TEST_F(StoreDurabilityTest, AKeepFlushesWhatItKeptAndItsListBeforeTheLineRuns) {
                 "rename " + kept_path + "/.korvale-*.tmp -> " + kept_path + "/Model1.flt",
                 "create " + kept_path + "/.korvale-*.tmp",
                 "rename " + kept_path + "/.korvale-*.tmp -> " + kept_path + "/Model2.flt",
-                // The new list; then one flush for it and the copies, and
-                // the list renamed over the old one, its entry flushed.
+                // The new list; then the flush of what the keep wrote and
+                // of nothing else: each copy, the list, the folder of the
+                // copies; then the list renamed over the old one, its entry
+                // flushed.
                 "unlink " + store_path + "/manifest.new",
                 "create " + store_path + "/manifest.new",
-                "syncfs EAW",
+                "fsync " + kept_path + "/Model1.flt",
+                "fsync " + kept_path + "/Model2.flt",
+                "fsync " + store_path + "/manifest.new",
+                "fsync " + kept_path,
                 "rename " + store_path + "/manifest.new -> " + store_path + "/manifest.txt",
                 "fsync " + store_path,
                 "run ERASE EAW\\*.flt",
@@ -232,10 +234,10 @@ TEST_F(StoreDurabilityTest, ARestoreFlushesWhatItPutBackBeforeTheListAndTheListB
                 "unlink EAW/TargDunk.dat",
                 "rename " + kept_path + "/Model1.flt -> EAW/Model1.flt",
                 "rename " + kept_path + "/Model2.flt -> EAW/Model2.flt",
-                // Both sides of the renames flushed, before the list goes.
+                // Both sides of the renames flushed, and the folder of what
+                // was erased, before the list goes.
                 "fsync EAW",
                 "fsync " + kept_path,
-                "syncfs EAW",
                 // Nothing is left to name: no new list, only the store goes.
                 "unlink " + kept_path + "/Model1.flt",
                 "unlink " + kept_path + "/Model2.flt",
@@ -345,8 +347,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailedKeepFlush{"the store folder's entry", {}, erase_command("EAW\\*.flt"), "fsync EAW",
                         "Model1.flt: Input/output error"},
-        FailedKeepFlush{"the kept files and the list", {}, erase_command("EAW\\*.flt"), "syncfs EAW",
+        FailedKeepFlush{"a kept file", {}, erase_command("EAW\\*.flt"), "fsync " + kept_path + "/Model2.flt",
                         "Korvale originals\\manifest.txt: Input/output error"},
+        FailedKeepFlush{"the folder of the kept files", {}, erase_command("EAW\\*.flt"), "fsync " + kept_path,
+                        "Korvale originals\\manifest.txt: Input/output error"},
+        FailedKeepFlush{"the new list before its rename", {}, erase_command("EAW\\*.flt"),
+                        "fsync " + store_path + "/manifest.new", "Korvale originals\\manifest.txt: Input/output error"},
         FailedKeepFlush{"the list alone",
                         {erase_command("EAW\\*.flt")},
                         copy_command("KORVALE\\Common\\TargDunk.dat", "EAW\\TargDunk.dat"),
@@ -377,7 +383,10 @@ TEST_F(StoreDurabilityTest, AKeepWhoseListIsInPlaceIsNotUndoneWhenTheFlushAfterI
                 "rename " + kept_path + "/.korvale-*.tmp -> " + kept_path + "/Model2.flt",
                 "unlink " + store_path + "/manifest.new",
                 "create " + store_path + "/manifest.new",
-                "syncfs EAW",
+                "fsync " + kept_path + "/Model1.flt",
+                "fsync " + kept_path + "/Model2.flt",
+                "fsync " + store_path + "/manifest.new",
+                "fsync " + kept_path,
                 "rename " + store_path + "/manifest.new -> " + store_path + "/manifest.txt",
                 "fsync " + store_path,
             }));
@@ -431,8 +440,8 @@ TEST_P(FailedRestoreFlushTest, IsReportedKeepsEveryKeptFileAndASecondRestoreFini
 }
 
 INSTANTIATE_TEST_SUITE_P(Flushes, FailedRestoreFlushTest,
-                         ::testing::Values(FailedRestoreFlush{"what was erased", "syncfs EAW"},
-                                           FailedRestoreFlush{"the folder the files went back into",
+                         ::testing::Values(FailedRestoreFlush{"the folder the files went back into, where "
+                                                              "what the add-on brought was erased",
                                                               "fsync EAW"},
                                            FailedRestoreFlush{"the folder the kept files left",
                                                               "fsync EAW/Korvale originals/files"}));

@@ -147,6 +147,9 @@ class ScratchBytes {
   }
   void add_folder(const std::string& name) { std::filesystem::create_directory(scratch_.path() / name); }
   void remove(const std::string& name) { std::filesystem::remove(scratch_.path() / name); }
+  /// A command line runs: a reader that answers from what it read until
+  /// then hears of it.
+  void line_runs() {}
 
  private:
   testing::ScratchFolder scratch_;
@@ -687,13 +690,15 @@ TYPED_TEST_P(ByteReadContract, FilesAndFoldersExist) {
   }
 }
 
-// The file is opened anew for each byte: the commands between two reads may
-// write over it or erase it.
+// A read after a command line sees the file as it is then: the line may
+// have written over it or erased it.
 TYPED_TEST_P(ByteReadContract, EachReadSeesTheFileAsItIsThen) {
   EXPECT_EQ(this->read_byte("Data.bin", 1), 0x41);
+  this->backend_.line_runs();
   this->backend_.write("Data.bin", "Z");
   EXPECT_EQ(this->read_byte("Data.bin", 1), 'Z');
   EXPECT_EQ(this->read_byte("Data.bin", 3), 0) << "past the new end";
+  this->backend_.line_runs();
   this->backend_.remove("Data.bin");
   EXPECT_EQ(this->read_byte("Data.bin", 1), 0);
 }

@@ -7,6 +7,7 @@
 // that to the disk for every file written since the last flush.
 
 #include <algorithm>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -285,14 +286,9 @@ class Win32StoreFiles : public StoreFiles {
     found.mtime = from_file_time(information.ftLastWriteTime);
     found.links = information.nNumberOfLinks;
     FILE_BASIC_INFO basic{};
-    wchar_t system_name[MAX_PATH + 1] = {};
-    // Only NTFS and ReFS keep a change time and lasting file numbers.
-    found.proves_unchanged =
-        GetFileInformationByHandleEx(opened.get(), FileBasicInfo, &basic, sizeof basic) &&
-        basic.ChangeTime.QuadPart != 0 &&
-        GetVolumeInformationByHandleW(opened.get(), nullptr, 0, nullptr, nullptr, nullptr, system_name,
-                                      MAX_PATH + 1) &&
-        (std::wstring_view(system_name) == L"NTFS" || std::wstring_view(system_name) == L"ReFS");
+    found.proves_unchanged = GetFileInformationByHandleEx(opened.get(), FileBasicInfo, &basic, sizeof basic) &&
+                             basic.ChangeTime.QuadPart != 0 &&
+                             keeps_change_times(opened.get(), information.dwVolumeSerialNumber);
     found.ctime = basic.ChangeTime.QuadPart;
     return found;
   }
@@ -358,6 +354,22 @@ class Win32StoreFiles : public StoreFiles {
   }
 
  private:
+  /// Whether the volume of an open file keeps a change time and lasting file
+  /// numbers: only NTFS and ReFS do. Asked once per volume and run, since
+  /// the question costs a call to the system for every file otherwise.
+  bool keeps_change_times(HANDLE opened, DWORD volume) {
+    const auto known = volumes_.find(volume);
+    if (known != volumes_.end()) return known->second;
+    wchar_t system_name[MAX_PATH + 1] = {};
+    const bool keeps =
+        GetVolumeInformationByHandleW(opened, nullptr, 0, nullptr, nullptr, nullptr, system_name, MAX_PATH + 1) &&
+        (std::wstring_view(system_name) == L"NTFS" || std::wstring_view(system_name) == L"ReFS");
+    // A volume without a serial number is asked again each time: two such
+    // volumes would share one answer.
+    if (volume != 0) volumes_.emplace(volume, keeps);
+    return keeps;
+  }
+
   std::vector<std::unique_ptr<ReplacementFile>>::iterator find_pending(const std::wstring& path) {
     return std::find_if(pending_.begin(), pending_.end(),
                         [&](const std::unique_ptr<ReplacementFile>& text) { return text->path() == path; });
@@ -373,6 +385,8 @@ class Win32StoreFiles : public StoreFiles {
   std::vector<std::unique_ptr<ReplacementFile>> pending_;
   /// The files flush() has yet to bring to the disk, by name.
   std::set<std::wstring> written_;
+  /// Whether each volume seen, by its serial number, keeps change times.
+  std::map<DWORD, bool> volumes_;
 };
 
 }  // namespace

@@ -1,4 +1,7 @@
+#include <cstddef>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "base/fatal_error.h"
 #include "base/win32.h"
@@ -35,6 +38,8 @@ namespace {
 
 class Win32ByteReader : public ByteReader {
  public:
+  explicit Win32ByteReader(const unsigned long* lines_run) : lines_run_(lines_run) {}
+
   int read_byte(const std::string& file, long position) override;
 
   bool file_exists(const std::string& file) override {
@@ -57,10 +62,34 @@ class Win32ByteReader : public ByteReader {
   bool folder_exists(const std::string& folder) override {
     return is_folder(attributes_of(Looked::folder, wide_from_cp1252(folder)));
   }
+
+ private:
+  /// The bytes of the files read whole since the last command line, by name.
+  struct Read {
+    unsigned long lines;
+    std::string bytes;
+  };
+
+  /// The count of the lines run so far, or nullptr when no one tells it:
+  /// then every read reads the file again.
+  const unsigned long* lines_run_;
+  std::map<std::wstring, Read> read_;
 };
+
+/// The byte at a 1-based position of bytes read, 0 past their end.
+int byte_at(const std::string& bytes, long position) {
+  return position >= 1 && static_cast<unsigned long>(position) <= bytes.size()
+             ? static_cast<unsigned char>(bytes[static_cast<std::size_t>(position - 1)])
+             : 0;
+}
 
 int Win32ByteReader::read_byte(const std::string& file, long position) {
   const std::wstring name = wide_from_cp1252(file);
+  if (lines_run_ != nullptr) {
+    if (!read_.empty() && read_.begin()->second.lines != *lines_run_) read_.clear();
+    const auto known = read_.find(name);
+    if (known != read_.end()) return byte_at(known->second.bytes, position);
+  }
   // Read-only and OPEN_EXISTING: a missing file stays missing. Sharing every
   // access keeps the file free for the commands that copy over or erase it.
   const HANDLE handle =
@@ -72,6 +101,27 @@ int Win32ByteReader::read_byte(const std::string& file, long position) {
     fail_for(error, name);
   }
   const OwnedHandle opened(handle);
+  // A file of the size the programs read (a few hundred KB) is read whole
+  // and closed; the reads that follow before the next line are answered
+  // from its bytes. A larger one is read a byte at a time.
+  if (lines_run_ != nullptr) {
+    constexpr DWORD whole_file_most = DWORD{1} << 20;
+    std::string bytes;
+    DWORD count = 0;
+    do {
+      const std::size_t got = bytes.size();
+      bytes.resize(got + (DWORD{1} << 16));
+      if (!ReadFile(opened.get(), bytes.data() + got, DWORD{1} << 16, &count, nullptr)) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_HANDLE_EOF) fail_for(error, name);
+        count = 0;
+      }
+      bytes.resize(got + count);
+    } while (count != 0 && bytes.size() < whole_file_most);
+    if (bytes.size() < whole_file_most) {
+      return byte_at(read_.insert_or_assign(name, Read{*lines_run_, std::move(bytes)}).first->second.bytes, position);
+    }
+  }
   if (position < 1) return 0;
   LARGE_INTEGER offset;
   offset.QuadPart = position - 1;
@@ -89,6 +139,8 @@ int Win32ByteReader::read_byte(const std::string& file, long position) {
 
 }  // namespace
 
-std::unique_ptr<ByteReader> make_win32_byte_reader() { return std::make_unique<Win32ByteReader>(); }
+std::unique_ptr<ByteReader> make_win32_byte_reader(const unsigned long* lines_run) {
+  return std::make_unique<Win32ByteReader>(lines_run);
+}
 
 }  // namespace korvale

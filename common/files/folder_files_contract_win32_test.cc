@@ -35,9 +35,11 @@ class Win32FolderWork : public ScratchLayout {
 class Win32Bytes : public ScratchBytes {
  public:
   ByteReader& reader() { return *reader_; }
+  void line_runs() { ++lines_run_; }
 
  private:
-  std::unique_ptr<ByteReader> reader_ = make_win32_byte_reader();
+  unsigned long lines_run_ = 0;
+  std::unique_ptr<ByteReader> reader_ = make_win32_byte_reader(&lines_run_);
 };
 
 class Win32Log : public ScratchLayout {

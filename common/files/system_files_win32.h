@@ -10,7 +10,10 @@
 
 namespace korvale {
 
-std::unique_ptr<ByteReader> make_win32_byte_reader();
+/// The byte read. Given the count of the command lines run so far, it reads
+/// a file once between two lines and answers the reads that follow from
+/// memory; without it, every read reads the file.
+std::unique_ptr<ByteReader> make_win32_byte_reader(const unsigned long* lines_run = nullptr);
 std::unique_ptr<StoreFiles> make_win32_store_files();
 
 }  // namespace korvale

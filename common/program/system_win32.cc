@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "commands/interpreter_win32.h"
@@ -14,6 +15,31 @@ namespace korvale {
 
 namespace {
 
+/// The platform's interpreter, counting the lines it runs for the byte read,
+/// which reads a file once between two lines.
+class CountedLines : public Interpreter {
+ public:
+  CountedLines(std::unique_ptr<Interpreter> interpreter, unsigned long& lines_run)
+      : interpreter_(std::move(interpreter)), lines_run_(lines_run) {}
+
+  int execute(const Command& command) override {
+    // Counted before as well as after: a line that throws has still run.
+    ++lines_run_;
+    const int status = interpreter_->execute(command);
+    ++lines_run_;
+    return status;
+  }
+  std::string_view unsafe_characters() const override { return interpreter_->unsafe_characters(); }
+  std::string failure_reason() const override { return interpreter_->failure_reason(); }
+  bool copies_exactly() const override { return interpreter_->copies_exactly(); }
+  void check_start() override { interpreter_->check_start(); }
+  void finish() override { interpreter_->finish(); }
+
+ private:
+  std::unique_ptr<Interpreter> interpreter_;
+  unsigned long& lines_run_;
+};
+
 /// The built-in COPY and ERASE carry out the lines, on long names; cmd.exe
 /// only when the player asks for it (comspec_asked()), and the names are
 /// then found by the system's search, as its COPY and ERASE find them.
@@ -22,17 +48,18 @@ class Win32Backends : public PlatformBackends {
   explicit Win32Backends(Say say)
       : comspec_(comspec_asked()),
         lookup_(make_win32_name_lookup(comspec_ ? NameMatching::system_search : NameMatching::long_names)),
-        interpreter_(comspec_ ? make_win32_interpreter() : make_win32_builtin(*lookup_, std::move(say))) {}
+        interpreter_(comspec_ ? make_win32_interpreter() : make_win32_builtin(*lookup_, std::move(say)), lines_run_) {}
 
   Backends backends() override {
-    return {*files_, *interpreter_, *lookup_, *store_files_, *log_file_, *locks_, *clock_, *notice_};
+    return {*files_, interpreter_, *lookup_, *store_files_, *log_file_, *locks_, *clock_, *notice_};
   }
 
  private:
   bool comspec_;
+  unsigned long lines_run_ = 0;
   std::unique_ptr<NameLookup> lookup_;
-  std::unique_ptr<Interpreter> interpreter_;
-  std::unique_ptr<ByteReader> files_ = make_win32_byte_reader();
+  CountedLines interpreter_;
+  std::unique_ptr<ByteReader> files_ = make_win32_byte_reader(&lines_run_);
   std::unique_ptr<StoreFiles> store_files_ = make_win32_store_files();
   std::unique_ptr<LogFile> log_file_ = make_system_log_file();
   std::unique_ptr<FolderLocks> locks_ = make_folder_locks();

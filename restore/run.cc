@@ -1,6 +1,8 @@
 #include "restore/run.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "program/fatal.h"
@@ -39,10 +41,24 @@ void show_set_aside(Screen& screen, const Store::Outcome& outcome) {
   for (const std::string& name : outcome.set_aside) screen.print_line("  " + name);
 }
 
+/// The files that failed, one row per cause: the file's name when it is the
+/// only one, else their count.
 void show_failures(Screen& screen, const Store::Outcome& outcome) {
+  struct Cause {
+    std::string reason;
+    std::string first;
+    int count = 0;
+  };
+  std::vector<Cause> causes;
+  for (const auto& [name, reason] : outcome.failures) {
+    auto cause = std::find_if(causes.begin(), causes.end(), [&](const Cause& c) { return c.reason == reason; });
+    if (cause == causes.end()) cause = causes.insert(causes.end(), Cause{reason, name, 0});
+    ++cause->count;
+  }
   screen.set_colour(Colour::red);
   screen.print_line(" Warning : these files could not be restored :");
-  for (const auto& [name, reason] : outcome.failures) screen.print_line("  " + name + ": " + reason);
+  for (const Cause& cause : causes)
+    screen.print_line("  " + (cause.count == 1 ? cause.first : file_count(cause.count)) + ": " + cause.reason);
   screen.set_colour(Colour::light_grey);
 }
 
@@ -51,6 +67,27 @@ void require_simulator_folder(const Started& started) {
   if (!started.host) {
     throw FatalError("Path not found",
                      "The simulator folder in ListOR.fil does not exist: " + started.folders.simulator);
+  }
+}
+
+/// Whether a failure to make a file is for want of room on the disk, in the
+/// words of POSIX or of Windows.
+bool for_want_of_room(std::string_view reason) {
+  for (const std::string_view words : {"No space left", "Disk quota", "not enough space", "disk is full"}) {
+    if (reason.find(words) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+/// What stops the set-ups before their first question stops restore before
+/// its question: a simulator folder that cannot be written. restore needs no
+/// room on the disk (a kept file goes back by a rename), so a full disk does
+/// not stop it.
+void check_writable(System& system, const Started& started) {
+  try {
+    check_simulator_writable(system, started);
+  } catch (const FatalError& error) {
+    if (!for_want_of_room(error.what())) throw;
   }
 }
 
@@ -118,6 +155,10 @@ int run(System& system) {
   const Store::Plan plan = store.plan();
   open_run_log(system, folder, "restore");
 
+  if (plan.holds_anything) {
+    // What stops the set-ups stops restore before its question too.
+    check_writable(system, started);
+  }
   screen.banner(BannerForm::title_only);
   screen.blank_lines(rows_below_banner);
   if (!plan.holds_anything) {
@@ -132,7 +173,7 @@ int run(System& system) {
   screen.blank_lines(1);
   screen.hot_key_line({" Restore <", key("Y"), "> or leave everything as it is <", key("N"), "> ? "});
   const char answer = screen.hot_key_wait("YN");
-  system.log.note(answer == 'Y' ? "answered Y: restore" : "answered N: leave everything as it is");
+  system.log.note(answer == 'Y' ? restore_answered_yes : "answered N: leave everything as it is");
   if (answer == 'N') {
     screen.blank_lines(1);
     screen.print_line(" Everything is left as it is.");
@@ -140,9 +181,12 @@ int run(System& system) {
     return exit_ok;
   }
 
-  system.log.changing(
-      "The restore was interrupted: some of the simulator's own files are back, the\n"
-      "others are still kept. Run restore again to finish.");
+  begin_changes(system, started,
+                {.program = "restore",
+                 .sets_up = {},
+                 .before_lines = {},
+                 .interrupted = "The restore was interrupted: some of the simulator's own files are back, the\n"
+                                "others are still kept. Run restore again to finish."});
   const Store::Outcome outcome = store.restore();
   for (const auto& [name, reason] : outcome.failures)
     system.log.note("could not restore " + name + " (" + reason + ")");

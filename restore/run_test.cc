@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/temporary_name.h"
 #include "doubles/fake_terminal.h"
 #include "doubles/memory_files.h"
 #include "doubles/memory_folders.h"
@@ -20,6 +21,7 @@ namespace {
 
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::MemoryFile;
 using testing::MemoryFolders;
 using Files = std::map<std::string, MemoryFile>;
@@ -87,7 +89,30 @@ TEST_F(RestoreRun, NLeavesEverythingAsItIs) {
   EXPECT_EQ(transcript(), testdata("left-as-it-is-screen.txt"));
   EXPECT_EQ(folders.files_in("sim"), set_up_folder);
   EXPECT_EQ(folders.files_in("sim/Korvale originals/files"), kept);
-  EXPECT_EQ(folders.log, std::vector<std::string>{});
+  // Only the check, before the question, that the folder can be written.
+  EXPECT_EQ(folders.log, std::vector<std::string>{"probe sim/" + temporary_name(0, 0)});
+}
+
+TEST_F(RestoreRun, AFolderThatCannotBeWrittenStopsBeforeTheQuestion) {
+  set_up();
+  const Files set_up_folder = folders.files_in("sim");
+  folders.fail("write_text", temporary_name(0, 0), "Permission denied");
+  EXPECT_EQ(run(" "), exit_fatal);
+  EXPECT_THAT(transcript(), Not(HasSubstr("Restore <")));
+  EXPECT_THAT(transcript(), HasSubstr("The simulator folder cannot be written: Permission denied.$\n"
+                                      "Nothing was changed.$\n"));
+  EXPECT_EQ(folders.files_in("sim"), set_up_folder);
+}
+
+TEST_F(RestoreRun, FilesThatFailForOneCauseAreCountedInOneRow) {
+  set_up();
+  folders.fail("put_back", "FRNTLINE.DAT", "Permission denied");
+  folders.fail("put_back", "MyModel.flt", "Permission denied");
+  folders.fail("erase", "Griddata.dat", "Operation not permitted");
+  EXPECT_EQ(run("Y"), exit_commands_failed);
+  EXPECT_THAT(last_screen(), HasSubstr(" Warning : these files could not be restored :$\n"
+                                       "  Griddata.dat: Operation not permitted$\n"
+                                       "  2 files: Permission denied$\n$\n"));
 }
 
 TEST_F(RestoreRun, YPutsTheOwnFilesBackAndTheStoreGoes) {
@@ -255,7 +280,8 @@ TEST_F(RestoreRun, TheQuestionSaysWhatIsSetUpAndWhetherThatRunFinished) {
                    "2026-05-15 14:00:02 daysetup: interrupted by SIGINT\n");
   EXPECT_EQ(run("N"), exit_ok);
   EXPECT_THAT(transcript(),
-              HasSubstr("$\n{7} Set up now: Single missions on May 15th 1940, German side, default skins$\n"
+              HasSubstr("$\n{7} A daysetup was cut short: run daysetup again, or restore.$\n"
+                        " Set up now: Single missions on May 15th 1940, German side, default skins$\n"
                         " by daysetup on 2026-05-15 14:00:00, which did not finish$\n"
                         " Restore will put back 2 of the simulator's own files$\n"));
 }

@@ -73,8 +73,8 @@ void open_run_log(System& system, const std::string& host, std::string_view prog
 }
 
 CommandRunner begin_changes(System& system, const Started& started, const Changes& changes) {
-  if (started.host) open_run_log(system, *started.host, changes.program);
-  system.log.sets_up(changes.sets_up());
+  if (started.host && !system.log.opened()) open_run_log(system, *started.host, changes.program);
+  if (changes.sets_up) system.log.sets_up(changes.sets_up());
   if (changes.before_lines) changes.before_lines();
   CommandRunner runner(system.interpreter, [&screen = system.screen] { screen.flush(); });
   system.log.watch(runner);

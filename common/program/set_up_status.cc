@@ -18,7 +18,19 @@ namespace {
 constexpr std::size_t listed_runs = 5;
 constexpr std::size_t row_width = 80;
 
-bool sets_up_something(const LoggedRun& run) { return !run.sets_up.empty(); }
+bool starts_with(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+
+/// Whether a run may have changed the simulator folder: restore records its
+/// Y before it changes anything, a set-up each line once it has run, so a
+/// set-up that was killed or interrupted in its first line may have too;
+/// one that stopped before it changed nothing.
+bool may_have_changed(const LoggedRun& run) {
+  if (run.changed) return true;
+  if (run.program == "restore" || run.sets_up.empty()) return false;
+  return !starts_with(run.end, "stopped");
+}
+
+bool sets_up_something(const LoggedRun& run) { return !run.sets_up.empty() && may_have_changed(run); }
 
 /// `first` and then `text`, broken after a ", " into rows of at most
 /// row_width columns; the rows after the first begin with `indent`.
@@ -53,7 +65,22 @@ std::vector<LoggedRun> runs_of(const LogTail& tail) {
 
 }  // namespace
 
+std::optional<std::string> cut_short_row(const std::vector<LoggedRun>& runs) {
+  const auto last = std::find_if(runs.rbegin(), runs.rend(), may_have_changed);
+  if (last == runs.rend() || run_finished(*last)) return std::nullopt;
+  if (last->program == "restore") return " A restore was cut short: run restore again to finish.";
+  return " A " + last->program + " was cut short: run " + last->program + " again, or restore.";
+}
+
 std::vector<std::string> set_up_rows(const std::vector<LoggedRun>& runs) {
+  std::vector<std::string> rows;
+  if (std::optional<std::string> cut = cut_short_row(runs)) rows.push_back(std::move(*cut));
+  std::vector<std::string> set_up = what_is_set_up_rows(runs);
+  rows.insert(rows.end(), set_up.begin(), set_up.end());
+  return rows;
+}
+
+std::vector<std::string> what_is_set_up_rows(const std::vector<LoggedRun>& runs) {
   std::vector<std::string> rows;
   const auto last = std::find_if(runs.rbegin(), runs.rend(), sets_up_something);
   if (last == runs.rend()) return rows;
@@ -92,7 +119,10 @@ int print_status(StatusSources sources, std::ostream& out, std::ostream& err) {
     const LogTail log = run_log_tail(sources.log, *folder);
     const std::vector<LoggedRun> runs = runs_of(log);
     out << "In " << folders.simulator << ":\n";
-    const std::vector<std::string> rows = set_up_rows(runs);
+    // How the last run ended comes first: a folder half restored or half
+    // set up is what the player needs to know before what was set up.
+    if (std::optional<std::string> cut = cut_short_row(runs)) out << *cut << '\n';
+    const std::vector<std::string> rows = what_is_set_up_rows(runs);
     if (!log.status.ok()) {
       out << " The run log could not be read: " << log.status.reason() << ".\n";
     } else if (rows.empty()) {

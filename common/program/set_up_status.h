@@ -4,6 +4,7 @@
 // read from the path block, the store's list and the run log, changing
 // nothing, taking no lock and asking nothing.
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -25,9 +26,18 @@ struct StatusSources {
   LogFile& log;
 };
 
+/// The row that says the last run that changed the simulator folder did not
+/// finish ("A restore was cut short: ..."), when it did not.
+std::optional<std::string> cut_short_row(const std::vector<LoggedRun>& runs);
+
 /// The rows (each begun by a blank, of at most 80 columns) on what the last
 /// set-up in the log set up, by which program and when, and whether it
-/// finished; none when the log names no set-up.
+/// finished; none when the log names no set-up. A set-up that stopped before
+/// its first line changed nothing, and sets nothing up.
+std::vector<std::string> what_is_set_up_rows(const std::vector<LoggedRun>& runs);
+
+/// cut_short_row(), then what_is_set_up_rows(): what restore's question
+/// shows.
 std::vector<std::string> set_up_rows(const std::vector<LoggedRun>& runs);
 
 /// The runs of the log of a simulator folder (as NameLookup gives it); none

@@ -73,6 +73,10 @@ void open_run_log(System& system, const std::string& host, std::string_view prog
 }
 
 CommandRunner begin_changes(System& system, const Started& started, const Changes& changes) {
+  if (started.host && system.dry_run == nullptr) {
+    // The lock is held: what a killed run left, no other run is making now.
+    Store(system.folder.names, system.folder.store, *started.host).clear_leftovers();
+  }
   if (started.host && !system.log.opened()) open_run_log(system, *started.host, changes.program);
   if (changes.sets_up) system.log.sets_up(changes.sets_up());
   if (changes.before_lines) changes.before_lines();

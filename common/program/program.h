@@ -76,7 +76,9 @@ struct Changes {
   std::string_view interrupted;
 };
 
-/// The moment a run of command lines begins to change files: its run log
+/// The moment a run of command lines begins to change files: what killed
+/// runs left in the store removed (Store::clear_leftovers; not in a dry run),
+/// its run log
 /// opened (open_run_log, when the simulator folder was there and the run has
 /// not opened it yet), what it sets
 /// up recorded, its checks made, and the notice of an interrupted run

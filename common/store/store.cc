@@ -1,5 +1,6 @@
 #include "store/store.h"
 
+#include "store/run_log.h"
 #include "store/store_keep.h"
 #include "store/store_leftovers.h"
 
@@ -12,6 +13,17 @@ void Store::keep(std::span<const std::string> written, std::span<const std::stri
                  std::span<const FileCopy> copies) {
   list_.load_or_throw(digests_, cannot_keep);
   Keep(list_, digests_).keep(written, erased, copies);
+}
+
+void Store::clear_leftovers() {
+  // The list is not read for it: a store of the programs' own is a folder
+  // (no link) with their list or their run log in it.
+  StoreFiles& files = list_.files();
+  if (files.entry_kind(list_.folder(), store_folder_name) != EntryKind::folder) return;
+  if (files.entry_kind(list_.store(), manifest_name) != EntryKind::file &&
+      files.entry_kind(list_.store(), run_log_name) != EntryKind::file)
+    return;
+  Leftovers(list_, digests_).remove_temporary();
 }
 
 void Store::wrote(std::span<const FileCopy> copies) {

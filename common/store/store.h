@@ -108,6 +108,12 @@ class Store {
   /// store folder.
   void tidy();
 
+  /// What a run holding the lock does before it changes anything: removes
+  /// the temporary files that killed runs left in the store
+  /// (Leftovers::remove_temporary), in a folder of the programs' own, without
+  /// reading the list.
+  void clear_leftovers();
+
  private:
   StoreList list_;
   DigestCache digests_;

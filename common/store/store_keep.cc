@@ -39,6 +39,10 @@ void Keep::keep(std::span<const std::string> written, std::span<const std::strin
     if (!committed.renamed) undo_keep(copied, made_store);
     throw FatalError(cannot_keep, shown_manifest() + ": " + committed.status.reason());
   }
+  // Where the copies of the lines are written before they are renamed into
+  // place; without it, they are written beside the files they replace.
+  if (list_.files().entry_kind(list_.store(), temporary_copies_folder_name) == EntryKind::missing)
+    list_.files().make_folder(list_.temporary_copies()).ignore_failure();
 }
 
 std::string Keep::first_listed_name(std::span<const ManifestEntry> fresh, const KnownFiles& known,

@@ -34,7 +34,8 @@ StoreList::StoreList(NameLookup& names, StoreFiles& files, std::string folder)
       folder_(std::move(folder)),
       store_(files_.joined(folder_, store_folder_name)),
       kept_(files_.joined(store_, kept_folder_name)),
-      aside_(files_.joined(folder_, set_aside_folder_name)) {}
+      aside_(files_.joined(folder_, set_aside_folder_name)),
+      temporary_copies_(files_.joined(store_, temporary_copies_folder_name)) {}
 
 Status StoreList::load(DigestCache& digests) {
   if (loaded_) return Status::done();
@@ -224,6 +225,7 @@ void StoreList::drop() {
   files_.erase(store_, run_log_name).ignore_failure();
   files_.erase(store_, digest_cache_name).ignore_failure();
   files_.remove_folder(kept_).ignore_failure();
+  files_.remove_folder(temporary_copies_).ignore_failure();
   files_.remove_folder(store_).ignore_failure();
   on_disk_ = false;
 }

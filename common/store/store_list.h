@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/temporary_name.h"
 #include "files/store_files.h"
 #include "names/name_lookup.h"
 #include "records/digest_cache.h"
@@ -21,7 +22,6 @@
 
 namespace korvale {
 
-inline constexpr std::string_view store_folder_name = "Korvale originals";
 inline constexpr std::string_view kept_folder_name = "files";
 inline constexpr std::string_view manifest_name = "manifest.txt";
 /// Beside the store: files that nothing proves to be the add-on's or the
@@ -55,6 +55,8 @@ class StoreList {
   const std::string& store() const { return store_; }
   const std::string& kept() const { return kept_; }
   const std::string& aside() const { return aside_; }
+  /// The store's folder of temporary copies (temporary_name.h).
+  const std::string& temporary_copies() const { return temporary_copies_; }
 
   /// Reads the list, once; a failed status says why the store cannot be
   /// used at all (a damaged list is told by damage() instead). `digests`
@@ -115,6 +117,7 @@ class StoreList {
   std::string store_;
   std::string kept_;
   std::string aside_;
+  std::string temporary_copies_;
   bool loaded_ = false;
   bool outdated_ = false;
   bool on_disk_ = false;

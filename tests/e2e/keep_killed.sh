@@ -2,8 +2,9 @@
 # Runs killed by SIGKILL (no handler runs) at many different moments: of a
 # first daysetup run, of a later one, of campnext, and of restore itself.
 # Each time restore, run once more, brings the simulator folder back to its
-# start and removes what the killed run left in the store; a killed line's
-# temporary copy it names and leaves. The moments are spread over
+# start and removes what the killed run left in the store. A killed line's
+# temporary copy is in the store's folder of temporary copies, never in the
+# simulator folder, and the next program removes it. The moments are spread over
 # the time a whole run takes, and the kills must have met the store in many
 # different states. At no moment is a kept file one file with a file of the
 # folder.
@@ -71,6 +72,8 @@ declare -A met
 check() {  # check WHEN: the store is usable; restore brings back the start
   expect_consistent_store "$eaw" "$scratch/start" "$1"
   no_shared_files "$1"
+  [ -z "$(cd "$eaw" && find . -maxdepth 1 -name '.korvale-*.tmp')" ] ||
+    fail "$1: a temporary copy is left in the simulator folder"
   met["$(state_of "$eaw" | md5sum)"]=1
   run "$restore" 'Y'
   # A copy that a killed line left looks like a player's file of that name:
@@ -92,8 +95,11 @@ for i in $(seq 1 "$moments"); do
 
   reset french
   killed_at "$(at "$later")" "$daysetup" '28/05/40\nG\nC\nY\nR\n'
-  # A killed run may be followed by others before the restore.
+  # A killed run may be followed by others before the restore; the next
+  # removes what the killed one left in the store's temporary copies.
   run "$campnext" ''
+  [ -z "$(find "$store/copying" -type f 2>/dev/null)" ] ||
+    fail "a later daysetup killed at $(at "$later")s: campnext left its temporary copies"
   check "a later daysetup killed at $(at "$later")s"
 
   reset german

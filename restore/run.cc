@@ -117,16 +117,71 @@ void show_plan(Screen& screen, const Store::Plan& plan, const std::vector<std::s
   show_left_alone(screen, plan);
 }
 
+/// Rows of names after `first`, broken into further rows, indented, where
+/// the screen would break them.
+void print_wrapped_names(Screen& screen, const std::vector<std::string>& names) {
+  constexpr std::size_t last_column = 79;
+  const std::string indent = "  ";
+  std::string row = indent;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string name = names[i] + (i + 1 < names.size() ? "," : "");
+    if (row.size() + 1 + name.size() > last_column && row.size() > indent.size()) {
+      screen.print_line(row);
+      row = indent;
+    }
+    row += (row.size() > indent.size() ? " " : "") + name;
+  }
+  screen.print_line(row);
+}
+
+/// After a restore with a damaged list: the files it left, as it could not
+/// tell them, and the second question, whose answer is No unless Y is
+/// pressed: to set the damaged store aside (renamed, nothing deleted), so
+/// that the set-ups can run again.
+void offer_to_set_aside(System& system, Store& store, const Store::Plan& plan) {
+  Screen& screen = system.screen;
+  if (plan.untold.empty()) {
+    screen.print_line(" The damaged list cannot tell which files the add-on brought: none is erased.");
+  } else {
+    screen.print_line(" The damaged list cannot tell whose these files are, so they stay:");
+    print_wrapped_names(screen, plan.untold);
+  }
+  screen.blank_lines(1);
+  // The name is damaged_store_name.
+  screen.print_line(" Set-ups stop on a damaged list. Set the store aside as Korvale originals");
+  screen.hot_key_line(
+      {" (damaged), deleting nothing, so that set-ups can run again <", key("Y"), "> or not <", key("N"), "> ? "});
+  const bool aside = screen.hot_key_wait("YN\r\n") == 'Y';
+  screen.print_line();
+  if (!aside) {
+    system.log.note("answered N: the damaged store is left as it is");
+    screen.print_line(" The damaged store is left in Korvale originals.");
+    return;
+  }
+  system.log.note("answered Y: set the damaged store aside");
+  std::string name;
+  if (const Status status = store.set_aside_damaged(name); !status.ok()) {
+    screen.set_colour(Colour::red);
+    screen.print_line(" The store could not be set aside: " + status.reason());
+    screen.set_colour(Colour::light_grey);
+    return;
+  }
+  screen.print_line(" The store is set aside as " + name + ": set-ups can run again.");
+}
+
 /// The closing screen of a restore that ran, and the run's exit status.
-int show_outcome(System& system, const Store::Plan& plan, const Store::Outcome& outcome) {
+int show_outcome(System& system, Store& store, const Store::Plan& plan, const Store::Outcome& outcome) {
   Screen& screen = system.screen;
   screen.banner(BannerForm::title_only);
   screen.blank_lines(rows_below_banner);
   if (outcome.failures.empty()) {
     screen.print_line(" The simulator's own files are back: " + file_count(outcome.put_back) + " put back, " +
                       file_count(outcome.erased) + " erased.");
-    if (!plan.damage.empty()) screen.print_line(" The damaged list is left in Korvale originals.");
     show_set_aside(screen, outcome);
+    if (!plan.damage.empty()) {
+      screen.blank_lines(1);
+      offer_to_set_aside(system, store, plan);
+    }
     screen.sign_off(rows_before_sign_off);
     return exit_ok;
   }
@@ -190,7 +245,7 @@ int run(System& system) {
   const Store::Outcome outcome = store.restore();
   for (const auto& [name, reason] : outcome.failures)
     system.log.note("could not restore " + name + " (" + reason + ")");
-  return show_outcome(system, plan, outcome);
+  return show_outcome(system, store, plan, outcome);
 }
 
 }  // namespace korvale::restore

@@ -167,7 +167,8 @@ TEST_F(RestoreRun, ADamagedListPutsBackWhatTheStoreHoldsAndErasesNothing) {
   const std::string list = "sim/Korvale originals/manifest.txt";
   folders.add_file(list, folders.file(list)->bytes + "kept EAW.exe\n");
   const Files set_up_folder = folders.files_in("sim");
-  EXPECT_EQ(run("Y"), exit_ok);
+  // Enter at the second question is its default, N.
+  EXPECT_EQ(run("Y\r"), exit_ok);
   EXPECT_EQ(transcript(), testdata("damaged-list-screens.txt"));
   EXPECT_EQ(folders.file("sim/FRNTLINE.DAT"), start.at("FRNTLINE.DAT"));
   EXPECT_EQ(folders.file("sim/MyModel.flt"), start.at("MyModel.flt"));

@@ -63,6 +63,30 @@ std::vector<LoggedRun> runs_of(const LogTail& tail) {
   return parse_run_log(tail.text);
 }
 
+/// What --status can tell of a store whose list is damaged, and the way out.
+void print_damage(const RestorePlan& plan, std::ostream& out) {
+  out << " The list of the kept files is damaged: " << plan.damage << ".\n";
+  out << " The store holds " << plural(plan.kept, "file", "files") << " of the simulator's own";
+  if (!plan.untold.empty()) {
+    out << "; the list still names " << plural(static_cast<int>(plan.untold.size()), "file", "files")
+        << "\n of the folder as the add-on's";
+  }
+  out << ".\n";
+  out << " Run restore: it puts back what the store holds, and can then set the damaged\n"
+         " store aside, so that set-ups can run again.\n";
+}
+
+void print_last_runs(const std::vector<LoggedRun>& runs, std::ostream& out) {
+  if (runs.empty()) return;
+  out << '\n' << "The last runs:\n";
+  const std::size_t first = runs.size() > listed_runs ? runs.size() - listed_runs : 0;
+  for (std::size_t i = first; i < runs.size(); ++i) {
+    const LoggedRun& run = runs[i];
+    out << "  " << run.started << "  " << run.program << ", " << plural(run.lines, "line", "lines") << ", "
+        << how_it_ended(run) << '\n';
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> cut_short_row(const std::vector<LoggedRun>& runs) {
@@ -107,11 +131,6 @@ int print_status(StatusSources sources, std::ostream& out, std::ostream& err) {
     }
     Store store(sources.names, sources.store, *folder);
     const Store::Plan plan = store.plan();
-    if (!plan.damage.empty()) {
-      throw FatalError(
-          "The list of the kept files could not be read",
-          std::string(store_folder_name) + "\\" + std::string(manifest_name) + ": " + plan.damage);
-    }
     if (!plan.holds_anything) {
       out << "Nothing of the add-on is set up in " << folders.simulator << '\n';
       return exit_ok;
@@ -132,17 +151,13 @@ int print_status(StatusSources sources, std::ostream& out, std::ostream& err) {
     if (log.kind == LogKind::not_plain) {
       out << " The run log is not a plain file: the next run sets it aside and begins anew.\n";
     }
-    out << " The store keeps " << plan.kept << " of the simulator's own files; the add-on brought "
-        << plural(plan.erase, "file", "files") << ".\n";
-    if (!runs.empty()) {
-      out << '\n' << "The last runs:\n";
-      const std::size_t first = runs.size() > listed_runs ? runs.size() - listed_runs : 0;
-      for (std::size_t i = first; i < runs.size(); ++i) {
-        const LoggedRun& run = runs[i];
-        out << "  " << run.started << "  " << run.program << ", " << plural(run.lines, "line", "lines")
-            << ", " << how_it_ended(run) << '\n';
-      }
+    if (plan.damage.empty()) {
+      out << " The store keeps " << plan.kept << " of the simulator's own files; the add-on brought "
+          << plural(plan.erase, "file", "files") << ".\n";
+    } else {
+      print_damage(plan, out);
     }
+    print_last_runs(runs, out);
     return exit_ok;
   } catch (const FatalError& error) {
     err << error.what() << '\n';

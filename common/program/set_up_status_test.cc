@@ -240,13 +240,32 @@ TEST_F(PrintStatus, ReadsTheLogOnlyFromItsEnd) {
             "  2026-05-02 10:00:00  campnext, 0 lines, did not finish\n");
 }
 
-TEST_F(PrintStatus, AListThatCannotBeReadIsToldWithStatusTwo) {
-  folders_.add_folder("sim/Korvale originals");
-  folders_.add_file("sim/Korvale originals/manifest.txt", "lost\n");
-  EXPECT_EQ(print(), 2);
-  EXPECT_EQ(out_.str(), "");
-  EXPECT_NE(err_.str().find("The list of the kept files could not be read\n"), std::string::npos)
-      << err_.str();
+// A damaged list is read for what it can still tell, with the way out.
+TEST_F(PrintStatus, ADamagedListIsToldWithWhatItCanStillSayAndTheWayOut) {
+  add_store();
+  const std::string list = "sim/Korvale originals/manifest.txt";
+  // Cut in its last third: the lines before still name the add-on's files.
+  const std::string text = folders_.file(list)->bytes;
+  folders_.add_file(list, text.substr(0, text.rfind("end ")));
+  folders_.add_file("sim/Korvale originals/runs.log",
+                    "2026-05-17 10:00:00 daysetup: started, version 1.0\n"
+                    "2026-05-17 10:00:00 daysetup: sets up: Single missions on May 15th 1940, German side, "
+                    "default skins\n"
+                    "2026-05-17 10:00:01 daysetup: done: COPY a b\n"
+                    "2026-05-17 10:00:02 daysetup: finished\n");
+  EXPECT_EQ(print(), 0) << err_.str();
+  EXPECT_EQ(out_.str(),
+            "In sim\\:\n"
+            " Set up now: Single missions on May 15th 1940, German side, default skins\n"
+            " by daysetup on 2026-05-17 10:00:00, which finished\n"
+            " The list of the kept files is damaged: line 14 is missing: the list is cut short.\n"
+            " The store holds 2 files of the simulator's own; the list still names 1 file\n"
+            " of the folder as the add-on's.\n"
+            " Run restore: it puts back what the store holds, and can then set the damaged\n"
+            " store aside, so that set-ups can run again.\n"
+            "\n"
+            "The last runs:\n"
+            "  2026-05-17 10:00:00  daysetup, 1 line, finished\n");
 }
 
 }  // namespace

@@ -15,6 +15,12 @@ void Store::keep(std::span<const std::string> written, std::span<const std::stri
   Keep(list_, digests_).keep(written, erased, copies);
 }
 
+Status Store::set_aside_damaged(std::string& name) {
+  list_.load_or_throw(digests_, cannot_use_store);
+  if (list_.damage().empty()) return Status::failed("the list of the kept files is not damaged");
+  return list_.set_aside_damaged(name);
+}
+
 void Store::clear_leftovers() {
   // The list is not read for it: a store of the programs' own is a folder
   // (no link) with their list or their run log in it.

@@ -108,6 +108,11 @@ class Store {
   /// store folder.
   void tidy();
 
+  /// A store whose list is damaged renamed aside (StoreList::
+  /// set_aside_damaged), so that the set-ups can run again; `name` gets its
+  /// new name. Nothing is deleted.
+  Status set_aside_damaged(std::string& name);
+
   /// What a run holding the lock does before it changes anything: removes
   /// the temporary files that killed runs left in the store
   /// (Leftovers::remove_temporary), in a folder of the programs' own, without

@@ -19,7 +19,8 @@ namespace {
 
 void Keep::keep(std::span<const std::string> written, std::span<const std::string> erased,
                 std::span<const FileCopy> copies) {
-  if (!list_.damage().empty()) throw FatalError(cannot_keep, shown_manifest() + ": " + list_.damage());
+  if (!list_.damage().empty())
+    throw FatalError(cannot_keep, shown_manifest() + ": " + list_.damage() + ".\n" + damaged_list_way_out);
   std::vector<ManifestEntry> fresh = unknown_entries(written, erased);
   const KnownFiles known = sort_known(written, erased);
   const std::vector<ManifestStamp> notes = new_notes(copies);

@@ -87,6 +87,14 @@ Status StoreList::read_list() {
   on_disk_ = true;
   if (parsed.damaged_line != 0) {
     damage_ = parsed.damage;
+    std::set<std::string> seen;
+    const auto tell = [&](const std::string& name) {
+      if (seen.insert(names_.key(name)).second) damaged_list_names_.push_back(name);
+    };
+    for (const ManifestEntry& entry : parsed.entries) {
+      if (entry.kind == ManifestEntry::Kind::brought) tell(entry.name);
+    }
+    for (const ManifestStamp& stamp : parsed.stamps) tell(stamp.name);
     return Status::done();
   }
   entries_ = std::move(parsed.entries);
@@ -211,6 +219,18 @@ Replaced StoreList::commit(std::vector<ManifestEntry> entries, std::vector<Manif
   stamps_ = std::move(stamps);
   index();
   return replaced;
+}
+
+Status StoreList::set_aside_damaged(std::string& name) {
+  for (int number = 1;; ++number) {
+    name = std::string(damaged_store_name);
+    if (number > 1) name.insert(name.size() - 1, " " + std::to_string(number));
+    if (files_.entry_kind(folder_, name) == EntryKind::missing) break;
+  }
+  if (Status status = files_.move(folder_, store_folder_name, folder_, name); !status.ok()) return status;
+  // Gone from its place: nothing more is read or written there.
+  on_disk_ = false;
+  return files_.flush(folder_);
 }
 
 void StoreList::clear() {

@@ -28,6 +28,16 @@ inline constexpr std::string_view manifest_name = "manifest.txt";
 /// simulator's, moved out of the way rather than erased or overwritten.
 inline constexpr std::string_view set_aside_folder_name = "Korvale set aside";
 
+/// What a store with a damaged list is renamed to when the player sets it
+/// aside: this name, or when it is taken this name with " 2", " 3"... before
+/// the closing bracket.
+inline constexpr std::string_view damaged_store_name = "Korvale originals (damaged)";
+
+/// What to do about a damaged list, as the set-ups' stop on it says.
+inline constexpr const char* damaged_list_way_out =
+    "Run restore: it puts back the files the store holds, and can then set the\n"
+    "damaged store aside, so that set-ups can run again.";
+
 /// The message of the fatal error when a file cannot be kept.
 inline constexpr const char* cannot_keep = "The simulator's own files could not be kept";
 /// The message of the fatal error when restore cannot use the store.
@@ -67,6 +77,13 @@ class StoreList {
   bool loaded() const { return loaded_; }
   /// Why the list cannot be used ("line 3 ..."); empty when it can.
   const std::string& damage() const { return damage_; }
+  /// Of a damaged list, the names that its lines before the damage say the
+  /// add-on brought or wrote: what it can still tell.
+  const std::vector<std::string>& damaged_list_names() const { return damaged_list_names_; }
+  /// Renames the store folder, whose list is damaged, to a free name beside
+  /// it (damaged_store_name); nothing in it is deleted. Gives the name it got
+  /// in `name`.
+  Status set_aside_damaged(std::string& name);
   /// The list is of an earlier version: the next keep writes it anew.
   bool outdated() const { return outdated_; }
   /// Whether the list is on disk.
@@ -122,6 +139,7 @@ class StoreList {
   bool outdated_ = false;
   bool on_disk_ = false;
   std::string damage_;
+  std::vector<std::string> damaged_list_names_;
   std::vector<ManifestEntry> entries_;
   std::vector<ManifestStamp> stamps_;
   std::set<std::string> known_;

@@ -3,13 +3,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sstream>
+
 #include "base/temporary_name.h"
+#include "daysetup/dates.h"
+#include "daysetup/run.h"
 #include "doubles/fake_terminal.h"
 #include "doubles/memory_files.h"
 #include "doubles/memory_folders.h"
 #include "doubles/memory_interpreter.h"
 #include "program/fatal.h"
 #include "program/program.h"
+#include "program/set_up_status.h"
 #include "records/manifest.h"
 #include "store/keep.h"
 #include "store/run_log.h"
@@ -326,6 +332,140 @@ TEST_F(RestoreRun, TheRunLogSaysTheAnswerAndHowTheRunEndedAndGoesWithTheStore) {
   EXPECT_EQ(folders.files_in("sim"), start);
   EXPECT_FALSE(folders.has_folder("sim/Korvale originals"));
   EXPECT_FALSE(folders.file(log_path));
+}
+
+// The states a store can be left in, and what --status, daysetup and restore
+// then say and do, over the one world of the run fixture: the store made by
+// a whole daysetup, then put into the state.
+class StoreStates : public testing::RunFixture {
+ protected:
+  StoreStates() { lay_out_simulator(); }
+
+  /// The add-on's front lines and the simulator's own files, again after a
+  /// test starts the world afresh.
+  void lay_out_simulator() {
+    for (const daysetup::Day& day : daysetup::single_missions_days) {
+      files_.write_at(std::string(addon) + "Frntli" + std::string(day.day_code) + ".dat", 0, "front line");
+    }
+    folders_.add_file("C:/EAW/EAW.EXE", "the simulator");
+    folders_.add_file("C:/EAW/Frntline.dat", "the simulator's own front line");
+    folders_.add_file("C:/EAW/PP38H.TPC", "the simulator's own skin");
+    start = folders_.files_in("C:/EAW");
+  }
+
+  int daysetup(const char* date = "12/05/40") {
+    terminal_ = testing::FakeTerminal();
+    terminal_.type_line(date);
+    terminal_.type_keys("FCD ");
+    return run(daysetup::run);
+  }
+  int restore(std::string_view keys) {
+    terminal_ = testing::FakeTerminal();
+    terminal_.type_keys(keys);
+    return run(restore::run);
+  }
+  std::string status() {
+    std::ostringstream out, err;
+    EXPECT_EQ(print_status({files_, folders_, folders_, log_file_}, out, err), exit_ok) << err.str();
+    return out.str();
+  }
+  const std::string store = "C:/EAW/Korvale originals";
+  Files start;
+};
+
+struct StoreState {
+  const char* what;
+  /// Puts the store (its folder given) into the state.
+  std::function<void(MemoryFolders&, const std::string&)> make;
+  /// What --status tells.
+  const char* status_says;
+  int daysetup_status;
+  const char* daysetup_says;
+  const char* restore_keys;
+  const char* restore_says;
+  /// Whether the simulator folder is as at the start after the restore
+  /// (leaving aside a player's file and the store set aside).
+  bool restored_whole;
+};
+
+TEST_F(StoreStates, WhatEachProgramSaysAndDoes) {
+  const StoreState states[] = {
+      {"a kept name changed by hand",
+       [](MemoryFolders& folders, const std::string& at) {
+         std::string text = folders.file(at + "/manifest.txt")->bytes;
+         const std::size_t kept = text.find("\nkept ");
+         text.insert(text.find('\n', kept + 1), "X");
+         folders.add_file(at + "/manifest.txt", text);
+       },
+       " The list of the kept files is damaged: line ", exit_fatal,
+       "Run restore: it puts back the files the store holds, and can then set the$\n", "YY",
+       " The store is set aside as Korvale originals (damaged): set-ups can run again.", false},
+      {"a list cut short",
+       [](MemoryFolders& folders, const std::string& at) {
+         const std::string text = folders.file(at + "/manifest.txt")->bytes;
+         folders.add_file(at + "/manifest.txt", text.substr(0, text.size() / 2));
+       },
+       " The list of the kept files is damaged: line ", exit_fatal,
+       "Run restore: it puts back the files the store holds, and can then set the$\n", "Y\r",
+       " The damaged store is left in Korvale originals.", false},
+      {"a restore cut short",
+       [](MemoryFolders& folders, const std::string& at) {
+         folders.add_file(at + "/runs.log",
+                             folders.file(at + "/runs.log")->bytes +
+                                 "2026-05-18 10:00:00 restore: started, version 1.0\n"
+                                 "2026-05-18 10:00:01 restore: answered Y: restore\n");
+       },
+       // The headline, before what is set up.
+       ":\n A restore was cut short: run restore again to finish.\n Set up now:", exit_ok, "can now be played", "Y",
+       " The simulator's own files are back: ", true},
+      {"the temporary copy of a killed run",
+       [](MemoryFolders& folders, const std::string& at) {
+         folders.add_folder(at + "/copying");
+         folders.add_file(at + "/copying/.korvale-77-1.tmp", "half a copy");
+         folders.add_file("C:/EAW/.korvale-5-5.tmp", "a player's file");
+       },
+       " Set up now: Single missions on ", exit_ok, "can now be played", "Y", "  .korvale-5-5.tmp", true},
+  };
+  for (const StoreState& state : states) {
+    SCOPED_TRACE(state.what);
+    start_afresh();
+    lay_out_simulator();
+    ASSERT_EQ(daysetup(), exit_ok);
+    state.make(folders_, store);
+    const std::string told = status();
+    EXPECT_THAT(told, HasSubstr(state.status_says)) << told;
+    const bool damaged = state.daysetup_status == exit_fatal;
+    if (damaged) {
+      EXPECT_THAT(told, HasSubstr(" Run restore: it puts back what the store holds")) << told;
+    }
+
+    const Files before = folders_.files_in("C:/EAW");
+    EXPECT_EQ(daysetup("20/05/40"), state.daysetup_status);
+    EXPECT_THAT(terminal_.transcript(), HasSubstr(state.daysetup_says));
+    if (damaged) {
+      EXPECT_EQ(folders_.files_in("C:/EAW"), before) << "daysetup changed something";
+    }
+    EXPECT_FALSE(folders_.file(store + "/copying/.korvale-77-1.tmp")) << "the killed run's copy stays";
+
+    EXPECT_EQ(restore(state.restore_keys), exit_ok);
+    EXPECT_THAT(terminal_.transcript(), HasSubstr(state.restore_says));
+    Files after = folders_.files_in("C:/EAW");
+    after.erase(".korvale-5-5.tmp");
+    if (state.restored_whole) {
+      EXPECT_EQ(after, start);
+    }
+    // Whatever the state, the simulator's own files are back.
+    EXPECT_EQ(after.at("Frntline.dat"), start.at("Frntline.dat"));
+    EXPECT_EQ(after.at("PP38H.TPC"), start.at("PP38H.TPC"));
+    if (std::string_view(state.restore_keys) == "YY") {
+      EXPECT_FALSE(folders_.has_folder(store));
+      EXPECT_TRUE(folders_.file("C:/EAW/Korvale originals (damaged)/manifest.txt"));
+      EXPECT_EQ(daysetup("20/05/40"), exit_ok) << "set-ups run again";
+    }
+    if (std::string_view(state.restore_keys) == "Y\r") {
+      EXPECT_TRUE(folders_.file(store + "/manifest.txt"));
+    }
+  }
 }
 
 }  // namespace

@@ -197,6 +197,44 @@ int show_outcome(System& system, Store& store, const Store::Plan& plan, const St
   return exit_commands_failed;
 }
 
+/// Without a store: the add-on's files in the folder, told by their bytes,
+/// and the question whether to erase them; the closing screen, and the
+/// run's exit status.
+int offer_to_erase_add_on_files(System& system, const Started& started, Store& store, const Store::Plan& plan) {
+  Screen& screen = system.screen;
+  for (const std::string& row : add_on_without_store_rows(plan.add_on_without_store.size())) screen.print_line(row);
+  show_left_alone(screen, plan);
+  screen.blank_lines(1);
+  screen.hot_key_line({" Erase them <", key("Y"), "> or leave everything as it is <", key("N"), "> ? "});
+  const char answer = screen.hot_key_wait("YN");
+  system.log.note(answer == 'Y' ? "answered Y: erase the add-on's files" : "answered N: leave everything as it is");
+  if (answer == 'N') {
+    screen.blank_lines(1);
+    screen.print_line(" Everything is left as it is.");
+    screen.sign_off(rows_before_sign_off);
+    return exit_ok;
+  }
+  begin_changes(system, started,
+                {.program = "restore",
+                 .sets_up = {},
+                 .before_lines = {},
+                 .interrupted = "The restore was interrupted: some of the add-on's files are erased, the\n"
+                                "others are still there. Run restore again to finish."});
+  const Store::Outcome outcome = store.erase_add_on_files(plan.add_on_without_store);
+  screen.banner(BannerForm::title_only);
+  screen.blank_lines(rows_below_banner);
+  screen.print_line(" " + file_count(outcome.erased) + " of the add-on erased.");
+  if (outcome.failures.empty()) {
+    screen.sign_off(rows_before_sign_off);
+    return exit_ok;
+  }
+  screen.blank_lines(1);
+  show_failures(screen, outcome);
+  system.log.end("finished, " + file_count(static_cast<int>(outcome.failures.size())) + " not erased");
+  screen.sign_off(rows_before_sign_off);
+  return exit_commands_failed;
+}
+
 }  // namespace
 
 int run(System& system) {
@@ -207,10 +245,11 @@ int run(System& system) {
   const std::string& folder = *started.host;
   Store store(system.folder.names, system.folder.store, folder);
   // A store that is refused gets no run log either.
+  store.recognise_add_on(add_on_folders(system.folder.names, started.folders));
   const Store::Plan plan = store.plan();
   open_run_log(system, folder, "restore");
 
-  if (plan.holds_anything) {
+  if (plan.holds_anything || !plan.add_on_without_store.empty()) {
     // What stops the set-ups stops restore before its question too.
     check_writable(system, started);
   }
@@ -218,6 +257,7 @@ int run(System& system) {
   screen.blank_lines(rows_below_banner);
   if (!plan.holds_anything) {
     store.tidy();
+    if (!plan.add_on_without_store.empty()) return offer_to_erase_add_on_files(system, started, store, plan);
     screen.print_line(" There is nothing to restore: this simulator folder holds no files");
     screen.print_line(" of the add-on's set-ups");
     show_left_alone(screen, plan);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <sstream>
 
 #include "base/temporary_name.h"
@@ -468,5 +469,53 @@ TEST_F(StoreStates, WhatEachProgramSaysAndDoes) {
   }
 }
 
+
+// The store deleted after a daysetup: the add-on's files are told by their
+// bytes, against the add-on's files of the same name. --status and restore
+// count them, restore erases exactly those, and a daysetup never keeps one
+// as the simulator's own.
+TEST_F(StoreStates, WithTheStoreDeletedTheAddOnsFilesAreToldByTheirBytes) {
+  ASSERT_EQ(daysetup(), exit_ok);
+  folders_.take_away_folder(store);
+  // A file of the player's under a name of the add-on, with other bytes.
+  folders_.add_file("C:/EAW/PHURR.TPC", "a player's own skin");
+  const std::string told = status();
+  // Dnames.str, Tarnames.str, the Common files and the skins of set 1 but
+  // the player's; the files copied under other names (Frntline.dat,
+  // Main2.pic) are not told.
+  EXPECT_EQ(told,
+            "In C:\\EAW\\:\n"
+            " 28 files of the add-on are in the folder, but no store of the simulator's\n"
+            " own files. Restore can erase them; the simulator's own files they replaced\n"
+            " cannot be brought back.\n");
+
+  // A daysetup now keeps none of them as the simulator's own.
+  ASSERT_EQ(daysetup("20/05/40"), exit_ok);
+  const std::string list = folders_.file(store + "/manifest.txt")->bytes;
+  for (const char* name : {"Dnames.str", "MainF.pic", "PP38H.TPC"}) {
+    EXPECT_THAT(list, HasSubstr("\nbrought " + std::string(name) + "\n")) << name << " kept:\n" << list;
+  }
+  EXPECT_TRUE(folders_.file(store + "/files/PHURR.TPC")) << "the player's own skin is kept";
+  EXPECT_EQ(restore("Y"), exit_ok);
+  std::set<std::string> names;
+  for (const auto& [name, file] : folders_.files_in("C:/EAW")) names.insert(name);
+  EXPECT_EQ(names, (std::set<std::string>{"EAW.EXE", "Frntline.dat", "Main2.pic", "PHURR.TPC"}));
+  EXPECT_EQ(folders_.file("C:/EAW/PHURR.TPC")->bytes, "a player's own skin");
+
+  // Without a daysetup between: restore offers to erase exactly those.
+  start_afresh();
+  lay_out_simulator();
+  ASSERT_EQ(daysetup(), exit_ok);
+  folders_.take_away_folder(store);
+  EXPECT_EQ(restore("Y"), exit_ok);
+  EXPECT_THAT(terminal_.transcript(),
+              HasSubstr(" 29 files of the add-on are in the folder, but no store of the simulator's$\n"
+                        " own files. Restore can erase them; the simulator's own files they replaced$\n"
+                        " cannot be brought back.$\n$\n Erase them <{14}Y{7}> or leave everything as it is <{14}N{7}> ? "));
+  EXPECT_THAT(terminal_.transcript(), HasSubstr(" 29 files of the add-on erased.$\n"));
+  names.clear();
+  for (const auto& [name, file] : folders_.files_in("C:/EAW")) names.insert(name);
+  EXPECT_EQ(names, (std::set<std::string>{"EAW.EXE", "Frntline.dat", "Main2.pic"}));
+}
 }  // namespace
 }  // namespace korvale::restore

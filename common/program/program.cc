@@ -12,6 +12,7 @@
 #include "program/folder_check.h"
 #include "program/set_up_status.h"
 #include "program/usage.h"
+#include "store/keep.h"
 #include "store/store.h"
 
 namespace korvale {
@@ -77,6 +78,9 @@ CommandRunner begin_changes(System& system, const Started& started, const Change
     // The lock is held: what a killed run left, no other run is making now.
     Store(system.folder.names, system.folder.store, *started.host).clear_leftovers();
   }
+  // What the add-on left in a folder whose store is gone is no original.
+  if (auto* keep = dynamic_cast<KeepingInterpreter*>(&system.interpreter))
+    keep->recognise_add_on(add_on_folders(system.folder.names, started.folders));
   if (started.host && !system.log.opened()) open_run_log(system, *started.host, changes.program);
   if (changes.sets_up) system.log.sets_up(changes.sets_up());
   if (changes.before_lines) changes.before_lines();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "addon/paths.h"
+#include "addon/skins.h"
 #include "base/fatal_error.h"
 #include "program/exit_status.h"
 #include "program/system.h"
@@ -121,6 +122,27 @@ std::vector<LoggedRun> logged_runs(LogFile& log, const std::string& simulator_fo
   return runs_of(run_log_tail(log, simulator_folder));
 }
 
+std::vector<std::string> add_on_folders(NameLookup& names, const Folders& folders) {
+  std::vector<std::string> found;
+  const auto add = [&](const std::string& folder) {
+    if (std::optional<std::string> host = host_folder(names, folder)) found.push_back(std::move(*host));
+  };
+  add(folders.addon);
+  add(folders.addon + "Common\\");
+  for (const SkinFolder& type : skin_folder_table) {
+    for (int set = 1; set <= max_set_count; ++set)
+      add(folders.addon + std::string(type.folder) + "\\" + std::to_string(set) + "\\");
+  }
+  return found;
+}
+
+std::vector<std::string> add_on_without_store_rows(std::size_t count) {
+  const std::string files = count == 1 ? "1 file of the add-on is" : std::to_string(count) + " files of the add-on are";
+  return {" " + files + " in the folder, but no store of the simulator's",
+          " own files. Restore can erase them; the simulator's own files they replaced",
+          " cannot be brought back."};
+}
+
 int print_status(StatusSources sources, std::ostream& out, std::ostream& err) {
   try {
     const Folders folders = read_usable_folders(sources.files, {}, SaveFolder::unused);
@@ -130,7 +152,13 @@ int print_status(StatusSources sources, std::ostream& out, std::ostream& err) {
                        "The simulator folder in ListOR.fil does not exist: " + folders.simulator);
     }
     Store store(sources.names, sources.store, *folder);
+    store.recognise_add_on(add_on_folders(sources.names, folders));
     const Store::Plan plan = store.plan();
+    if (!plan.holds_anything && !plan.add_on_without_store.empty()) {
+      out << "In " << folders.simulator << ":\n";
+      for (const std::string& row : add_on_without_store_rows(plan.add_on_without_store.size())) out << row << '\n';
+      return exit_ok;
+    }
     if (!plan.holds_anything) {
       out << "Nothing of the add-on is set up in " << folders.simulator << '\n';
       return exit_ok;

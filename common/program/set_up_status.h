@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "addon/paths.h"
 #include "files/byte_read.h"
 #include "files/store_files.h"
 #include "names/name_lookup.h"
@@ -43,6 +44,14 @@ std::vector<std::string> set_up_rows(const std::vector<LoggedRun>& runs);
 /// The runs of the log of a simulator folder (as NameLookup gives it); none
 /// when it cannot be read or is no plain file. Only its end is read.
 std::vector<LoggedRun> logged_runs(LogFile& log, const std::string& simulator_folder);
+
+/// The add-on's folders (as NameLookup gives them) that its lines copy
+/// from: the add-on folder, its Common folder and every skin set folder that
+/// is there.
+std::vector<std::string> add_on_folders(NameLookup& names, const Folders& folders);
+
+/// The rows that tell the add-on's files in a folder without a store.
+std::vector<std::string> add_on_without_store_rows(std::size_t count);
 
 /// Prints what is set up in the simulator folder of the path block on `out`:
 /// the set-up rows, the counts of the store's list and the last runs of the

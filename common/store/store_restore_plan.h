@@ -31,6 +31,10 @@ struct RestorePlan {
   /// restore leaves, since it cannot tell them for sure; the files put back
   /// aside.
   std::vector<std::string> untold;
+  /// Without a store: the files of the folder that are the add-on's by
+  /// their bytes (add_on_files_in), which restore can erase; the simulator's
+  /// own files they replaced cannot be brought back.
+  std::vector<std::string> add_on_without_store;
   /// A line for every kept file that cannot be put back; restore drops
   /// their names.
   std::vector<std::string> lost;

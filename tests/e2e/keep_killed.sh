@@ -72,7 +72,10 @@ declare -A met
 check() {  # check WHEN: the store is usable; restore brings back the start
   expect_consistent_store "$eaw" "$scratch/start" "$1"
   no_shared_files "$1"
-  [ -z "$(cd "$eaw" && find . -maxdepth 1 -name '.korvale-*.tmp')" ] ||
+  # (.korvale-0-0.tmp is the name of no process that the check of a folder
+  # that can be written makes and removes at once; every program's check
+  # removes one a kill left first.)
+  [ -z "$(cd "$eaw" && find . -maxdepth 1 -name '.korvale-*.tmp' ! -name .korvale-0-0.tmp)" ] ||
     fail "$1: a temporary copy is left in the simulator folder"
   met["$(state_of "$eaw" | md5sum)"]=1
   run "$restore" 'Y'

@@ -9,7 +9,10 @@
 #   - a restore killed half-way: --status says so first, and a second
 #     restore ends with the start state;
 #   - the temporary copy a killed run left in the store: the next daysetup
-#     removes it, a player's file of that form in the simulator folder stays.
+#     removes it, a player's file of that form in the simulator folder stays;
+#   - the store deleted: --status and restore count the add-on's files, told
+#     by their bytes, a daysetup keeps none of them, and restore erases
+#     exactly those.
 # shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 # shellcheck source=keep_lib.sh
@@ -89,4 +92,32 @@ run "$restore" 'Y' 0
 shows "  .korvale-5-5.tmp" "restore"
 rm "$eaw/.korvale-5-5.tmp"
 expect_state "$eaw" "$scratch/start" "after restore"
+echo "-- the store deleted"
+# add_on_files: the files of the simulator folder with the bytes of the
+# add-on's file of that name, one a line.
+add_on_files() {
+  local name
+  (cd "$eaw" && find . -maxdepth 1 -type f -printf '%P\n') | while IFS= read -r name; do
+    find "$add" -maxdepth 3 -type f -iname "$name" -exec cmp -s "$eaw/$name" {} \; -print -quit | grep -q . &&
+      echo "$name"
+  done | sort
+}
+rm -rf "$eaw" && cp -a "$scratch/EAW.start" "$eaw"
+run "$daysetup" '12/05/40\nF\nC\nD\n' 0
+rm -rf "$store"
+count=$(add_on_files | wc -l)
+[ "$count" -gt 20 ] || fail "only $count files of the add-on in the folder"
+status_of "deleted store"
+shows " $count files of the add-on are in the folder, but no store of the simulator's" "--status"
+cp -a "$eaw" "$scratch/EAW.deleted"
+run "$daysetup" '20/05/40\nG\nC\nR\n' 0
+while IFS= read -r name; do
+  ! grep -q "^kept [0-9a-f]* $name\$" "$store/manifest.txt" || fail "daysetup kept the add-on's $name"
+done < <(cd "$scratch/EAW.deleted" && eaw=$scratch/EAW.deleted add_on_files)
+rm -rf "$eaw" && cp -a "$scratch/EAW.deleted" "$eaw"
+others=$(cd "$eaw" && find . -maxdepth 1 -type f -printf '%P\n' | sort | comm -23 - <(add_on_files))
+run "$restore" 'Y' 0
+shows " $count files of the add-on erased." "restore"
+[ "$(cd "$eaw" && find . -maxdepth 1 -type f -printf '%P\n' | sort)" = "$others" ] ||
+  fail "restore did not erase exactly the add-on's files"
 echo "store states: ok"

@@ -23,8 +23,11 @@ save() { rm -rf "$scratch/EAW.$1" && cp -a "$eaw" "$scratch/EAW.$1"; }
 
 # killed_at SECONDS PROGRAM KEYS: runs the program and kills it after SECONDS.
 # The subshell that reaps it reports the kill on its own standard error.
+# --foreground: timeout kills the program alone and waits until it is gone
+# (without it, timeout kills its whole group, itself first, and may return
+# while the program still holds the folder's lock).
 killed_at() {
-  (printf '%b' "$3" | (cd "$add" && exec env -u COMSPEC timeout -s KILL "$1" "$2" >/dev/null 2>&1)) 2>/dev/null || true
+  (printf '%b' "$3" | (cd "$add" && exec env -u COMSPEC timeout --foreground -s KILL "$1" "$2" >/dev/null 2>&1)) 2>/dev/null || true
 }
 
 # The time one whole run takes, in seconds: the shortest of three, from the

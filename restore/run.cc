@@ -117,8 +117,8 @@ void show_plan(Screen& screen, const Store::Plan& plan, const std::vector<std::s
   show_left_alone(screen, plan);
 }
 
-/// Rows of names after `first`, broken into further rows, indented, where
-/// the screen would break them.
+/// The names in rows, indented, each row broken where the screen would
+/// break it.
 void print_wrapped_names(Screen& screen, const std::vector<std::string>& names) {
   constexpr std::size_t last_column = 79;
   const std::string indent = "  ";

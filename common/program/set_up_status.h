@@ -54,9 +54,11 @@ std::vector<std::string> add_on_folders(NameLookup& names, const Folders& folder
 std::vector<std::string> add_on_without_store_rows(std::size_t count);
 
 /// Prints what is set up in the simulator folder of the path block on `out`:
-/// the set-up rows, the counts of the store's list and the last runs of the
-/// log; or that nothing is set up. A path block or a list that cannot be
-/// read is told on `err`, with status 2.
+/// a run cut short first, the set-up rows, the counts of the store's list
+/// (of a damaged list, what it can still tell, and the way out) and the last
+/// runs of the log; or, without a store, how many files of the add-on are
+/// there, or that nothing is set up. A path block that cannot be read, or a
+/// store that is refused, is told on `err`, with status 2.
 int print_status(StatusSources sources, std::ostream& out, std::ostream& err);
 
 }  // namespace korvale

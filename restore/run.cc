@@ -1,6 +1,7 @@
 #include "restore/run.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -197,6 +198,30 @@ int show_outcome(System& system, Store& store, const Store::Plan& plan, const St
   return exit_commands_failed;
 }
 
+/// The screen of a folder that holds nothing to restore.
+int show_nothing_to_restore(Screen& screen, const Store::Plan& plan) {
+  screen.print_line(" There is nothing to restore: this simulator folder holds no files");
+  screen.print_line(" of the add-on's set-ups");
+  show_left_alone(screen, plan);
+  screen.sign_off(rows_before_sign_off);
+  return exit_ok;
+}
+
+/// Asks `question` and records the answer (Y as `yes`); with N the closing
+/// rows say that everything is left as it is. Whether Y was pressed.
+bool answered_yes(System& system, std::initializer_list<HotKeyPiece> question, std::string_view yes) {
+  Screen& screen = system.screen;
+  screen.blank_lines(1);
+  screen.hot_key_line(question);
+  const char answer = screen.hot_key_wait("YN");
+  system.log.note(answer == 'Y' ? yes : "answered N: leave everything as it is");
+  if (answer == 'Y') return true;
+  screen.blank_lines(1);
+  screen.print_line(" Everything is left as it is.");
+  screen.sign_off(rows_before_sign_off);
+  return false;
+}
+
 /// Without a store: the add-on's files in the folder, told by their bytes,
 /// and the question whether to erase them; the closing screen, and the
 /// run's exit status.
@@ -204,16 +229,9 @@ int offer_to_erase_add_on_files(System& system, const Started& started, Store& s
   Screen& screen = system.screen;
   for (const std::string& row : add_on_without_store_rows(plan.add_on_without_store.size())) screen.print_line(row);
   show_left_alone(screen, plan);
-  screen.blank_lines(1);
-  screen.hot_key_line({" Erase them <", key("Y"), "> or leave everything as it is <", key("N"), "> ? "});
-  const char answer = screen.hot_key_wait("YN");
-  system.log.note(answer == 'Y' ? "answered Y: erase the add-on's files" : "answered N: leave everything as it is");
-  if (answer == 'N') {
-    screen.blank_lines(1);
-    screen.print_line(" Everything is left as it is.");
-    screen.sign_off(rows_before_sign_off);
+  if (!answered_yes(system, {" Erase them <", key("Y"), "> or leave everything as it is <", key("N"), "> ? "},
+                    "answered Y: erase the add-on's files"))
     return exit_ok;
-  }
   begin_changes(system, started,
                 {.program = "restore",
                  .sets_up = {},
@@ -258,23 +276,12 @@ int run(System& system) {
   if (!plan.holds_anything) {
     store.tidy();
     if (!plan.add_on_without_store.empty()) return offer_to_erase_add_on_files(system, started, store, plan);
-    screen.print_line(" There is nothing to restore: this simulator folder holds no files");
-    screen.print_line(" of the add-on's set-ups");
-    show_left_alone(screen, plan);
-    screen.sign_off(rows_before_sign_off);
-    return exit_ok;
+    return show_nothing_to_restore(screen, plan);
   }
   show_plan(screen, plan, set_up_rows(logged_runs(system.log.file(), folder)));
-  screen.blank_lines(1);
-  screen.hot_key_line({" Restore <", key("Y"), "> or leave everything as it is <", key("N"), "> ? "});
-  const char answer = screen.hot_key_wait("YN");
-  system.log.note(answer == 'Y' ? restore_answered_yes : "answered N: leave everything as it is");
-  if (answer == 'N') {
-    screen.blank_lines(1);
-    screen.print_line(" Everything is left as it is.");
-    screen.sign_off(rows_before_sign_off);
+  if (!answered_yes(system, {" Restore <", key("Y"), "> or leave everything as it is <", key("N"), "> ? "},
+                    restore_answered_yes))
     return exit_ok;
-  }
 
   begin_changes(system, started,
                 {.program = "restore",

@@ -3,12 +3,20 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+#include <sstream>
+
+#include "base/temporary_name.h"
+#include "daysetup/dates.h"
+#include "daysetup/run.h"
 #include "doubles/fake_terminal.h"
 #include "doubles/memory_files.h"
 #include "doubles/memory_folders.h"
 #include "doubles/memory_interpreter.h"
 #include "program/fatal.h"
 #include "program/program.h"
+#include "program/set_up_status.h"
 #include "records/manifest.h"
 #include "store/keep.h"
 #include "store/run_log.h"
@@ -20,6 +28,7 @@ namespace {
 
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::MemoryFile;
 using testing::MemoryFolders;
 using Files = std::map<std::string, MemoryFile>;
@@ -87,7 +96,30 @@ TEST_F(RestoreRun, NLeavesEverythingAsItIs) {
   EXPECT_EQ(transcript(), testdata("left-as-it-is-screen.txt"));
   EXPECT_EQ(folders.files_in("sim"), set_up_folder);
   EXPECT_EQ(folders.files_in("sim/Korvale originals/files"), kept);
-  EXPECT_EQ(folders.log, std::vector<std::string>{});
+  // Only the check, before the question, that the folder can be written.
+  EXPECT_EQ(folders.log, std::vector<std::string>{"probe sim/" + temporary_name(0, 0)});
+}
+
+TEST_F(RestoreRun, AFolderThatCannotBeWrittenStopsBeforeTheQuestion) {
+  set_up();
+  const Files set_up_folder = folders.files_in("sim");
+  folders.fail("write_text", temporary_name(0, 0), "Permission denied");
+  EXPECT_EQ(run(" "), exit_fatal);
+  EXPECT_THAT(transcript(), Not(HasSubstr("Restore <")));
+  EXPECT_THAT(transcript(), HasSubstr("The simulator folder cannot be written: Permission denied.$\n"
+                                      "Nothing was changed.$\n"));
+  EXPECT_EQ(folders.files_in("sim"), set_up_folder);
+}
+
+TEST_F(RestoreRun, FilesThatFailForOneCauseAreCountedInOneRow) {
+  set_up();
+  folders.fail("put_back", "FRNTLINE.DAT", "Permission denied");
+  folders.fail("put_back", "MyModel.flt", "Permission denied");
+  folders.fail("erase", "Griddata.dat", "Operation not permitted");
+  EXPECT_EQ(run("Y"), exit_commands_failed);
+  EXPECT_THAT(last_screen(), HasSubstr(" Warning : these files could not be restored :$\n"
+                                       "  Griddata.dat: Operation not permitted$\n"
+                                       "  2 files: Permission denied$\n$\n"));
 }
 
 TEST_F(RestoreRun, YPutsTheOwnFilesBackAndTheStoreGoes) {
@@ -142,7 +174,8 @@ TEST_F(RestoreRun, ADamagedListPutsBackWhatTheStoreHoldsAndErasesNothing) {
   const std::string list = "sim/Korvale originals/manifest.txt";
   folders.add_file(list, folders.file(list)->bytes + "kept EAW.exe\n");
   const Files set_up_folder = folders.files_in("sim");
-  EXPECT_EQ(run("Y"), exit_ok);
+  // Enter at the second question is its default, N.
+  EXPECT_EQ(run("Y\r"), exit_ok);
   EXPECT_EQ(transcript(), testdata("damaged-list-screens.txt"));
   EXPECT_EQ(folders.file("sim/FRNTLINE.DAT"), start.at("FRNTLINE.DAT"));
   EXPECT_EQ(folders.file("sim/MyModel.flt"), start.at("MyModel.flt"));
@@ -255,7 +288,8 @@ TEST_F(RestoreRun, TheQuestionSaysWhatIsSetUpAndWhetherThatRunFinished) {
                    "2026-05-15 14:00:02 daysetup: interrupted by SIGINT\n");
   EXPECT_EQ(run("N"), exit_ok);
   EXPECT_THAT(transcript(),
-              HasSubstr("$\n{7} Set up now: Single missions on May 15th 1940, German side, default skins$\n"
+              HasSubstr("$\n{7} A daysetup was cut short: run daysetup again, or restore.$\n"
+                        " Set up now: Single missions on May 15th 1940, German side, default skins$\n"
                         " by daysetup on 2026-05-15 14:00:00, which did not finish$\n"
                         " Restore will put back 2 of the simulator's own files$\n"));
 }
@@ -301,5 +335,187 @@ TEST_F(RestoreRun, TheRunLogSaysTheAnswerAndHowTheRunEndedAndGoesWithTheStore) {
   EXPECT_FALSE(folders.file(log_path));
 }
 
+// The states a store can be left in, and what --status, daysetup and restore
+// then say and do, over the one world of the run fixture: the store made by
+// a whole daysetup, then put into the state.
+class StoreStates : public testing::RunFixture {
+ protected:
+  StoreStates() { lay_out_simulator(); }
+
+  /// The add-on's front lines and the simulator's own files, again after a
+  /// test starts the world afresh.
+  void lay_out_simulator() {
+    for (const daysetup::Day& day : daysetup::single_missions_days) {
+      files_.write_at(std::string(addon) + "Frntli" + std::string(day.day_code) + ".dat", 0, "front line");
+    }
+    folders_.add_file("C:/EAW/EAW.EXE", "the simulator");
+    folders_.add_file("C:/EAW/Frntline.dat", "the simulator's own front line");
+    folders_.add_file("C:/EAW/PP38H.TPC", "the simulator's own skin");
+    start = folders_.files_in("C:/EAW");
+  }
+
+  int daysetup(const char* date = "12/05/40") {
+    terminal_ = testing::FakeTerminal();
+    terminal_.type_line(date);
+    terminal_.type_keys("FCD ");
+    return run(daysetup::run);
+  }
+  int restore(std::string_view keys) {
+    terminal_ = testing::FakeTerminal();
+    terminal_.type_keys(keys);
+    return run(restore::run);
+  }
+  std::string status() {
+    std::ostringstream out, err;
+    EXPECT_EQ(print_status({files_, folders_, folders_, log_file_}, out, err), exit_ok) << err.str();
+    return out.str();
+  }
+  const std::string store = "C:/EAW/Korvale originals";
+  Files start;
+};
+
+struct StoreState {
+  const char* what;
+  /// Puts the store (its folder given) into the state.
+  std::function<void(MemoryFolders&, const std::string&)> make;
+  /// What --status tells.
+  const char* status_says;
+  int daysetup_status;
+  const char* daysetup_says;
+  const char* restore_keys;
+  const char* restore_says;
+  /// Whether the simulator folder is as at the start after the restore
+  /// (leaving aside a player's file and the store set aside).
+  bool restored_whole;
+};
+
+TEST_F(StoreStates, WhatEachProgramSaysAndDoes) {
+  const StoreState states[] = {
+      {"a kept name changed by hand",
+       [](MemoryFolders& folders, const std::string& at) {
+         std::string text = folders.file(at + "/manifest.txt")->bytes;
+         const std::size_t kept = text.find("\nkept ");
+         text.insert(text.find('\n', kept + 1), "X");
+         folders.add_file(at + "/manifest.txt", text);
+       },
+       " The list of the kept files is damaged: line ", exit_fatal,
+       "Run restore: it puts back the files the store holds, and can then set the$\n", "YY",
+       " The store is set aside as Korvale originals (damaged): set-ups can run again.", false},
+      {"a list cut short",
+       [](MemoryFolders& folders, const std::string& at) {
+         const std::string text = folders.file(at + "/manifest.txt")->bytes;
+         folders.add_file(at + "/manifest.txt", text.substr(0, text.size() / 2));
+       },
+       " The list of the kept files is damaged: line ", exit_fatal,
+       "Run restore: it puts back the files the store holds, and can then set the$\n", "Y\r",
+       " The damaged store is left in Korvale originals.", false},
+      {"a restore cut short",
+       [](MemoryFolders& folders, const std::string& at) {
+         folders.add_file(at + "/runs.log",
+                             folders.file(at + "/runs.log")->bytes +
+                                 "2026-05-18 10:00:00 restore: started, version 1.0\n"
+                                 "2026-05-18 10:00:01 restore: answered Y: restore\n");
+       },
+       // The headline, before what is set up.
+       ":\n A restore was cut short: run restore again to finish.\n Set up now:", exit_ok, "can now be played", "Y",
+       " The simulator's own files are back: ", true},
+      {"the temporary copy of a killed run",
+       [](MemoryFolders& folders, const std::string& at) {
+         folders.add_folder(at + "/copying");
+         folders.add_file(at + "/copying/.korvale-77-1.tmp", "half a copy");
+         folders.add_file("C:/EAW/.korvale-5-5.tmp", "a player's file");
+       },
+       " Set up now: Single missions on ", exit_ok, "can now be played", "Y", "  .korvale-5-5.tmp", true},
+  };
+  for (const StoreState& state : states) {
+    SCOPED_TRACE(state.what);
+    start_afresh();
+    lay_out_simulator();
+    ASSERT_EQ(daysetup(), exit_ok);
+    state.make(folders_, store);
+    const std::string told = status();
+    EXPECT_THAT(told, HasSubstr(state.status_says)) << told;
+    const bool damaged = state.daysetup_status == exit_fatal;
+    if (damaged) {
+      EXPECT_THAT(told, HasSubstr(" Run restore: it puts back what the store holds")) << told;
+    }
+
+    const Files before = folders_.files_in("C:/EAW");
+    EXPECT_EQ(daysetup("20/05/40"), state.daysetup_status);
+    EXPECT_THAT(terminal_.transcript(), HasSubstr(state.daysetup_says));
+    if (damaged) {
+      EXPECT_EQ(folders_.files_in("C:/EAW"), before) << "daysetup changed something";
+    }
+    EXPECT_FALSE(folders_.file(store + "/copying/.korvale-77-1.tmp")) << "the killed run's copy stays";
+
+    EXPECT_EQ(restore(state.restore_keys), exit_ok);
+    EXPECT_THAT(terminal_.transcript(), HasSubstr(state.restore_says));
+    Files after = folders_.files_in("C:/EAW");
+    after.erase(".korvale-5-5.tmp");
+    if (state.restored_whole) {
+      EXPECT_EQ(after, start);
+    }
+    // Whatever the state, the simulator's own files are back.
+    EXPECT_EQ(after.at("Frntline.dat"), start.at("Frntline.dat"));
+    EXPECT_EQ(after.at("PP38H.TPC"), start.at("PP38H.TPC"));
+    if (std::string_view(state.restore_keys) == "YY") {
+      EXPECT_FALSE(folders_.has_folder(store));
+      EXPECT_TRUE(folders_.file("C:/EAW/Korvale originals (damaged)/manifest.txt"));
+      EXPECT_EQ(daysetup("20/05/40"), exit_ok) << "set-ups run again";
+    }
+    if (std::string_view(state.restore_keys) == "Y\r") {
+      EXPECT_TRUE(folders_.file(store + "/manifest.txt"));
+    }
+  }
+}
+
+
+// The store deleted after a daysetup: the add-on's files are told by their
+// bytes, against the add-on's files of the same name. --status and restore
+// count them, restore erases exactly those, and a daysetup never keeps one
+// as the simulator's own.
+TEST_F(StoreStates, WithTheStoreDeletedTheAddOnsFilesAreToldByTheirBytes) {
+  ASSERT_EQ(daysetup(), exit_ok);
+  folders_.take_away_folder(store);
+  // A file of the player's under a name of the add-on, with other bytes.
+  folders_.add_file("C:/EAW/PHURR.TPC", "a player's own skin");
+  const std::string told = status();
+  // Dnames.str, Tarnames.str, the Common files and the skins of set 1 but
+  // the player's; the files copied under other names (Frntline.dat,
+  // Main2.pic) are not told.
+  EXPECT_EQ(told,
+            "In C:\\EAW\\:\n"
+            " 28 files of the add-on are in the folder, but no store of the simulator's\n"
+            " own files. Restore can erase them; the simulator's own files they replaced\n"
+            " cannot be brought back.\n");
+
+  // A daysetup now keeps none of them as the simulator's own.
+  ASSERT_EQ(daysetup("20/05/40"), exit_ok);
+  const std::string list = folders_.file(store + "/manifest.txt")->bytes;
+  for (const char* name : {"Dnames.str", "MainF.pic", "PP38H.TPC"}) {
+    EXPECT_THAT(list, HasSubstr("\nbrought " + std::string(name) + "\n")) << name << " kept:\n" << list;
+  }
+  EXPECT_TRUE(folders_.file(store + "/files/PHURR.TPC")) << "the player's own skin is kept";
+  EXPECT_EQ(restore("Y"), exit_ok);
+  std::set<std::string> names;
+  for (const auto& [name, file] : folders_.files_in("C:/EAW")) names.insert(name);
+  EXPECT_EQ(names, (std::set<std::string>{"EAW.EXE", "Frntline.dat", "Main2.pic", "PHURR.TPC"}));
+  EXPECT_EQ(folders_.file("C:/EAW/PHURR.TPC")->bytes, "a player's own skin");
+
+  // Without a daysetup between: restore offers to erase exactly those.
+  start_afresh();
+  lay_out_simulator();
+  ASSERT_EQ(daysetup(), exit_ok);
+  folders_.take_away_folder(store);
+  EXPECT_EQ(restore("Y"), exit_ok);
+  EXPECT_THAT(terminal_.transcript(),
+              HasSubstr(" 29 files of the add-on are in the folder, but no store of the simulator's$\n"
+                        " own files. Restore can erase them; the simulator's own files they replaced$\n"
+                        " cannot be brought back.$\n$\n Erase them <{14}Y{7}> or leave everything as it is <{14}N{7}> ? "));
+  EXPECT_THAT(terminal_.transcript(), HasSubstr(" 29 files of the add-on erased.$\n"));
+  names.clear();
+  for (const auto& [name, file] : folders_.files_in("C:/EAW")) names.insert(name);
+  EXPECT_EQ(names, (std::set<std::string>{"EAW.EXE", "Frntline.dat", "Main2.pic"}));
+}
 }  // namespace
 }  // namespace korvale::restore

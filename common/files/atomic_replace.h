@@ -26,7 +26,10 @@ enum class CopyMode {
 };
 
 /// Copies the regular file `from` to `to` (host paths) through a temporary
-/// file in `to`'s folder, renamed over `to` when whole. The copy has the
+/// file, renamed over `to` when whole: made in the folder of temporary
+/// copies of the store in `to`'s folder (temporary_name.h) when that is a
+/// folder, else (or when the rename from there cannot cross to `to`) in
+/// `to`'s folder. The copy has the
 /// source's bytes and modification time. Whatever stood at `to` is replaced,
 /// a link included: the link's target and the other names of a hard-linked
 /// file keep their bytes. Returns the reason of a failure;

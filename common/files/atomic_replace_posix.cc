@@ -64,6 +64,38 @@ int copy_bytes(int from, int to, off_t size) {
   }
 }
 
+/// The store's folder of temporary copies in the folder of `to`, with its
+/// last slash, when it is a folder (no link); empty when not.
+std::string temporary_copies_folder(const std::string& to) {
+  const std::string folder = folder_part(to) + std::string(store_folder_name) + "/" +
+                             std::string(temporary_copies_folder_name);
+  struct stat status {};
+  if (posix_calls.lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return {};
+  return folder + "/";
+}
+
+/// Writes the copy in a replacement file made by `make` and commits it over
+/// `to`; an errno value or 0.
+template <typename Make>
+int copy_through(Make make, int source, const struct stat& source_status, const std::string& to, mode_t bits,
+                 mode_t mask, const struct stat* replaced, const Process& process) {
+  ReplacementFile copy = make();
+  if (copy.error() != 0) return copy.error();
+  int error = copy_bytes(source, copy.descriptor(), source_status.st_size);
+  // The umask took bits away from what the file must have.
+  if (error == 0 && (bits & mask) != 0 && fchmod(copy.descriptor(), bits) != 0) error = errno;
+  if (error == 0 && replaced != nullptr && (replaced->st_uid != process.user || replaced->st_gid != process.group)) {
+    if (fchown(copy.descriptor(), replaced->st_uid, replaced->st_gid) != 0) {
+      // The owner of the replaced file keeps it where the system allows
+      // that; where it does not, the copy is the runner's, with the bits.
+    }
+  }
+  const timespec times[2] = {{0, UTIME_OMIT}, source_status.st_mtim};
+  if (error == 0 && futimens(copy.descriptor(), times) != 0) error = errno;
+  if (error == 0) error = copy.commit(to).error;
+  return error;
+}
+
 }  // namespace
 
 std::string reason_of(int error) { return std::strerror(error); }
@@ -99,20 +131,18 @@ Status replace_file(const std::string& from, const std::string& to, CopyMode mod
                       : of_replaced               ? replaced.st_mode & 07777
                                                   : 0666 & ~mask;
 
-  ReplacementFile copy(to, bits);
-  if (copy.error() != 0) return Status::failed(reason_of(copy.error()));
-  int error = copy_bytes(source.get(), copy.descriptor(), source_status.st_size);
-  // The umask took bits away from what the file must have.
-  if (error == 0 && (bits & mask) != 0 && fchmod(copy.descriptor(), bits) != 0) error = errno;
-  if (error == 0 && of_replaced && (replaced.st_uid != process.user || replaced.st_gid != process.group)) {
-    if (fchown(copy.descriptor(), replaced.st_uid, replaced.st_gid) != 0) {
-      // The owner of the replaced file keeps it where the system allows
-      // that; where it does not, the copy is the runner's, with the bits.
-    }
+  const struct stat* owner = of_replaced ? &replaced : nullptr;
+  int error = EXDEV;
+  if (const std::string temporary = temporary_copies_folder(to); !temporary.empty()) {
+    error = copy_through([&] { return ReplacementFile(ReplacementFile::In{temporary}, bits); }, source.get(),
+                         source_status, to, bits, mask, owner, process);
+    // A store on a file system of its own: the copy is made beside `to`.
+    if (error == EXDEV && lseek(source.get(), 0, SEEK_SET) != 0) error = errno;
   }
-  const timespec times[2] = {{0, UTIME_OMIT}, source_status.st_mtim};
-  if (error == 0 && futimens(copy.descriptor(), times) != 0) error = errno;
-  if (error == 0) error = copy.commit(to).error;
+  if (error == EXDEV) {
+    error = copy_through([&] { return ReplacementFile(to, bits); }, source.get(), source_status, to, bits, mask,
+                         owner, process);
+  }
   if (error != 0) return Status::failed(reason_of(error));
   return Status::done();
 }

@@ -111,8 +111,9 @@ class StoreFiles {
   virtual Status put_back(const std::string& from_folder, std::string_view name,
                           const std::string& to_folder) = 0;
 
-  /// Renames a file into another folder of the same file system under
-  /// `to_name`, which must be free; nothing is copied. Not flushed.
+  /// Renames a file (or a folder, with all it holds) into another folder of
+  /// the same file system under `to_name`, which must be free; nothing is
+  /// copied. Not flushed.
   virtual Status move(const std::string& from_folder, std::string_view from_name, const std::string& to_folder,
                       std::string_view to_name) = 0;
 

@@ -135,6 +135,8 @@ ReplacementFile::ReplacementFile(const std::string& target, mode_t bits) : path_
   make(false, bits);
 }
 
+ReplacementFile::ReplacementFile(In place, mode_t bits) : path_(std::move(place.folder)) { make(false, bits); }
+
 ReplacementFile::ReplacementFile(Named temporary, mode_t bits) : path_(std::move(temporary.path)) {
   make(true, bits);
 }

@@ -38,6 +38,13 @@ class ReplacementFile {
   /// (temporary_name.h), with the permission bits `bits` less the umask.
   ReplacementFile(const std::string& target, mode_t bits);
 
+  /// Made in `folder` (with its last slash), on the file system of its
+  /// target, under a temporary name of the process's own.
+  struct In {
+    std::string folder;
+  };
+  ReplacementFile(In place, mode_t bits);
+
   /// Made under `path`, a name the caller gives it beside its target (such
   /// as the store's "manifest.new"): a file that stands there, left by a run
   /// that was killed, is removed first.

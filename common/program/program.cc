@@ -16,6 +16,7 @@
 #include "program/folder_check.h"
 #include "program/set_up_status.h"
 #include "program/usage.h"
+#include "store/keep.h"
 #include "store/store.h"
 
 namespace korvale {
@@ -88,8 +89,15 @@ void open_run_log(System& system, const std::string& host, std::string_view prog
 }
 
 CommandRunner begin_changes(System& system, const Started& started, const Changes& changes) {
-  if (started.host) open_run_log(system, *started.host, changes.program);
-  system.log.sets_up(changes.sets_up());
+  if (started.host && system.dry_run == nullptr) {
+    // The lock is held: what a killed run left, no other run is making now.
+    Store(system.folder.names, system.folder.store, *started.host).clear_leftovers();
+  }
+  // What the add-on left in a folder whose store is gone is no original.
+  if (auto* keep = dynamic_cast<KeepingInterpreter*>(&system.interpreter))
+    keep->recognise_add_on(add_on_folders(system.folder.names, started.folders));
+  if (started.host && !system.log.opened()) open_run_log(system, *started.host, changes.program);
+  if (changes.sets_up) system.log.sets_up(changes.sets_up());
   if (changes.before_lines) changes.before_lines();
   CommandRunner runner(system.interpreter, [&screen = system.screen] { screen.flush(); });
   system.log.watch(runner);

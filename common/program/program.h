@@ -76,7 +76,8 @@ void open_run_log(System& system, const std::string& host, std::string_view prog
 struct Changes {
   std::string_view program;
   /// What the run sets up, as --status tells it; asked once the log is open,
-  /// so that a fatal error on the way is recorded.
+  /// so that a fatal error on the way is recorded. None for a run that sets
+  /// nothing up (restore).
   std::function<std::string()> sets_up;
   /// The checks of what was answered, once the log tells what the run sets
   /// up, before the first line; none when empty.
@@ -85,8 +86,11 @@ struct Changes {
   std::string_view interrupted;
 };
 
-/// The moment a run of command lines begins to change files: its run log
-/// opened (open_run_log, when the simulator folder was there), what it sets
+/// The moment a run of command lines begins to change files: what killed
+/// runs left in the store removed (Store::clear_leftovers; not in a dry run),
+/// its run log
+/// opened (open_run_log, when the simulator folder was there and the run has
+/// not opened it yet), what it sets
 /// up recorded, its checks made, and the notice of an interrupted run
 /// armed. Returns the runner of its lines, which flushes the screen before
 /// each line and records each line in the log.

@@ -37,12 +37,15 @@ TEST(SetUpRows, TellTheLastSetUpAndWhetherItFinished) {
        {" Set up now: Single missions on May 15th 1940, German side, default skins",
         " by daysetup on 2026-05-15 14:00:00, which finished"}},
       {day + "2026-05-15 14:00:05 daysetup: finished\n" + campaign +
+           "2026-05-16 09:00:02 campnext: done: ERASE C:\\EAW\\P*.TPC\n"
            "2026-05-16 09:00:02 campnext: interrupted by SIGINT\n" + restore_after,
-       {" Set up now: The campaign mission of June 2nd 1940, flown in a Bf 109E",
+       {" A campnext was cut short: run campnext again, or restore.",
+        " Set up now: The campaign mission of June 2nd 1940, flown in a Bf 109E",
         " by campnext on 2026-05-16 09:00:00, which did not finish"}},
-      // Cut off without its end.
+      // Cut off without its end: killed in its first line, maybe.
       {day,
-       {" Set up now: Single missions on May 15th 1940, German side, default skins",
+       {" A daysetup was cut short: run daysetup again, or restore.",
+        " Set up now: Single missions on May 15th 1940, German side, default skins",
         " by daysetup on 2026-05-15 14:00:00, which did not finish"}},
       {"2026-05-15 14:00:00 daysetup: started, version 1.0\n"
        "2026-05-15 14:00:00 daysetup: sets up: Single missions on May 31th 1940, British/belgian/dutch side, "
@@ -50,6 +53,33 @@ TEST(SetUpRows, TellTheLastSetUpAndWhetherItFinished) {
        "2026-05-15 14:00:05 daysetup: finished, 2 lines failed\n",
        {" Set up now: Single missions on May 31th 1940, British/belgian/dutch side,",
         "             Spitfire 1 for Gladiator 1, random skins",
+        " by daysetup on 2026-05-15 14:00:00, which finished"}},
+      // Stopped before its first line: it changed nothing and sets nothing
+      // up; the set-up before it is what is set up.
+      {day + "2026-05-15 14:00:05 daysetup: finished\n" + campaign +
+           "2026-05-16 09:00:01 campnext: stopped on a fatal error: The simulator's own files could not be kept\n",
+       {" Set up now: Single missions on May 15th 1940, German side, default skins",
+        " by daysetup on 2026-05-15 14:00:00, which finished"}},
+      {campaign + "2026-05-16 09:00:01 campnext: stopped: its input ended\n", {}},
+      // A restore cut short is the headline, whatever a later run that
+      // changed nothing says; one left at its question is no cut.
+      {day + "2026-05-15 14:00:05 daysetup: finished\n"
+             "2026-05-17 09:00:00 restore: started, version 1.0\n"
+             "2026-05-17 09:00:00 restore: answered Y: restore\n"
+             "2026-05-17 09:00:01 restore: interrupted by SIGINT\n" +
+           campaign + "2026-05-18 09:00:01 campnext: stopped on a fatal error: Path not found\n",
+       {" A restore was cut short: run restore again to finish.",
+        " Set up now: Single missions on May 15th 1940, German side, default skins",
+        " by daysetup on 2026-05-15 14:00:00, which finished"}},
+      {day + "2026-05-15 14:00:05 daysetup: finished\n"
+             "2026-05-17 09:00:00 restore: started, version 1.0\n"
+             "2026-05-17 09:00:00 restore: answered Y: restore\n",
+       {" A restore was cut short: run restore again to finish.",
+        " Set up now: Single missions on May 15th 1940, German side, default skins",
+        " by daysetup on 2026-05-15 14:00:00, which finished"}},
+      {day + "2026-05-15 14:00:05 daysetup: finished\n"
+             "2026-05-17 09:00:00 restore: started, version 1.0\n",
+       {" Set up now: Single missions on May 15th 1940, German side, default skins",
         " by daysetup on 2026-05-15 14:00:00, which finished"}},
   };
   for (const Case& c : cases) {
@@ -126,6 +156,7 @@ TEST_F(PrintStatus, TellsTheSetUpTheCountsAndTheLastRunsAndChangesNothing) {
   EXPECT_EQ(print(), 0);
   EXPECT_EQ(out_.str(),
             "In sim\\:\n"
+            " A daysetup was cut short: run daysetup again, or restore.\n"
             " Set up now: Single missions on May 15th 1940, German side, default skins\n"
             " by daysetup on 2026-05-17 10:00:00, which did not finish\n"
             " The store keeps 2 of the simulator's own files; the add-on brought 1 file.\n"
@@ -209,13 +240,32 @@ TEST_F(PrintStatus, ReadsTheLogOnlyFromItsEnd) {
             "  2026-05-02 10:00:00  campnext, 0 lines, did not finish\n");
 }
 
-TEST_F(PrintStatus, AListThatCannotBeReadIsToldWithStatusTwo) {
-  folders_.add_folder("sim/Korvale originals");
-  folders_.add_file("sim/Korvale originals/manifest.txt", "lost\n");
-  EXPECT_EQ(print(), 2);
-  EXPECT_EQ(out_.str(), "");
-  EXPECT_NE(err_.str().find("The list of the kept files could not be read\n"), std::string::npos)
-      << err_.str();
+// A damaged list is read for what it can still tell, with the way out.
+TEST_F(PrintStatus, ADamagedListIsToldWithWhatItCanStillSayAndTheWayOut) {
+  add_store();
+  const std::string list = "sim/Korvale originals/manifest.txt";
+  // Cut in its last third: the lines before still name the add-on's files.
+  const std::string text = folders_.file(list)->bytes;
+  folders_.add_file(list, text.substr(0, text.rfind("end ")));
+  folders_.add_file("sim/Korvale originals/runs.log",
+                    "2026-05-17 10:00:00 daysetup: started, version 1.0\n"
+                    "2026-05-17 10:00:00 daysetup: sets up: Single missions on May 15th 1940, German side, "
+                    "default skins\n"
+                    "2026-05-17 10:00:01 daysetup: done: COPY a b\n"
+                    "2026-05-17 10:00:02 daysetup: finished\n");
+  EXPECT_EQ(print(), 0) << err_.str();
+  EXPECT_EQ(out_.str(),
+            "In sim\\:\n"
+            " Set up now: Single missions on May 15th 1940, German side, default skins\n"
+            " by daysetup on 2026-05-17 10:00:00, which finished\n"
+            " The list of the kept files is damaged: line 14 is missing: the list is cut short.\n"
+            " The store holds 2 files of the simulator's own; the list still names 1 file\n"
+            " of the folder as the add-on's.\n"
+            " Run restore: it puts back what the store holds, and can then set the damaged\n"
+            " store aside, so that set-ups can run again.\n"
+            "\n"
+            "The last runs:\n"
+            "  2026-05-17 10:00:00  daysetup, 1 line, finished\n");
 }
 
 }  // namespace

@@ -45,7 +45,10 @@ int KeepingInterpreter::execute(const Command& command) {
   Store* store = nullptr;
   if (line) {
     std::unique_ptr<Store>& kept = stores_[line->folder];
-    if (!kept) kept = std::make_unique<Store>(names_, files_, line->folder);
+    if (!kept) {
+      kept = std::make_unique<Store>(names_, files_, line->folder);
+      kept->recognise_add_on(add_on_folders_);
+    }
     store = kept.get();
     // What the built-in commands refuse they do not write.
     store->keep(line->written, line->erased,
@@ -63,6 +66,11 @@ int KeepingInterpreter::execute(const Command& command) {
     return 1;
   }
   return status;
+}
+
+void KeepingInterpreter::recognise_add_on(std::vector<std::string> add_on_folders) {
+  add_on_folders_ = std::move(add_on_folders);
+  for (const auto& [folder, store] : stores_) store->recognise_add_on(add_on_folders_);
 }
 
 void KeepingInterpreter::finish() {

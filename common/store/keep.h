@@ -54,6 +54,9 @@ class KeepingInterpreter : public Interpreter {
   bool copies_exactly() const override { return interpreter_.copies_exactly(); }
   /// Keeps in each store what the run learnt of the files' bytes.
   void finish() override;
+  /// From now on the add-on's files are told by their bytes, from these
+  /// folders (Store::recognise_add_on), in every store.
+  void recognise_add_on(std::vector<std::string> add_on_folders);
 
  private:
   Interpreter& interpreter_;
@@ -63,6 +66,7 @@ class KeepingInterpreter : public Interpreter {
   std::string failure_reason_;
   /// One store per folder that lines change, read once per run.
   std::map<std::string, std::unique_ptr<Store>> stores_;
+  std::vector<std::string> add_on_folders_;
 };
 
 }  // namespace korvale

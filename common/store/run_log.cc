@@ -175,7 +175,7 @@ std::vector<LoggedRun> parse_run_log(std::string_view text) {
     const std::optional<Record> record = parse_record(line);
     if (!record) continue;
     if (starts_with(record->what, started_text)) {
-      runs.push_back(LoggedRun{std::string(record->stamp), std::string(record->program), {}, 0, 0, {}, {}});
+      runs.push_back(LoggedRun{std::string(record->stamp), std::string(record->program), {}, 0, 0, {}, {}, false});
       continue;
     }
     if (runs.empty() || runs.back().program != record->program || !runs.back().end.empty()) continue;
@@ -184,9 +184,13 @@ std::vector<LoggedRun> parse_run_log(std::string_view text) {
       run.sets_up = std::string(record->what.substr(sets_up_text.size()));
     } else if (starts_with(record->what, line_done_text)) {
       ++run.lines;
+      run.changed = true;
     } else if (starts_with(record->what, line_failed_text)) {
       ++run.lines;
       ++run.lines_failed;
+      run.changed = true;
+    } else if (record->what == restore_answered_yes) {
+      run.changed = true;
     } else if (is_end(record->what)) {
       run.end = std::string(record->what);
       run.ended = std::string(record->stamp);

@@ -98,6 +98,9 @@ struct LoggedRun {
   /// How it ended, empty when the log does not say: it did not finish.
   std::string end;
   std::string ended;  // date and time of the end
+  /// Whether it began to change the simulator folder: it ran a line, or
+  /// restore was answered Y.
+  bool changed = false;
 };
 
 /// The end of the log of a simulator folder (as NameLookup gives it), as
@@ -115,6 +118,9 @@ std::optional<LoggedRun> last_run_without_end(LogFile& file, const std::string& 
 
 /// Whether a run ended as one that finished (failed lines or not).
 bool run_finished(const LoggedRun& run);
+
+/// What restore records when it is answered Y, before it changes anything.
+inline constexpr std::string_view restore_answered_yes = "answered Y: restore";
 
 /// The log text without its oldest runs, so that it holds at most `limit`
 /// bytes; whole runs go, and the newest run stays even when over.

@@ -1,7 +1,10 @@
 #include "store/store.h"
 
+#include "store/run_log.h"
+#include "base/text.h"
 #include "store/store_keep.h"
 #include "store/store_leftovers.h"
+#include "store/store_standing.h"
 
 namespace korvale {
 
@@ -11,7 +14,24 @@ Store::Store(NameLookup& names, StoreFiles& files, std::string folder)
 void Store::keep(std::span<const std::string> written, std::span<const std::string> erased,
                  std::span<const FileCopy> copies) {
   list_.load_or_throw(digests_, cannot_keep);
-  Keep(list_, digests_).keep(written, erased, copies);
+  Keep(list_, digests_, add_on_).keep(written, erased, copies);
+}
+
+Status Store::set_aside_damaged(std::string& name) {
+  list_.load_or_throw(digests_, cannot_use_store);
+  if (list_.damage().empty()) return Status::failed("the list of the kept files is not damaged");
+  return list_.set_aside_damaged(name);
+}
+
+void Store::clear_leftovers() {
+  // The list is not read for it: a store of the programs' own is a folder
+  // (no link) with their list or their run log in it.
+  StoreFiles& files = list_.files();
+  if (files.entry_kind(list_.folder(), store_folder_name) != EntryKind::folder) return;
+  if (files.entry_kind(list_.store(), manifest_name) != EntryKind::file &&
+      files.entry_kind(list_.store(), run_log_name) != EntryKind::file)
+    return;
+  Leftovers(list_, digests_).remove_temporary();
 }
 
 void Store::wrote(std::span<const FileCopy> copies) {
@@ -25,9 +45,28 @@ void Store::finish() {
   if (list_.loaded() && list_.on_disk() && list_.damage().empty()) digests_.save();
 }
 
+void Store::recognise_add_on(std::span<const std::string> add_on_folders) {
+  add_on_ = AddOnFiles(list_.names(), add_on_folders);
+}
+
 Store::Plan Store::plan() {
   list_.load_or_throw(digests_, cannot_use_store);
-  return plan_restore(list_, digests_);
+  Plan plan = plan_restore(list_, digests_);
+  if (!plan.holds_anything) plan.add_on_without_store = add_on_.in_folder(list_, digests_);
+  return plan;
+}
+
+Store::Outcome Store::erase_add_on_files(std::span<const std::string> names) {
+  Outcome outcome;
+  for (const std::string& name : names) {
+    if (const Status status = list_.files().erase(list_.folder(), name); !status.ok()) {
+      outcome.failures.emplace_back(cp1252_from_utf8(name), status.reason());
+    } else {
+      ++outcome.erased;
+    }
+  }
+  if (outcome.erased > 0) list_.files().flush(list_.folder()).ignore_failure();
+  return outcome;
 }
 
 Status Store::usable() { return list_.load(digests_); }

@@ -43,6 +43,7 @@
 #include "names/name_lookup.h"
 #include "records/digest_cache.h"
 #include "store/store_list.h"
+#include "store/store_standing.h"
 #include "store/store_restore.h"
 #include "store/store_restore_plan.h"
 
@@ -86,9 +87,20 @@ class Store {
   /// At the end of a run: keeps what the run learnt of the files' bytes.
   void finish();
 
+  /// From now on, a file of the simulator folder with the same size and
+  /// bytes as a file of that name in the add-on's folders (host folders) its
+  /// lines copy from is the add-on's: the keep never keeps it as the
+  /// simulator's own, and plan() names those of a folder without a store.
+  void recognise_add_on(std::span<const std::string> add_on_folders);
+
   /// What restore() would do. Throws FatalError (cannot_use_store) when the
-  /// store is refused or its list cannot be read.
+  /// store is refused or its list cannot be read. When the store names
+  /// nothing, the files of the add-on in the folder (recognise_add_on()).
   Plan plan();
+
+  /// Without a store: erases the files `names` of the simulator folder (as
+  /// the file work names them; Plan::add_on_without_store), the add-on's.
+  Outcome erase_add_on_files(std::span<const std::string> names);
 
   /// Whether the store may be used: there is none yet, or its folders are
   /// real folders of the programs' own (a damaged list counts as usable; the
@@ -108,9 +120,21 @@ class Store {
   /// store folder.
   void tidy();
 
+  /// A store whose list is damaged renamed aside (StoreList::
+  /// set_aside_damaged), so that the set-ups can run again; `name` gets its
+  /// new name. Nothing is deleted.
+  Status set_aside_damaged(std::string& name);
+
+  /// What a run holding the lock does before it changes anything: removes
+  /// the temporary files that killed runs left in the store
+  /// (Leftovers::remove_temporary), in a folder of the programs' own, without
+  /// reading the list.
+  void clear_leftovers();
+
  private:
   StoreList list_;
   DigestCache digests_;
+  AddOnFiles add_on_;
 };
 
 }  // namespace korvale

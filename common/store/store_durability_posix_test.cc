@@ -206,6 +206,9 @@ TEST_F(StoreDurabilityTest, AKeepFlushesWhatItKeptAndItsListBeforeTheLineRuns) {
                 "fsync " + kept_path,
                 "rename " + store_path + "/manifest.new -> " + store_path + "/manifest.txt",
                 "fsync " + store_path,
+                // The folder of the temporary copies, made once with the store.
+                "mkdir " + store_path + "/copying",
+                "fsync " + store_path,
                 "run ERASE EAW\\*.flt",
                 // A line that only brings a name: its list alone is flushed.
                 "unlink " + store_path + "/manifest.new",
@@ -214,8 +217,10 @@ TEST_F(StoreDurabilityTest, AKeepFlushesWhatItKeptAndItsListBeforeTheLineRuns) {
                 "rename " + store_path + "/manifest.new -> " + store_path + "/manifest.txt",
                 "fsync " + store_path,
                 "run COPY KORVALE\\Common\\TargDunk.dat EAW\\TargDunk.dat",
-                "create EAW/.korvale-*.tmp",
-                "rename EAW/.korvale-*.tmp -> EAW/TargDunk.dat",
+                // The copy is made in the store, where a killed run's copy is
+                // cleared by the next, and renamed into place.
+                "create " + store_path + "/copying/.korvale-*.tmp",
+                "rename " + store_path + "/copying/.korvale-*.tmp -> EAW/TargDunk.dat",
             }));
 }
 
@@ -245,6 +250,7 @@ TEST_F(StoreDurabilityTest, ARestoreFlushesWhatItPutBackBeforeTheListAndTheListB
                 "unlink " + store_path + "/runs.log",
                 "unlink " + store_path + "/digests.txt",
                 "rmdir " + kept_path,
+                "rmdir " + store_path + "/copying",
                 "rmdir " + store_path,
             }));
 }

@@ -19,10 +19,19 @@ namespace {
 
 void Keep::keep(std::span<const std::string> written, std::span<const std::string> erased,
                 std::span<const FileCopy> copies) {
-  if (!list_.damage().empty()) throw FatalError(cannot_keep, shown_manifest() + ": " + list_.damage());
+  if (!list_.damage().empty())
+    throw FatalError(cannot_keep, shown_manifest() + ": " + list_.damage() + ".\n" + damaged_list_way_out);
   std::vector<ManifestEntry> fresh = unknown_entries(written, erased);
-  const KnownFiles known = sort_known(written, erased);
-  const std::vector<ManifestStamp> notes = new_notes(copies);
+  KnownFiles known = sort_known(written, erased);
+  std::vector<ManifestStamp> notes = new_notes(copies);
+  for (ManifestStamp& note : take_add_on_files(fresh, known)) {
+    // The line may copy that very version: one note of it.
+    const std::string key = list_.names().key(note.name);
+    if (std::none_of(notes.begin(), notes.end(), [&](const ManifestStamp& other) {
+          return other.digest == note.digest && list_.names().key(other.name) == key;
+        }))
+      notes.push_back(std::move(note));
+  }
   if (fresh.empty() && known.newer.empty() && known.unproven.empty() && notes.empty() && !list_.outdated())
     return;
   const bool made_store = make_store(first_listed_name(fresh, known, notes));
@@ -39,6 +48,28 @@ void Keep::keep(std::span<const std::string> written, std::span<const std::strin
     if (!committed.renamed) undo_keep(copied, made_store);
     throw FatalError(cannot_keep, shown_manifest() + ": " + committed.status.reason());
   }
+  // Where the copies of the lines are written before they are renamed into
+  // place; without it, they are written beside the files they replace.
+  if (list_.files().entry_kind(list_.store(), temporary_copies_folder_name) == EntryKind::missing)
+    list_.files().make_folder(list_.temporary_copies()).ignore_failure();
+}
+
+std::vector<ManifestStamp> Keep::take_add_on_files(std::vector<ManifestEntry>& fresh, KnownFiles& known) {
+  std::vector<ManifestStamp> notes;
+  if (add_on_.empty()) return notes;
+  const auto take = [&](const std::string& name) {
+    if (!add_on_.holds(list_, digests_, name)) return false;
+    const std::optional<FileStamp> stamp = list_.files().stamp(list_.folder(), name);
+    const std::optional<Digest> digest = digests_.of(list_.folder(), name);
+    if (stamp && digest && !list_.noted(list_.names().key(name), *digest)) notes.push_back({name, *stamp, digest});
+    return true;
+  };
+  for (ManifestEntry& entry : fresh) {
+    // What the add-on left in a folder without a store is no original.
+    if (entry.kind == ManifestEntry::Kind::kept && take(entry.name)) entry.kind = ManifestEntry::Kind::brought;
+  }
+  std::erase_if(known.newer, take);
+  return notes;
 }
 
 std::string Keep::first_listed_name(std::span<const ManifestEntry> fresh, const KnownFiles& known,

@@ -11,12 +11,14 @@
 #include "commands/line_effects.h"
 #include "records/digest_cache.h"
 #include "store/store_list.h"
+#include "store/store_standing.h"
 
 namespace korvale {
 
 class Keep {
  public:
-  Keep(StoreList& list, DigestCache& digests) : list_(list), digests_(digests) {}
+  Keep(StoreList& list, DigestCache& digests, const AddOnFiles& add_on)
+      : list_(list), digests_(digests), add_on_(add_on) {}
 
   /// Store::keep() once the list is loaded.
   void keep(std::span<const std::string> written, std::span<const std::string> erased,
@@ -54,12 +56,17 @@ class Keep {
   /// Copies the unproven files into "Korvale set aside" before the line
   /// overwrites or erases them.
   void set_aside_copies(std::span<const std::string> unproven);
+  /// Of the files about to be kept, those that are the add-on's by their
+  /// bytes: a fresh one becomes a brought name, a newer one is kept no more;
+  /// each gets a note of the version the add-on wrote.
+  std::vector<ManifestStamp> take_add_on_files(std::vector<ManifestEntry>& fresh, KnownFiles& known);
   /// Erases the copies of a failed keep, and the store's folders when the
   /// keep made them.
   void undo_keep(std::span<const std::string> copied, bool made_store);
 
   StoreList& list_;
   DigestCache& digests_;
+  const AddOnFiles& add_on_;
 };
 
 }  // namespace korvale

@@ -118,6 +118,8 @@ TEST_F(KeepTest, OneFlushPerLineAfterTheKeptFilesAndBeforeTheListAndTheLine) {
                 "write_text sim/Korvale originals/manifest.new",
                 "flush sim",
                 "replace sim/Korvale originals/manifest.new -> sim/Korvale originals/manifest.txt",
+                // Where the copies of the lines are written.
+                "make_folder sim/Korvale originals/copying",
             }));
   // A line that only brings names writes the list, with one flush.
   folders.log.clear();

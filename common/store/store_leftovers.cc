@@ -15,6 +15,12 @@ LeftoverFiles Leftovers::sort() {
   StoreFiles& files = list_.files();
   if (files.entry_kind(list_.folder(), store_folder_name) != EntryKind::folder) return found;
   sort_store_folder(found);
+  if (files.entry_kind(list_.store(), temporary_copies_folder_name) == EntryKind::folder) {
+    // Only the programs put files there: every one is a copy a killed run
+    // left.
+    for (std::string& name : list_.names().matching(list_.temporary_copies(), "*.*"))
+      found.ours.emplace_back(list_.temporary_copies(), std::move(name));
+  }
   if (files.entry_kind(list_.store(), kept_folder_name) != EntryKind::folder) return found;
   sort_kept_folder(found);
   return found;
@@ -55,6 +61,27 @@ void Leftovers::sort_kept_folder(LeftoverFiles& found) {
 
 void Leftovers::remove() {
   for (const auto& [folder, name] : sort().ours) list_.files().erase(folder, name).ignore_failure();
+}
+
+void Leftovers::remove_temporary() {
+  StoreFiles& files = list_.files();
+  if (files.entry_kind(list_.folder(), store_folder_name) != EntryKind::folder) return;
+  std::vector<std::pair<std::string, std::string>> temporary;
+  for (std::string& name : list_.names().matching(list_.store(), "*.*")) {
+    // The cache of digests stays: it is no file of a run that was cut.
+    if (is_store_file(name) && name != manifest_name && name != run_log_name && name != digest_cache_name &&
+        !is_run_log_set_aside_name(name))
+      temporary.emplace_back(list_.store(), std::move(name));
+  }
+  for (const std::string& folder : {list_.temporary_copies(), list_.kept()}) {
+    if (files.entry_kind(list_.store(), folder == list_.kept() ? kept_folder_name : temporary_copies_folder_name) !=
+        EntryKind::folder)
+      continue;
+    for (std::string& name : list_.names().matching(folder, "*.*")) {
+      if (folder == list_.temporary_copies() || is_temporary_name(name)) temporary.emplace_back(folder, std::move(name));
+    }
+  }
+  for (const auto& [folder, name] : temporary) files.erase(folder, name).ignore_failure();
 }
 
 void Leftovers::tidy() {

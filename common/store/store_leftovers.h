@@ -2,7 +2,8 @@
 
 // What killed runs left in the store and the simulator folder, which the
 // list does not name. Only what the programs certainly made goes: the
-// store's own files, a temporary file in the kept folder, and a kept copy
+// store's own files, every file of its folder of temporary copies, a
+// temporary file in the kept folder, and a kept copy
 // that a killed keep left unnamed while it is the same as the file it was
 // kept from. The rest is left alone, and shown. It works on a list that is
 // loaded.
@@ -30,6 +31,12 @@ class Leftovers {
   LeftoverFiles sort();
   /// Erases what sort() finds the programs made.
   void remove();
+  /// Erases only the temporary files that killed runs left: every file of
+  /// the folder of temporary copies, the files under temporary names in the
+  /// store and its kept folder, and the store's new lists. What a run
+  /// holding the lock may clear before it changes anything, reading no
+  /// file.
+  void remove_temporary();
   /// When the list names nothing: remove(), then the store folder goes.
   void tidy();
 

@@ -34,7 +34,8 @@ StoreList::StoreList(NameLookup& names, StoreFiles& files, std::string folder)
       folder_(std::move(folder)),
       store_(files_.joined(folder_, store_folder_name)),
       kept_(files_.joined(store_, kept_folder_name)),
-      aside_(files_.joined(folder_, set_aside_folder_name)) {}
+      aside_(files_.joined(folder_, set_aside_folder_name)),
+      temporary_copies_(files_.joined(store_, temporary_copies_folder_name)) {}
 
 Status StoreList::load(DigestCache& digests) {
   if (loaded_) return Status::done();
@@ -86,6 +87,14 @@ Status StoreList::read_list() {
   on_disk_ = true;
   if (parsed.damaged_line != 0) {
     damage_ = parsed.damage;
+    std::set<std::string> seen;
+    const auto tell = [&](const std::string& name) {
+      if (seen.insert(names_.key(name)).second) damaged_list_names_.push_back(name);
+    };
+    for (const ManifestEntry& entry : parsed.entries) {
+      if (entry.kind == ManifestEntry::Kind::brought) tell(entry.name);
+    }
+    for (const ManifestStamp& stamp : parsed.stamps) tell(stamp.name);
     return Status::done();
   }
   entries_ = std::move(parsed.entries);
@@ -212,6 +221,18 @@ Replaced StoreList::commit(std::vector<ManifestEntry> entries, std::vector<Manif
   return replaced;
 }
 
+Status StoreList::set_aside_damaged(std::string& name) {
+  for (int number = 1;; ++number) {
+    name = std::string(damaged_store_name);
+    if (number > 1) name.insert(name.size() - 1, " " + std::to_string(number));
+    if (files_.entry_kind(folder_, name) == EntryKind::missing) break;
+  }
+  if (Status status = files_.move(folder_, store_folder_name, folder_, name); !status.ok()) return status;
+  // Gone from its place: nothing more is read or written there.
+  on_disk_ = false;
+  return files_.flush(folder_);
+}
+
 void StoreList::clear() {
   entries_.clear();
   stamps_.clear();
@@ -224,6 +245,7 @@ void StoreList::drop() {
   files_.erase(store_, run_log_name).ignore_failure();
   files_.erase(store_, digest_cache_name).ignore_failure();
   files_.remove_folder(kept_).ignore_failure();
+  files_.remove_folder(temporary_copies_).ignore_failure();
   files_.remove_folder(store_).ignore_failure();
   on_disk_ = false;
 }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/temporary_name.h"
 #include "files/store_files.h"
 #include "names/name_lookup.h"
 #include "records/digest_cache.h"
@@ -21,12 +22,21 @@
 
 namespace korvale {
 
-inline constexpr std::string_view store_folder_name = "Korvale originals";
 inline constexpr std::string_view kept_folder_name = "files";
 inline constexpr std::string_view manifest_name = "manifest.txt";
 /// Beside the store: files that nothing proves to be the add-on's or the
 /// simulator's, moved out of the way rather than erased or overwritten.
 inline constexpr std::string_view set_aside_folder_name = "Korvale set aside";
+
+/// What a store with a damaged list is renamed to when the player sets it
+/// aside: this name, or when it is taken this name with " 2", " 3"... before
+/// the closing bracket.
+inline constexpr std::string_view damaged_store_name = "Korvale originals (damaged)";
+
+/// What to do about a damaged list, as the set-ups' stop on it says.
+inline constexpr const char* damaged_list_way_out =
+    "Run restore: it puts back the files the store holds, and can then set the\n"
+    "damaged store aside, so that set-ups can run again.";
 
 /// The message of the fatal error when a file cannot be kept.
 inline constexpr const char* cannot_keep = "The simulator's own files could not be kept";
@@ -55,6 +65,8 @@ class StoreList {
   const std::string& store() const { return store_; }
   const std::string& kept() const { return kept_; }
   const std::string& aside() const { return aside_; }
+  /// The store's folder of temporary copies (temporary_name.h).
+  const std::string& temporary_copies() const { return temporary_copies_; }
 
   /// Reads the list, once; a failed status says why the store cannot be
   /// used at all (a damaged list is told by damage() instead). `digests`
@@ -65,6 +77,13 @@ class StoreList {
   bool loaded() const { return loaded_; }
   /// Why the list cannot be used ("line 3 ..."); empty when it can.
   const std::string& damage() const { return damage_; }
+  /// Of a damaged list, the names that its lines before the damage say the
+  /// add-on brought or wrote: what it can still tell.
+  const std::vector<std::string>& damaged_list_names() const { return damaged_list_names_; }
+  /// Renames the store folder, whose list is damaged, to a free name beside
+  /// it (damaged_store_name); nothing in it is deleted. Gives the name it got
+  /// in `name`.
+  Status set_aside_damaged(std::string& name);
   /// The list is of an earlier version: the next keep writes it anew.
   bool outdated() const { return outdated_; }
   /// Whether the list is on disk.
@@ -115,10 +134,12 @@ class StoreList {
   std::string store_;
   std::string kept_;
   std::string aside_;
+  std::string temporary_copies_;
   bool loaded_ = false;
   bool outdated_ = false;
   bool on_disk_ = false;
   std::string damage_;
+  std::vector<std::string> damaged_list_names_;
   std::vector<ManifestEntry> entries_;
   std::vector<ManifestStamp> stamps_;
   std::set<std::string> known_;

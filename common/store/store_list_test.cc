@@ -19,6 +19,8 @@ struct DamagedList {
   const char* what;
   std::string text;
   const char* damage;
+  /// The files of the folder the readable lines still name as the add-on's.
+  std::vector<std::string> untold = {};
 };
 
 void PrintTo(const DamagedList& list, std::ostream* out) { *out << list.what; }
@@ -27,12 +29,12 @@ const DamagedList damaged_lists[] = {
     {"empty", "", "line 1 is missing: the list is cut short"},
     {"cut before its last line",
      changed_list([](std::string text) { return text.substr(0, text.rfind("end ")); }),
-     "line 10 is missing: the list is cut short"},
+     "line 10 is missing: the list is cut short", {"PSP09.TPC"}},
     {"cut in its last line", changed_list([](std::string text) { return text.substr(0, text.size() - 3); }),
-     "line 10 is cut short"},
+     "line 10 is cut short", {"PSP09.TPC"}},
     {"a name added by hand",
      changed_list([](std::string text) { return text.insert(text.rfind("end "), "kept - EAW.exe\n"); }),
-     "line 11 does not match the lines before it"},
+     "line 11 does not match the lines before it", {"PSP09.TPC"}},
     {"a name that leaves the folder", "kept - ..\\EAW.exe\nend 1 00000000\n",
      "line 1 holds a name with a folder separator"},
     {"a name twice", "kept - A.dat\nbrought A.dat\nend 2 00000000\n", "line 2 names a file named before"},
@@ -61,7 +63,8 @@ TEST_P(DamagedListTest, StopsTheKeepBeforeAnythingChanges) {
   KeepingInterpreter keeping(interpreter, folders, folders);
   EXPECT_TRUE(throws_fatal([&] { keeping.execute(erase_command("sim\\*.flt")); },
                            "The simulator's own files could not be kept",
-                           "Korvale originals\\manifest.txt: " + std::string(GetParam().damage)));
+                           "Korvale originals\\manifest.txt: " + std::string(GetParam().damage) + ".\n" +
+                               damaged_list_way_out));
   EXPECT_EQ(interpreter.lines, std::vector<std::string>{});
   EXPECT_EQ(folders.files_in("sim"), sim_before);
   EXPECT_EQ(folders.files_in(store_path), store_before);
@@ -77,6 +80,7 @@ TEST_P(DamagedListTest, RestorePutsBackWhatTheStoreHoldsAndErasesNothing) {
   EXPECT_TRUE(plan.holds_anything);
   EXPECT_EQ(plan.put_back, 1);
   EXPECT_EQ(plan.erase, 0);
+  EXPECT_EQ(plan.untold, GetParam().untold);
   const Store::Outcome outcome = store.restore();
   EXPECT_EQ(outcome.failures, (std::vector<std::pair<std::string, std::string>>{}));
   EXPECT_EQ(outcome.put_back, 1);
@@ -85,6 +89,25 @@ TEST_P(DamagedListTest, RestorePutsBackWhatTheStoreHoldsAndErasesNothing) {
   EXPECT_TRUE(folders.file("sim/PSP09.TPC")) << "a file the list may name as brought is gone";
   EXPECT_EQ(folders.file(store_path + "/manifest.txt"), store_before.at("manifest.txt"))
       << "the list changed";
+}
+
+// The way out: the damaged store renamed aside whole, after which the keep
+// runs again on a store of its own; a second set-aside takes the next name.
+TEST_P(DamagedListTest, SetAsideTheStoreGoesWholeAndTheKeepRunsAgain) {
+  std::string name;
+  ASSERT_TRUE(Store(folders, folders, "sim").set_aside_damaged(name).ok());
+  EXPECT_EQ(name, "Korvale originals (damaged)");
+  EXPECT_FALSE(folders.has_folder(store_path));
+  EXPECT_EQ(folders.files_in("sim/" + name), store_before);
+  EXPECT_EQ(folders.files_in("sim/" + name + "/files"), kept_before);
+  MemoryInterpreter interpreter(folders);
+  KeepingInterpreter keeping(interpreter, folders, folders);
+  EXPECT_EQ(keeping.execute(copy_command("add\\Common\\TargDunk.dat", "sim\\TargDunk.dat")), 0);
+  EXPECT_TRUE(folders.file(store_path + "/manifest.txt"));
+  folders.add_file(store_path + "/manifest.txt", GetParam().text);
+  ASSERT_TRUE(Store(folders, folders, "sim").set_aside_damaged(name).ok());
+  EXPECT_EQ(name, "Korvale originals (damaged 2)");
+  EXPECT_EQ(folders.files_in("sim/Korvale originals (damaged)"), store_before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, DamagedListTest, ::testing::ValuesIn(damaged_lists));

@@ -1,6 +1,7 @@
 #include "store/store_restore_plan.h"
 
 #include <algorithm>
+#include <set>
 
 #include "base/text.h"
 #include "store/store_leftovers.h"
@@ -81,7 +82,16 @@ RestorePlan plan_restore(StoreList& list, DigestCache& digests) {
   plan.left_alone = Leftovers(list, digests).sort().theirs;
   if (!list.damage().empty()) {
     plan.damage = list.damage();
-    plan.put_back = static_cast<int>(list.held_files().size());
+    const std::vector<std::string> held = list.held_files();
+    std::set<std::string> held_keys;
+    for (const std::string& name : held) held_keys.insert(list.names().key(name));
+    const std::multimap<std::string, std::string> present = present_files(list);
+    for (const std::string& name : list.damaged_list_names()) {
+      const std::string key = list.names().key(name);
+      if (held_keys.count(key) != 0) continue;
+      for (auto [it, end] = present.equal_range(key); it != end; ++it) plan.untold.push_back(cp1252_from_utf8(it->second));
+    }
+    plan.put_back = static_cast<int>(held.size());
     plan.kept = plan.put_back;
     plan.holds_anything = true;
     return plan;

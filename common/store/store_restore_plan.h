@@ -26,6 +26,15 @@ struct RestorePlan {
   /// Why the list cannot be used ("line 3 ..."), when it cannot: restore
   /// then puts back the files the store holds and erases nothing.
   std::string damage;
+  /// With a damaged list: the files of the folder (as the screen shows
+  /// them) that the readable lines of the list name as the add-on's, which
+  /// restore leaves, since it cannot tell them for sure; the files put back
+  /// aside.
+  std::vector<std::string> untold;
+  /// Without a store: the files of the folder that are the add-on's by
+  /// their bytes (add_on_files_in), which restore can erase; the simulator's
+  /// own files they replaced cannot be brought back.
+  std::vector<std::string> add_on_without_store;
   /// A line for every kept file that cannot be put back; restore drops
   /// their names.
   std::vector<std::string> lost;

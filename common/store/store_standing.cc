@@ -18,4 +18,36 @@ bool same_as_simulator_file(const StoreList& list, DigestCache& digests, const s
   return original && digests.of(list.kept(), name) == original;
 }
 
+AddOnFiles::AddOnFiles(NameLookup& names, std::span<const std::string> folders) {
+  for (const std::string& folder : folders) {
+    for (std::string& name : names.matching(folder, "*.*")) files_.emplace(names.key(name), std::pair{folder, name});
+  }
+}
+
+bool AddOnFiles::holds(const StoreList& list, DigestCache& digests, const std::string& name) const {
+  auto [it, end] = files_.equal_range(list.names().key(name));
+  if (it == end) return false;
+  const std::optional<FileStamp> stamp = list.files().stamp(list.folder(), name);
+  if (!stamp) return false;
+  std::optional<Digest> digest;
+  for (; it != end; ++it) {
+    const auto& [folder, add_on_name] = it->second;
+    const std::optional<FileStamp> theirs = list.files().stamp(folder, add_on_name);
+    // Sizes first: the bytes are read only of a file that may be the same.
+    if (!theirs || theirs->size != stamp->size) continue;
+    if (!digest) digest = digests.of(list.folder(), name);
+    if (digest && digests.of(folder, add_on_name, Links::followed) == digest) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> AddOnFiles::in_folder(const StoreList& list, DigestCache& digests) const {
+  std::vector<std::string> found;
+  if (files_.empty()) return found;
+  for (std::string& name : list.names().matching(list.folder(), "*.*")) {
+    if (holds(list, digests, name)) found.push_back(std::move(name));
+  }
+  return found;
+}
+
 }  // namespace korvale

@@ -3,7 +3,11 @@
 // What stands under a name of the simulator folder, told by its bytes alone
 // (store.h): the list's kept files and notes, and the digests of the files.
 
+#include <map>
+#include <span>
+#include <utility>
 #include <string>
+#include <vector>
 
 #include "records/digest_cache.h"
 #include "store/store_list.h"
@@ -27,5 +31,25 @@ Standing standing_of(const StoreList& list, DigestCache& digests, const std::str
 /// Whether a file of the kept folder holds the bytes of the simulator
 /// folder's file of that name.
 bool same_as_simulator_file(const StoreList& list, DigestCache& digests, const std::string& name);
+
+/// The add-on's files by name, from the add-on's folders (host folders) its
+/// lines copy from, read once: a file of the simulator folder is the
+/// add-on's when it has the same size and bytes as one of them of that name
+/// (letter case ignored), whatever any list says.
+class AddOnFiles {
+ public:
+  AddOnFiles() = default;
+  AddOnFiles(NameLookup& names, std::span<const std::string> folders);
+
+  bool empty() const { return files_.empty(); }
+  /// Whether the file `name` of the simulator folder of `list` is one.
+  bool holds(const StoreList& list, DigestCache& digests, const std::string& name) const;
+  /// The files of the simulator folder of `list` that are.
+  std::vector<std::string> in_folder(const StoreList& list, DigestCache& digests) const;
+
+ private:
+  /// By key: a folder and a name.
+  std::multimap<std::string, std::pair<std::string, std::string>> files_;
+};
 
 }  // namespace korvale

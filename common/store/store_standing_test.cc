@@ -203,5 +203,35 @@ TEST_F(RestoreTest, AVersionTheAddOnWroteGoesInAnyLetterCase) {
   expect_start_state(folders, "after restore");
 }
 
+// A file of the simulator folder is the add-on's only with the size and
+// bytes of an add-on's file of its name, letter case ignored: not the same
+// bytes under another name, not another file under the same name.
+TEST_F(RestoreTest, TheAddOnsFilesAreToldByTheirNameAndBytes) {
+  folders.add_folder("add/P51D");
+  folders.add_folder("add/P51D/1");
+  folders.add_file("add/P51D/1/PP51D.TPC", "the add-on's P-51D");
+  folders.add_file("add/Common/Extra.dat", "the add-on's extra");
+  folders.add_file("sim/pp51d.tpc", "the add-on's P-51D");
+  folders.add_file("sim/Extra.dat", "the add-on's extrA");
+  folders.add_file("sim/Other.dat", "the add-on's extra");
+  const std::vector<std::string> add_on_folders{"add", "add/Common", "add/P51D/1"};
+  Store store(folders, folders, "sim");
+  store.recognise_add_on(add_on_folders);
+  EXPECT_EQ(store.plan().add_on_without_store, std::vector<std::string>{"pp51d.tpc"});
+  // Without the add-on's folders nothing is told.
+  EXPECT_EQ(Store(folders, folders, "sim").plan().add_on_without_store, std::vector<std::string>{});
+  // The keep notes it as brought, never as kept.
+  MemoryInterpreter interpreter(folders);
+  KeepingInterpreter keeping(interpreter, folders, folders);
+  keeping.recognise_add_on(add_on_folders);
+  keeping.execute(erase_command("sim\\P*.TPC"));
+  keeping.execute(erase_command("sim\\Extra.dat"));
+  EXPECT_FALSE(folders.file(kept_path + "/pp51d.tpc"));
+  EXPECT_TRUE(folders.file(kept_path + "/Extra.dat"));
+  const std::vector<ManifestEntry> entries = list_of(folders);
+  EXPECT_NE(std::find(entries.begin(), entries.end(), ManifestEntry{ManifestEntry::Kind::brought, "pp51d.tpc"}),
+            entries.end());
+}
+
 }  // namespace
 }  // namespace korvale

@@ -320,6 +320,19 @@ Status MemoryFolders::move(const std::string& from_folder, std::string_view from
   const std::string to = joined(to_folder, to_name);
   log.push_back("move " + from + " -> " + to);
   if (Status status = failure_for("move", to); !status.ok()) return status;
+  if (has_folder(from) && has_folder(to_folder) && !file(to) && !has_folder(to)) {
+    // A folder goes with all it holds.
+    step();
+    const auto moved = [&](const std::string& path) { return to + path.substr(from.size()); };
+    std::set<std::string> folders;
+    for (const std::string& folder : folders_)
+      folders.insert(folder == from || folder.starts_with(from + "/") ? moved(folder) : folder);
+    folders_ = std::move(folders);
+    std::map<std::string, Entry> entries;
+    for (auto& [path, entry] : entries_) entries[path.starts_with(from + "/") ? moved(path) : path] = entry;
+    entries_ = std::move(entries);
+    return Status::done();
+  }
   if (entry_kind(from_folder, from_name) != EntryKind::file || !has_folder(to_folder))
     return Status::failed("No such file or directory");
   if (file(to) || has_folder(to)) return Status::failed("File exists");

@@ -2,8 +2,9 @@
 # Runs killed by SIGKILL (no handler runs) at many different moments: of a
 # first daysetup run, of a later one, of campnext, and of restore itself.
 # Each time restore, run once more, brings the simulator folder back to its
-# start and removes what the killed run left in the store; a killed line's
-# temporary copy it names and leaves. The moments are spread over
+# start and removes what the killed run left in the store. A killed line's
+# temporary copy is in the store's folder of temporary copies, never in the
+# simulator folder, and the next program removes it. The moments are spread over
 # the time a whole run takes, and the kills must have met the store in many
 # different states. At no moment is a kept file one file with a file of the
 # folder.
@@ -22,8 +23,11 @@ save() { rm -rf "$scratch/EAW.$1" && cp -a "$eaw" "$scratch/EAW.$1"; }
 
 # killed_at SECONDS PROGRAM KEYS: runs the program and kills it after SECONDS.
 # The subshell that reaps it reports the kill on its own standard error.
+# --foreground: timeout kills the program alone and waits until it is gone
+# (without it, timeout kills its whole group, itself first, and may return
+# while the program still holds the folder's lock).
 killed_at() {
-  (printf '%b' "$3" | (cd "$add" && exec env -u COMSPEC timeout -s KILL "$1" "$2" >/dev/null 2>&1)) 2>/dev/null || true
+  (printf '%b' "$3" | (cd "$add" && exec env -u COMSPEC timeout --foreground -s KILL "$1" "$2" >/dev/null 2>&1)) 2>/dev/null || true
 }
 
 # The time one whole run takes, in seconds: the shortest of three, from the
@@ -71,6 +75,11 @@ declare -A met
 check() {  # check WHEN: the store is usable; restore brings back the start
   expect_consistent_store "$eaw" "$scratch/start" "$1"
   no_shared_files "$1"
+  # (.korvale-0-0.tmp is the name of no process that the check of a folder
+  # that can be written makes and removes at once; every program's check
+  # removes one a kill left first.)
+  [ -z "$(cd "$eaw" && find . -maxdepth 1 -name '.korvale-*.tmp' ! -name .korvale-0-0.tmp)" ] ||
+    fail "$1: a temporary copy is left in the simulator folder"
   met["$(state_of "$eaw" | md5sum)"]=1
   run "$restore" 'Y'
   # A copy that a killed line left looks like a player's file of that name:
@@ -92,8 +101,11 @@ for i in $(seq 1 "$moments"); do
 
   reset french
   killed_at "$(at "$later")" "$daysetup" '28/05/40\nG\nC\nY\nR\n'
-  # A killed run may be followed by others before the restore.
+  # A killed run may be followed by others before the restore; the next
+  # removes what the killed one left in the store's temporary copies.
   run "$campnext" ''
+  [ -z "$(find "$store/copying" -type f 2>/dev/null)" ] ||
+    fail "a later daysetup killed at $(at "$later")s: campnext left its temporary copies"
   check "a later daysetup killed at $(at "$later")s"
 
   reset german

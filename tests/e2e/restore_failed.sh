@@ -22,7 +22,8 @@ if chattr +i "$eaw/FRNTLINE.DAT" 2>/dev/null; then
   chattr +i "$eaw/PP38H.TPC"
   immutable+=("$eaw/PP38H.TPC")
   failed=(FRNTLINE.DAT PP38H.TPC)
-  reasons=("FRNTLINE.DAT: Operation not permitted" "PP38H.TPC: Operation not permitted")
+  # Two files that fail for one cause are counted in one row.
+  reasons=("2 files: Operation not permitted")
 else
   echo "  (no chattr +i here: a folder stands where FRNTLINE.DAT goes back; the erase case is left out)"
   rm "$eaw/FRNTLINE.DAT"

@@ -53,9 +53,11 @@ for change in outside cut; do
   before=$(everything)
   run "$daysetup" '20/05/40\nG\nC\nR\n' 2
   shows "Korvale originals\\manifest.txt: line " "daysetup"
+  shows "Run restore: it puts back the files the store holds, and can then set the" "daysetup"
   [ "$(everything)" = "$before" ] || fail "daysetup changed something with a damaged list"
   names_before=$(cd "$eaw" && find . -maxdepth 1 -type f | sort)
-  run "$restore" 'Y' 0
+  # N at the second question: the damaged store stays.
+  run "$restore" 'YN' 0
   shows "The list of the kept files is damaged:" "restore"
   shows " Restore can put back the $kept files the store holds; it cannot" "restore"
   [ "$change" != outside ] || [ -f "$scratch/Outside.dat" ] || fail "a file outside the simulator folder was erased"

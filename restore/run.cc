@@ -1,11 +1,13 @@
 #include "restore/run.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/fatal_error.h"
 #include "program/fatal.h"
 #include "program/program.h"
 #include "program/set_up_status.h"
@@ -171,7 +173,8 @@ void offer_to_set_aside(System& system, Store& store, const Store::Plan& plan) {
 }
 
 /// The closing screen of a restore that ran, and the run's exit status.
-int show_outcome(System& system, Store& store, const Store::Plan& plan, const Store::Outcome& outcome) {
+int show_outcome(System& system, Store& store, const Store::Plan& plan, const Store::Outcome& outcome,
+                 std::size_t add_on_left) {
   Screen& screen = system.screen;
   screen.banner(BannerForm::title_only);
   screen.blank_lines(rows_below_banner);
@@ -179,6 +182,15 @@ int show_outcome(System& system, Store& store, const Store::Plan& plan, const St
     screen.print_line(" The simulator's own files are back: " + file_count(outcome.put_back) + " put back, " +
                       file_count(outcome.erased) + " erased.");
     show_set_aside(screen, outcome);
+    if (add_on_left > 0) {
+      // Kept as the simulator's own when the store was made: they were there
+      // with the add-on's bytes, from the simulator itself or from set-ups
+      // whose store was deleted.
+      screen.blank_lines(1);
+      screen.print_line(" " + file_count(static_cast<int>(add_on_left)) +
+                        " in the folder have the same bytes as the add-on's. If set-ups");
+      screen.print_line(" whose store was deleted left them, run restore again to erase them.");
+    }
     if (!plan.damage.empty()) {
       screen.blank_lines(1);
       offer_to_set_aside(system, store, plan);
@@ -295,7 +307,20 @@ int run(System& system) {
   const Store::Outcome outcome = store.restore();
   for (const auto& [name, reason] : outcome.failures)
     system.log.note("could not restore " + name + " (" + reason + ")");
-  return show_outcome(system, store, plan, outcome);
+  std::size_t add_on_left = 0;
+  if (outcome.failures.empty()) {
+    // With the store gone, what the next restore would offer to erase. A
+    // store folder that stays (it holds files the add-on did not make) has
+    // no list, and the next restore says what it finds there.
+    try {
+      Store after(system.folder.names, system.folder.store, folder);
+      after.recognise_add_on(add_on_folders(system.folder.names, started.folders));
+      add_on_left = after.plan().add_on_without_store.size();
+    } catch (const FatalError&) {
+      add_on_left = 0;
+    }
+  }
+  return show_outcome(system, store, plan, outcome, add_on_left);
 }
 
 }  // namespace korvale::restore

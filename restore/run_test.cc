@@ -489,13 +489,21 @@ TEST_F(StoreStates, WithTheStoreDeletedTheAddOnsFilesAreToldByTheirBytes) {
             " own files. Restore can erase them; the simulator's own files they replaced\n"
             " cannot be brought back.\n");
 
-  // A daysetup now keeps none of them as the simulator's own.
+  // A daysetup now keeps them as it finds them: a file with the add-on's
+  // bytes may be the simulator's own as it came (the add-on's default skins
+  // and common files may be). The restore after it puts them back, says
+  // so, and the restore after that offers to erase them.
   ASSERT_EQ(daysetup("20/05/40"), exit_ok);
   const std::string list = folders_.file(store + "/manifest.txt")->bytes;
   for (const char* name : {"Dnames.str", "MainF.pic", "PP38H.TPC"}) {
-    EXPECT_THAT(list, HasSubstr("\nbrought " + std::string(name) + "\n")) << name << " kept:\n" << list;
+    EXPECT_TRUE(folders_.file(store + "/files/" + std::string(name))) << name << " not kept:\n" << list;
   }
   EXPECT_TRUE(folders_.file(store + "/files/PHURR.TPC")) << "the player's own skin is kept";
+  EXPECT_EQ(restore("Y"), exit_ok);
+  EXPECT_THAT(terminal_.transcript(),
+              HasSubstr(" 28 files in the folder have the same bytes as the add-on's. If set-ups$\n"
+                        " whose store was deleted left them, run restore again to erase them.$\n"));
+  EXPECT_EQ(told, status()) << "as before the daysetup";
   EXPECT_EQ(restore("Y"), exit_ok);
   std::set<std::string> names;
   for (const auto& [name, file] : folders_.files_in("C:/EAW")) names.insert(name);

@@ -24,7 +24,7 @@ void Keep::keep(std::span<const std::string> written, std::span<const std::strin
   std::vector<ManifestEntry> fresh = unknown_entries(written, erased);
   KnownFiles known = sort_known(written, erased);
   std::vector<ManifestStamp> notes = new_notes(copies);
-  for (ManifestStamp& note : take_add_on_files(fresh, known)) {
+  for (ManifestStamp& note : take_add_on_files(known)) {
     // The line may copy that very version: one note of it.
     const std::string key = list_.names().key(note.name);
     if (std::none_of(notes.begin(), notes.end(), [&](const ManifestStamp& other) {
@@ -54,7 +54,7 @@ void Keep::keep(std::span<const std::string> written, std::span<const std::strin
     list_.files().make_folder(list_.temporary_copies()).ignore_failure();
 }
 
-std::vector<ManifestStamp> Keep::take_add_on_files(std::vector<ManifestEntry>& fresh, KnownFiles& known) {
+std::vector<ManifestStamp> Keep::take_add_on_files(KnownFiles& known) {
   std::vector<ManifestStamp> notes;
   if (add_on_.empty()) return notes;
   const auto take = [&](const std::string& name) {
@@ -64,10 +64,11 @@ std::vector<ManifestStamp> Keep::take_add_on_files(std::vector<ManifestEntry>& f
     if (stamp && digest && !list_.noted(list_.names().key(name), *digest)) notes.push_back({name, *stamp, digest});
     return true;
   };
-  for (ManifestEntry& entry : fresh) {
-    // What the add-on left in a folder without a store is no original.
-    if (entry.kind == ManifestEntry::Kind::kept && take(entry.name)) entry.kind = ManifestEntry::Kind::brought;
-  }
+  // A name met for the first time is kept as it stands, even when its bytes
+  // are the add-on's: the add-on's default skins and common files may be
+  // the simulator's own files as they came, and a restore would then erase
+  // them. What an earlier set-up left in a folder whose store was deleted is
+  // told by --status and restore before the next set-up.
   std::erase_if(known.newer, take);
   return notes;
 }

@@ -56,10 +56,10 @@ class Keep {
   /// Copies the unproven files into "Korvale set aside" before the line
   /// overwrites or erases them.
   void set_aside_copies(std::span<const std::string> unproven);
-  /// Of the files about to be kept, those that are the add-on's by their
-  /// bytes: a fresh one becomes a brought name, a newer one is kept no more;
-  /// each gets a note of the version the add-on wrote.
-  std::vector<ManifestStamp> take_add_on_files(std::vector<ManifestEntry>& fresh, KnownFiles& known);
+  /// Of the newer versions about to be kept, those that are the add-on's by
+  /// their bytes: they are kept no more, and each gets a note of the version
+  /// the add-on wrote.
+  std::vector<ManifestStamp> take_add_on_files(KnownFiles& known);
   /// Erases the copies of a failed keep, and the store's folders when the
   /// keep made them.
   void undo_keep(std::span<const std::string> copied, bool made_store);

@@ -220,17 +220,34 @@ TEST_F(RestoreTest, TheAddOnsFilesAreToldByTheirNameAndBytes) {
   EXPECT_EQ(store.plan().add_on_without_store, std::vector<std::string>{"pp51d.tpc"});
   // Without the add-on's folders nothing is told.
   EXPECT_EQ(Store(folders, folders, "sim").plan().add_on_without_store, std::vector<std::string>{});
-  // The keep notes it as brought, never as kept.
+}
+
+// The add-on's default skins and common files may be the simulator's own
+// files as they came: a file met for the first time is kept, even with the
+// add-on's bytes, and restore gives it back instead of erasing it.
+TEST_F(RestoreTest, AFileOfTheSimulatorsWithTheAddOnsBytesIsKeptAndComesBack) {
+  folders.add_file("add/Common/Extra.dat", "the same bytes");
+  folders.add_file("sim/Extra.dat", "the same bytes");
+  start = folders.files_in("sim");
+  const std::vector<std::string> add_on_folders{"add", "add/Common"};
   MemoryInterpreter interpreter(folders);
-  KeepingInterpreter keeping(interpreter, folders, folders);
-  keeping.recognise_add_on(add_on_folders);
-  keeping.execute(erase_command("sim\\P*.TPC"));
-  keeping.execute(erase_command("sim\\Extra.dat"));
-  EXPECT_FALSE(folders.file(kept_path + "/pp51d.tpc"));
+  {
+    KeepingInterpreter keeping(interpreter, folders, folders);
+    keeping.recognise_add_on(add_on_folders);
+    keeping.execute(copy_command("add\\Common\\*.*", "sim"));
+  }
   EXPECT_TRUE(folders.file(kept_path + "/Extra.dat"));
   const std::vector<ManifestEntry> entries = list_of(folders);
-  EXPECT_NE(std::find(entries.begin(), entries.end(), ManifestEntry{ManifestEntry::Kind::brought, "pp51d.tpc"}),
+  EXPECT_NE(std::find_if(entries.begin(), entries.end(),
+                         [](const ManifestEntry& entry) {
+                           return entry.kind == ManifestEntry::Kind::kept && entry.name == "Extra.dat";
+                         }),
             entries.end());
+  Store store(folders, folders, "sim");
+  store.recognise_add_on(add_on_folders);
+  EXPECT_EQ(store.restore().failures, (std::vector<std::pair<std::string, std::string>>{}));
+  EXPECT_EQ(folders.file("sim/Extra.dat")->bytes, "the same bytes");
+  expect_start_state(folders, "after restore");
 }
 
 }  // namespace

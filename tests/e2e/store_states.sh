@@ -110,10 +110,14 @@ count=$(add_on_files | wc -l)
 status_of "deleted store"
 shows " $count files of the add-on are in the folder, but no store of the simulator's" "--status"
 cp -a "$eaw" "$scratch/EAW.deleted"
+# A daysetup then keeps them as it finds them (the add-on's bytes may be the
+# simulator's own as they came); the restore after it says so.
 run "$daysetup" '20/05/40\nG\nC\nR\n' 0
 while IFS= read -r name; do
-  ! grep -q "^kept [0-9a-f]* $name\$" "$store/manifest.txt" || fail "daysetup kept the add-on's $name"
+  grep -q "^kept [0-9a-f]* $name\$" "$store/manifest.txt" || fail "daysetup did not keep $name"
 done < <(cd "$scratch/EAW.deleted" && eaw=$scratch/EAW.deleted add_on_files)
+run "$restore" 'Y' 0
+shows " in the folder have the same bytes as the add-on's. If set-ups" "restore"
 rm -rf "$eaw" && cp -a "$scratch/EAW.deleted" "$eaw"
 others=$(cd "$eaw" && find . -maxdepth 1 -type f -printf '%P\n' | sort | comm -23 - <(add_on_files))
 run "$restore" 'Y' 0

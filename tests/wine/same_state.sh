@@ -72,14 +72,23 @@ names_of() { state_of "$1" | cut -c34-; }
 # step PROGRAM KEYS: the dry run, then the real run, on both builds; the
 # prediction against each real run, then the two folders against each other.
 step() {
-  local program=$1 keys=$2 side before expected status
+  local program=$1 keys=$2 side before expected status listing
   for side in w n; do
     before=$(names_of "$work/$side/EAW")
-    status=$(run "$side" "$program" "$keys" --dry-run)
+    # The full listing goes to a file outside the folders, named as each
+    # build names it.
+    listing=$work/$side.listing
+    rm -f "$listing"
+    if [[ $side == w ]]; then
+      status=$(run "$side" "$program" "$keys" "--dry-run=$(dos_folder "$work")$side.listing")
+    else
+      status=$(run "$side" "$program" "$keys" "--dry-run=$listing")
+    fi
     [[ $status == 0 ]] || { cat "$work/$side.screen" >&2; fail "$label: $side $program --dry-run: status $status"; }
     grep -qF " This was a dry run: nothing was changed or kept." "$work/$side.screen" ||
       { cat "$work/$side.screen" >&2; fail "$label: $side $program --dry-run: no dry run"; }
-    expected=$(predicted "$before" "$work/$side.screen")
+    [[ -f $listing ]] || fail "$label: $side $program --dry-run: no listing in $listing"
+    expected=$(predicted "$before" <(tr -d '\r' <"$listing" | sed 's/\x1b\[[0-9;]*m//g'))
     [[ -n $expected ]] || fail "$label: $side $program --dry-run: no prediction"
     status=$(run "$side" "$program" "$keys")
     [[ $status == 0 ]] || { cat "$work/$side.screen" >&2; fail "$label: $side $program: status $status"; }

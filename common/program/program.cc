@@ -48,8 +48,8 @@ int program_main(const ProgramUsage& usage, const RunFlow& run, int argc, const 
       // No terminal: the console is left alone.
       const std::unique_ptr<PlatformBackends> platform = make_platform_backends([](std::string_view) {});
       const Backends backends = platform->backends();
-      return print_status({backends.files, backends.names, backends.store, backends.log}, std::cout,
-                          std::cerr);
+      return print_status({backends.files, backends.names, backends.store, backends.log, &backends.locks},
+                          std::cout, std::cerr);
     }
     case Arguments::Asked::run:
       break;

@@ -77,14 +77,15 @@ void print_damage(const RestorePlan& plan, std::ostream& out) {
          " store aside, so that set-ups can run again.\n";
 }
 
-void print_last_runs(const std::vector<LoggedRun>& runs, std::ostream& out) {
+/// `running`: the last run has no end and a program holds the folder now.
+void print_last_runs(const std::vector<LoggedRun>& runs, bool running, std::ostream& out) {
   if (runs.empty()) return;
   out << '\n' << "The last runs:\n";
   const std::size_t first = runs.size() > listed_runs ? runs.size() - listed_runs : 0;
   for (std::size_t i = first; i < runs.size(); ++i) {
     const LoggedRun& run = runs[i];
     out << "  " << run.started << "  " << run.program << ", " << plural(run.lines, "line", "lines") << ", "
-        << how_it_ended(run) << '\n';
+        << (running && i + 1 == runs.size() ? "still running" : how_it_ended(run)) << '\n';
   }
 }
 
@@ -166,10 +167,26 @@ int print_status(StatusSources sources, std::ostream& out, std::ostream& err) {
     const LogTail log = run_log_tail(sources.log, *folder);
     const std::vector<LoggedRun> runs = runs_of(log);
     out << "In " << folders.simulator << ":\n";
+    // A program that holds the folder is running, or stopped (Ctrl-Z): the
+    // run the log ends with is then not cut short, but not done either.
+    const bool held = sources.locks != nullptr && !sources.locks->lock(*folder);
+    const bool running = held && !runs.empty() && runs.back().end.empty();
     // How the last run ended comes first: a folder half restored or half
     // set up is what the player needs to know before what was set up.
-    if (std::optional<std::string> cut = cut_short_row(runs)) out << *cut << '\n';
-    const std::vector<std::string> rows = what_is_set_up_rows(runs);
+    if (running) {
+      out << " A " << runs.back().program << " started " << runs.back().started
+          << " is still running on this folder,\n or stopped (Ctrl-Z): let it end before anything else.\n";
+    } else if (held) {
+      out << " Another set-up or restore is running on this folder now.\n";
+    } else if (std::optional<std::string> cut = cut_short_row(runs)) {
+      out << *cut << '\n';
+    }
+    std::vector<std::string> rows = what_is_set_up_rows(runs);
+    if (running && runs.back().sets_up.size() > 0 && !rows.empty()) {
+      const std::string_view unfinished = ", which did not finish";
+      if (rows.back().ends_with(unfinished))
+        rows.back().replace(rows.back().size() - unfinished.size(), unfinished.size(), ", which is still running");
+    }
     if (!log.status.ok()) {
       out << " The run log could not be read: " << log.status.reason() << ".\n";
     } else if (rows.empty()) {
@@ -185,7 +202,7 @@ int print_status(StatusSources sources, std::ostream& out, std::ostream& err) {
     } else {
       print_damage(plan, out);
     }
-    print_last_runs(runs, out);
+    print_last_runs(runs, running, out);
     return exit_ok;
   } catch (const FatalError& error) {
     err << error.what() << '\n';

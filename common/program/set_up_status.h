@@ -14,6 +14,7 @@
 #include "files/byte_read.h"
 #include "files/store_files.h"
 #include "names/name_lookup.h"
+#include "runs/folder_lock.h"
 #include "runs/log_file.h"
 #include "store/run_log.h"
 
@@ -25,6 +26,9 @@ struct StatusSources {
   NameLookup& names;
   StoreFiles& store;
   LogFile& log;
+  /// Tells whether a program holds the simulator folder now: the run the
+  /// log ends with is then still running (or stopped), not cut short.
+  FolderLocks* locks = nullptr;
 };
 
 /// The row that says the last run that changed the simulator folder did not

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "doubles/memory_files.h"
+#include "doubles/memory_folder_locks.h"
 #include "doubles/memory_folders.h"
 #include "doubles/memory_log_file.h"
 #include "records/manifest.h"
@@ -120,12 +121,13 @@ class PrintStatus : public ::testing::Test {
   int print() {
     out_.str("");
     err_.str("");
-    return print_status({files_, folders_, folders_, log_}, out_, err_);
+    return print_status({files_, folders_, folders_, log_, &locks_}, out_, err_);
   }
 
   MemoryFiles files_;
   MemoryFolders folders_;
   MemoryLogFile log_{folders_};
+  testing::MemoryFolderLocks locks_{folders_};
   std::ostringstream out_, err_;
 };
 
@@ -170,6 +172,49 @@ TEST_F(PrintStatus, TellsTheSetUpTheCountsAndTheLastRunsAndChangesNothing) {
   EXPECT_EQ(err_.str(), "");
   EXPECT_EQ(folders_.files_in("sim/Korvale originals"), before);
   EXPECT_TRUE(folders_.log.empty()) << folders_.log.front();
+}
+
+// A program that holds the folder is running, or stopped with Ctrl-Z: the
+// run the log ends with is then no run cut short.
+TEST_F(PrintStatus, ARunWhoseProgramHoldsTheFolderIsStillRunning) {
+  add_store();
+  const std::string finished =
+      "2026-05-16 09:00:00 campnext: started, version 1.0\n"
+      "2026-05-16 09:00:00 campnext: done: ERASE x\n"
+      "2026-05-16 09:00:01 campnext: finished\n";
+  const std::string unfinished =
+      "2026-05-17 10:00:00 daysetup: started, version 1.0\n"
+      "2026-05-17 10:00:00 daysetup: sets up: Single missions on May 15th 1940, German side, default skins\n"
+      "2026-05-17 10:00:01 daysetup: done: COPY a b\n";
+  folders_.add_file("sim/Korvale originals/runs.log", finished + unfinished);
+  locks_.held_elsewhere.insert("sim");
+  EXPECT_EQ(print(), 0);
+  EXPECT_EQ(out_.str(),
+            "In sim\\:\n"
+            " A daysetup started 2026-05-17 10:00:00 is still running on this folder,\n"
+            " or stopped (Ctrl-Z): let it end before anything else.\n"
+            " Set up now: Single missions on May 15th 1940, German side, default skins\n"
+            " by daysetup on 2026-05-17 10:00:00, which is still running\n"
+            " The store keeps 2 of the simulator's own files; the add-on brought 1 file.\n"
+            "\n"
+            "The last runs:\n"
+            "  2026-05-16 09:00:00  campnext, 1 line, finished\n"
+            "  2026-05-17 10:00:00  daysetup, 1 line, still running\n");
+
+  // Held by a program that has not yet written to the log.
+  folders_.add_file("sim/Korvale originals/runs.log", finished);
+  EXPECT_EQ(print(), 0);
+  EXPECT_NE(out_.str().find("In sim\\:\n Another set-up or restore is running on this folder now.\n"),
+            std::string::npos)
+      << out_.str();
+
+  // Let go: the same log is a run cut short.
+  locks_.held_elsewhere.clear();
+  folders_.add_file("sim/Korvale originals/runs.log", finished + unfinished);
+  EXPECT_EQ(print(), 0);
+  EXPECT_NE(out_.str().find(" A daysetup was cut short: run daysetup again, or restore.\n"), std::string::npos)
+      << out_.str();
+  EXPECT_NE(out_.str().find("daysetup, 1 line, did not finish\n"), std::string::npos) << out_.str();
 }
 
 TEST_F(PrintStatus, SaysALogThatIsNoPlainFileIsSetAsideByTheNextRunAndChangesNothing) {

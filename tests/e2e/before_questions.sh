@@ -83,6 +83,11 @@ started=$(grep ' restore: started' "$store/runs.log" | tail -n 1 | cut -c12-19)
 run "$daysetup" ' ' 2
 grep -qxF " A restore started at $started holds this simulator folder:" "$scratch/out" ||
   { cat "$scratch/out" >&2; fail "the stopped holder is not named"; }
+# --status: the stopped restore is still running, not cut short.
+(cd "$add" && "$restore" --status) >"$scratch/status" 2>&1 || fail "--status failed"
+grep -q "^ A restore started .* is still running on this folder,\$" "$scratch/status" ||
+  { cat "$scratch/status" >&2; fail "--status does not say the stopped restore is still running"; }
+! grep -q "cut short" "$scratch/status" || fail "--status says the stopped restore was cut short"
 kill -CONT "$holder"
 touch "$pause/go"
 wait "$holder" || fail "the restore did not finish"

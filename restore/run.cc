@@ -278,7 +278,7 @@ int run(System& system) {
   const std::string& folder = *started.host;
   Store store(system.folder.names, system.folder.store, folder);
   // A store that is refused gets no run log either.
-  store.recognise_add_on(add_on_folders(system.folder.names, started.folders));
+  store.recognise_add_on(add_on_folders_found(system.folder.names, started.folders));
   const Store::Plan plan = store.plan();
   open_run_log(system, folder, "restore");
 
@@ -314,7 +314,7 @@ int run(System& system) {
     // no list, and the next restore says what it finds there.
     try {
       Store after(system.folder.names, system.folder.store, folder);
-      after.recognise_add_on(add_on_folders(system.folder.names, started.folders));
+      after.recognise_add_on(add_on_folders_found(system.folder.names, started.folders));
       add_on_left = after.plan().add_on_without_store.size();
     } catch (const FatalError&) {
       add_on_left = 0;

@@ -50,8 +50,10 @@ Status replace_file(const std::string& from, const std::string& to, CopyMode mod
 // replace_file, which a copy that was killed may leave.
 
 /// While one lives, the copies of replace_file() push the clean-up of their
-/// temporary files once between them all, not once each: what a line of
-/// many files holds around them.
+/// temporary files once between them all, not once each, and look for the
+/// store's folder of temporary copies in a folder once: what a run holds
+/// around its lines. A folder of temporary copies removed meanwhile is seen
+/// at the next copy, which is then made beside its target.
 class CopyBatch {
  public:
   CopyBatch();

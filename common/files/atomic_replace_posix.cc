@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -64,14 +66,28 @@ int copy_bytes(int from, int to, off_t size) {
   }
 }
 
+/// What a CopyBatch holds: the clean-up pushed once, and the folders of
+/// temporary copies found while it lives, each looked at once, not once a
+/// file. One that has gone since is found when a copy cannot be made in it,
+/// and looked for again.
+struct Batch {
+  ReplacementBatch replacements;
+  std::set<std::string> found_copies_folders;
+};
+Batch* current_batch = nullptr;
+
 /// The store's folder of temporary copies in the folder of `to`, with its
-/// last slash, when it is a folder (no link); empty when not.
-std::string temporary_copies_folder(const std::string& to) {
+/// last slash, when it is a folder (no link); empty when not. `found_before`
+/// tells that it was not looked at now.
+std::string temporary_copies_folder(const std::string& to, bool& found_before) {
   const std::string folder = folder_part(to) + std::string(store_folder_name) + "/" +
-                             std::string(temporary_copies_folder_name);
+                             std::string(temporary_copies_folder_name) + "/";
+  found_before = current_batch != nullptr && current_batch->found_copies_folders.contains(folder);
+  if (found_before) return folder;
   struct stat status {};
   if (posix_calls.lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return {};
-  return folder + "/";
+  if (current_batch != nullptr) current_batch->found_copies_folders.insert(folder);
+  return folder;
 }
 
 /// Writes the copy in a replacement file made by `make` and commits it over
@@ -100,8 +116,13 @@ int copy_through(Make make, int source, const struct stat& source_status, const 
 
 std::string reason_of(int error) { return std::strerror(error); }
 
-CopyBatch::CopyBatch() : batch_(new ReplacementBatch) {}
-CopyBatch::~CopyBatch() { delete static_cast<ReplacementBatch*>(batch_); }
+CopyBatch::CopyBatch() : batch_(new Batch) {
+  if (current_batch == nullptr) current_batch = static_cast<Batch*>(batch_);
+}
+CopyBatch::~CopyBatch() {
+  if (current_batch == batch_) current_batch = nullptr;
+  delete static_cast<Batch*>(batch_);
+}
 
 Status replace_file(const std::string& from, const std::string& to, CopyMode mode, bool known_new,
                     const struct stat* replaced_known) {
@@ -133,9 +154,16 @@ Status replace_file(const std::string& from, const std::string& to, CopyMode mod
 
   const struct stat* owner = of_replaced ? &replaced : nullptr;
   int error = EXDEV;
-  if (const std::string temporary = temporary_copies_folder(to); !temporary.empty()) {
+  bool found_before = false;
+  if (const std::string temporary = temporary_copies_folder(to, found_before); !temporary.empty()) {
     error = copy_through([&] { return ReplacementFile(ReplacementFile::In{temporary}, bits); }, source.get(),
                          source_status, to, bits, mask, owner, process);
+    // Gone since it was found: looked for again by the next copy, and this
+    // one is made beside `to`.
+    if (found_before && (error == ENOENT || error == ENOTDIR)) {
+      current_batch->found_copies_folders.erase(temporary);
+      error = EXDEV;
+    }
     // A store on a file system of its own: the copy is made beside `to`.
     if (error == EXDEV && lseek(source.get(), 0, SEEK_SET) != 0) error = errno;
   }

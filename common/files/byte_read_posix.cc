@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "base/fatal_error.h"
 #include "base/text.h"
@@ -34,18 +35,19 @@ namespace {
 /// value. A read that gives fewer bytes than asked is the file's end.
 int read_start(int descriptor, std::uint64_t most, std::string& bytes) {
   constexpr std::uint64_t chunk = std::uint64_t{1} << 16;
+  // Read into a buffer left as it is, not into the string: a file of a few
+  // hundred bytes costs no clearing of a whole chunk.
+  const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(chunk);
   bytes.clear();
   while (bytes.size() < most) {
     const std::size_t got = bytes.size();
     const std::size_t asked = static_cast<std::size_t>(std::min(chunk, most - got));
-    bytes.resize(got + asked);
-    const ssize_t count = pread(descriptor, bytes.data() + got, asked, static_cast<off_t>(got));
+    const ssize_t count = pread(descriptor, buffer.get(), asked, static_cast<off_t>(got));
     if (count < 0) {
-      bytes.resize(got);
       if (errno == EINTR) continue;
       return errno;
     }
-    bytes.resize(got + static_cast<std::size_t>(count));
+    bytes.append(buffer.get(), static_cast<std::size_t>(count));
     if (static_cast<std::size_t>(count) < asked) break;
   }
   return 0;

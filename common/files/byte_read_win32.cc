@@ -1,5 +1,6 @@
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -106,17 +107,19 @@ int Win32ByteReader::read_byte(const std::string& file, long position) {
   // from its bytes. A larger one is read a byte at a time.
   if (lines_run_ != nullptr) {
     constexpr DWORD whole_file_most = DWORD{1} << 20;
+    constexpr DWORD chunk = DWORD{1} << 16;
+    // Read into a buffer left as it is: a small file costs no clearing of a
+    // whole chunk.
+    const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(chunk);
     std::string bytes;
     DWORD count = 0;
     do {
-      const std::size_t got = bytes.size();
-      bytes.resize(got + (DWORD{1} << 16));
-      if (!ReadFile(opened.get(), bytes.data() + got, DWORD{1} << 16, &count, nullptr)) {
+      if (!ReadFile(opened.get(), buffer.get(), chunk, &count, nullptr)) {
         const DWORD error = GetLastError();
         if (error != ERROR_HANDLE_EOF) fail_for(error, name);
         count = 0;
       }
-      bytes.resize(got + count);
+      bytes.append(buffer.get(), count);
     } while (count != 0 && bytes.size() < whole_file_most);
     if (bytes.size() < whole_file_most) {
       return byte_at(read_.insert_or_assign(name, Read{*lines_run_, std::move(bytes)}).first->second.bytes, position);

@@ -95,7 +95,7 @@ CommandRunner begin_changes(System& system, const Started& started, const Change
   }
   // What the add-on left in a folder whose store is gone is no original.
   if (auto* keep = dynamic_cast<KeepingInterpreter*>(&system.interpreter))
-    keep->recognise_add_on(add_on_folders(system.folder.names, started.folders));
+    keep->recognise_add_on(add_on_folders_found(system.folder.names, started.folders));
   if (started.host && !system.log.opened()) open_run_log(system, *started.host, changes.program);
   if (changes.sets_up) system.log.sets_up(changes.sets_up());
   if (changes.before_lines) changes.before_lines();

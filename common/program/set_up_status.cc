@@ -137,6 +137,10 @@ std::vector<std::string> add_on_folders(NameLookup& names, const Folders& folder
   return found;
 }
 
+AddOnFolders add_on_folders_found(NameLookup& names, const Folders& folders) {
+  return [&names, folders] { return add_on_folders(names, folders); };
+}
+
 std::vector<std::string> add_on_without_store_rows(std::size_t count) {
   const std::string files = count == 1 ? "1 file of the add-on is" : std::to_string(count) + " files of the add-on are";
   return {" " + files + " in the folder, but no store of the simulator's",
@@ -153,7 +157,7 @@ int print_status(StatusSources sources, std::ostream& out, std::ostream& err) {
                        "The simulator folder in ListOR.fil does not exist: " + folders.simulator);
     }
     Store store(sources.names, sources.store, *folder);
-    store.recognise_add_on(add_on_folders(sources.names, folders));
+    store.recognise_add_on(add_on_folders_found(sources.names, folders));
     const Store::Plan plan = store.plan();
     if (!plan.holds_anything && !plan.add_on_without_store.empty()) {
       out << "In " << folders.simulator << ":\n";

@@ -17,6 +17,7 @@
 #include "runs/folder_lock.h"
 #include "runs/log_file.h"
 #include "store/run_log.h"
+#include "store/store_standing.h"
 
 namespace korvale {
 
@@ -53,6 +54,8 @@ std::vector<LoggedRun> logged_runs(LogFile& log, const std::string& simulator_fo
 /// from: the add-on folder, its Common folder and every skin set folder that
 /// is there.
 std::vector<std::string> add_on_folders(NameLookup& names, const Folders& folders);
+/// The same, looked for only when first needed.
+AddOnFolders add_on_folders_found(NameLookup& names, const Folders& folders);
 
 /// The rows that tell the add-on's files in a folder without a store.
 std::vector<std::string> add_on_without_store_rows(std::size_t count);

@@ -1,6 +1,7 @@
 #include "store/keep.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "base/dos_names.h"
 #include "base/text.h"
@@ -68,9 +69,18 @@ int KeepingInterpreter::execute(const Command& command) {
   return status;
 }
 
-void KeepingInterpreter::recognise_add_on(std::vector<std::string> add_on_folders) {
-  add_on_folders_ = std::move(add_on_folders);
+void KeepingInterpreter::recognise_add_on(AddOnFolders add_on_folders) {
+  // One search serves every store.
+  auto found = std::make_shared<std::optional<std::vector<std::string>>>();
+  add_on_folders_ = [found, folders = std::move(add_on_folders)] {
+    if (!*found) *found = folders();
+    return **found;
+  };
   for (const auto& [folder, store] : stores_) store->recognise_add_on(add_on_folders_);
+}
+
+void KeepingInterpreter::recognise_add_on(std::vector<std::string> add_on_folders) {
+  recognise_add_on([folders = std::move(add_on_folders)] { return folders; });
 }
 
 void KeepingInterpreter::finish() {

@@ -55,7 +55,9 @@ class KeepingInterpreter : public Interpreter {
   /// Keeps in each store what the run learnt of the files' bytes.
   void finish() override;
   /// From now on the add-on's files are told by their bytes, from these
-  /// folders (Store::recognise_add_on), in every store.
+  /// folders (Store::recognise_add_on), in every store. They are looked for
+  /// once, when a store first needs them.
+  void recognise_add_on(AddOnFolders add_on_folders);
   void recognise_add_on(std::vector<std::string> add_on_folders);
 
  private:
@@ -66,7 +68,7 @@ class KeepingInterpreter : public Interpreter {
   std::string failure_reason_;
   /// One store per folder that lines change, read once per run.
   std::map<std::string, std::unique_ptr<Store>> stores_;
-  std::vector<std::string> add_on_folders_;
+  AddOnFolders add_on_folders_;
 };
 
 }  // namespace korvale

@@ -45,8 +45,12 @@ void Store::finish() {
   if (list_.loaded() && list_.on_disk() && list_.damage().empty()) digests_.save();
 }
 
-void Store::recognise_add_on(std::span<const std::string> add_on_folders) {
-  add_on_ = AddOnFiles(list_.names(), add_on_folders);
+void Store::recognise_add_on(AddOnFolders add_on_folders) {
+  add_on_ = AddOnFiles(list_.names(), std::move(add_on_folders));
+}
+
+void Store::recognise_add_on(std::vector<std::string> add_on_folders) {
+  recognise_add_on([folders = std::move(add_on_folders)] { return folders; });
 }
 
 Store::Plan Store::plan() {

@@ -91,7 +91,8 @@ class Store {
   /// bytes as a file of that name in the add-on's folders (host folders) its
   /// lines copy from is the add-on's: the keep never keeps it as the
   /// simulator's own, and plan() names those of a folder without a store.
-  void recognise_add_on(std::span<const std::string> add_on_folders);
+  void recognise_add_on(AddOnFolders add_on_folders);
+  void recognise_add_on(std::vector<std::string> add_on_folders);
 
   /// What restore() would do. Throws FatalError (cannot_use_store) when the
   /// store is refused or its list cannot be read. When the store names

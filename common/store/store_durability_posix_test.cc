@@ -224,6 +224,32 @@ TEST_F(StoreDurabilityTest, AKeepFlushesWhatItKeptAndItsListBeforeTheLineRuns) {
             }));
 }
 
+// The folder of temporary copies is looked at once a run; one removed after
+// that (by hand, while the run waits) costs no copy: it is made beside its
+// target, and the folder is looked for again.
+TEST_F(StoreDurabilityTest, ACopyAfterTheFolderOfTemporaryCopiesWentIsMadeBesideItsTarget) {
+  write_file(scratch_.path() / "KORVALE/Common/Targ2.dat", "the add-on's Targ2.dat");
+  FolderNameCache names;
+  const std::unique_ptr<NameLookup> lookup = make_posix_name_lookup(names);
+  const std::unique_ptr<StoreFiles> files = make_posix_store_files(names);
+  const std::unique_ptr<Interpreter> builtin = make_posix_interpreter(names, [](std::string_view) {});
+  LoggedLines logged(*builtin, recorded_.log);
+  KeepingInterpreter keeping(logged, *lookup, *files);
+  EXPECT_EQ(keeping.execute(erase_models()), 0);
+  EXPECT_EQ(keeping.execute(copy_new_name()), 0);
+  fs::remove(scratch_.path() / store_path / "copying");
+  {
+    const RecordedCalls calls(recorded_);
+    EXPECT_EQ(keeping.execute(copy_command("KORVALE\\Common\\Targ2.dat", "EAW\\Targ2.dat")), 0);
+  }
+  keeping.finish();
+  const std::vector<std::string> copies(recorded_.log.end() - 3, recorded_.log.end());
+  EXPECT_EQ(copies, (Log{"create " + store_path + "/copying/.korvale-*.tmp", "create EAW/.korvale-*.tmp",
+                         "rename EAW/.korvale-*.tmp -> EAW/Targ2.dat"}));
+  EXPECT_EQ(read_file(scratch_.path() / "EAW/Targ2.dat"), "the add-on's Targ2.dat");
+  EXPECT_EQ(read_file(scratch_.path() / "EAW/TargDunk.dat"), "the add-on's TargDunk.dat");
+}
+
 TEST_F(StoreDurabilityTest, ARestoreFlushesWhatItPutBackBeforeTheListAndTheListBeforeItDeletes) {
   run({erase_models(), copy_new_name()});
   Store::Outcome outcome;

@@ -56,7 +56,6 @@ void Keep::keep(std::span<const std::string> written, std::span<const std::strin
 
 std::vector<ManifestStamp> Keep::take_add_on_files(KnownFiles& known) {
   std::vector<ManifestStamp> notes;
-  if (add_on_.empty()) return notes;
   const auto take = [&](const std::string& name) {
     if (!add_on_.holds(list_, digests_, name)) return false;
     const std::optional<FileStamp> stamp = list_.files().stamp(list_.folder(), name);

@@ -18,14 +18,22 @@ bool same_as_simulator_file(const StoreList& list, DigestCache& digests, const s
   return original && digests.of(list.kept(), name) == original;
 }
 
-AddOnFiles::AddOnFiles(NameLookup& names, std::span<const std::string> folders) {
-  for (const std::string& folder : folders) {
-    for (std::string& name : names.matching(folder, "*.*")) files_.emplace(names.key(name), std::pair{folder, name});
+const AddOnFiles::Files& AddOnFiles::files() const {
+  if (!files_) {
+    files_.emplace();
+    if (folders_) {
+      for (const std::string& folder : folders_()) {
+        for (std::string& name : names_->matching(folder, "*.*"))
+          files_->emplace(names_->key(name), std::pair{folder, name});
+      }
+    }
   }
+  return *files_;
 }
 
 bool AddOnFiles::holds(const StoreList& list, DigestCache& digests, const std::string& name) const {
-  auto [it, end] = files_.equal_range(list.names().key(name));
+  if (!folders_) return false;
+  auto [it, end] = files().equal_range(list.names().key(name));
   if (it == end) return false;
   const std::optional<FileStamp> stamp = list.files().stamp(list.folder(), name);
   if (!stamp) return false;
@@ -43,7 +51,7 @@ bool AddOnFiles::holds(const StoreList& list, DigestCache& digests, const std::s
 
 std::vector<std::string> AddOnFiles::in_folder(const StoreList& list, DigestCache& digests) const {
   std::vector<std::string> found;
-  if (files_.empty()) return found;
+  if (!folders_ || files().empty()) return found;
   for (std::string& name : list.names().matching(list.folder(), "*.*")) {
     if (holds(list, digests, name)) found.push_back(std::move(name));
   }

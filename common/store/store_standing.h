@@ -3,7 +3,9 @@
 // What stands under a name of the simulator folder, told by its bytes alone
 // (store.h): the list's kept files and notes, and the digests of the files.
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <utility>
 #include <string>
@@ -32,24 +34,33 @@ Standing standing_of(const StoreList& list, DigestCache& digests, const std::str
 /// folder's file of that name.
 bool same_as_simulator_file(const StoreList& list, DigestCache& digests, const std::string& name);
 
-/// The add-on's files by name, from the add-on's folders (host folders) its
-/// lines copy from, read once: a file of the simulator folder is the
-/// add-on's when it has the same size and bytes as one of them of that name
-/// (letter case ignored), whatever any list says.
+/// The add-on's folders (host folders) its lines copy from, found when they
+/// are first needed: a later run, which meets only files it knows, never
+/// looks for them.
+using AddOnFolders = std::function<std::vector<std::string>()>;
+
+/// The add-on's files by name, from the add-on's folders, read once and only
+/// when first asked for: a file of the simulator folder is the add-on's when
+/// it has the same size and bytes as one of them of that name (letter case
+/// ignored), whatever any list says.
 class AddOnFiles {
  public:
   AddOnFiles() = default;
-  AddOnFiles(NameLookup& names, std::span<const std::string> folders);
+  AddOnFiles(NameLookup& names, AddOnFolders folders) : names_(&names), folders_(std::move(folders)) {}
 
-  bool empty() const { return files_.empty(); }
   /// Whether the file `name` of the simulator folder of `list` is one.
   bool holds(const StoreList& list, DigestCache& digests, const std::string& name) const;
   /// The files of the simulator folder of `list` that are.
   std::vector<std::string> in_folder(const StoreList& list, DigestCache& digests) const;
 
  private:
+  using Files = std::multimap<std::string, std::pair<std::string, std::string>>;
   /// By key: a folder and a name.
-  std::multimap<std::string, std::pair<std::string, std::string>> files_;
+  const Files& files() const;
+
+  NameLookup* names_ = nullptr;
+  AddOnFolders folders_;
+  mutable std::optional<Files> files_;
 };
 
 }  // namespace korvale

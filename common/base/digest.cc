@@ -107,29 +107,34 @@ Digest digest_of(std::string_view bytes) {
 
 std::string hex_of(const Digest& digest) {
   static constexpr char digits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(64);
-  for (const std::uint8_t byte : digest) {
-    text += digits[byte >> 4];
-    text += digits[byte & 0xf];
+  std::array<char, 64> text;
+  for (std::size_t i = 0; i < digest.size(); ++i) {
+    text[2 * i] = digits[digest[i] >> 4];
+    text[2 * i + 1] = digits[digest[i] & 0xf];
   }
-  return text;
+  return std::string(text.data(), text.size());
 }
 
 std::optional<Digest> digest_from_hex(std::string_view text) {
   if (text.size() != 64) return std::nullopt;
-  const auto value = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  };
+  // The value of each character that is a lower-case hexadecimal digit; 16
+  // for any other.
+  static constexpr std::array<std::uint8_t, 256> values = [] {
+    std::array<std::uint8_t, 256> table{};
+    table.fill(16);
+    for (int c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'a' + 10);
+    return table;
+  }();
   Digest digest{};
+  unsigned bad = 0;
   for (std::size_t i = 0; i < digest.size(); ++i) {
-    const int high = value(text[2 * i]);
-    const int low = value(text[2 * i + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
-    digest[i] = static_cast<std::uint8_t>(high * 16 + low);
+    const std::uint8_t high = values[static_cast<unsigned char>(text[2 * i])];
+    const std::uint8_t low = values[static_cast<unsigned char>(text[2 * i + 1])];
+    bad |= (high | low) & 16u;
+    digest[i] = static_cast<std::uint8_t>((high << 4) | (low & 0xf));
   }
+  if (bad != 0) return std::nullopt;
   return digest;
 }
 

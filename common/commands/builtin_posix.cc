@@ -46,7 +46,6 @@ class PosixBuiltin : public Interpreter {
   PosixBuiltin(FolderNameCache& names, Say say)
       : names_(names), lookup_(make_posix_name_lookup(names)), work_(names), builtin_(*lookup_, work_, std::move(say)) {}
   int execute(const Command& command) override {
-    names_.line_runs();
     // The clean-up of the copies' temporary files stays pushed from the
     // first line to the last.
     if (!batch_) batch_ = std::make_unique<CopyBatch>();

@@ -92,9 +92,9 @@ int PosixByteReader::read_byte(const std::string& file, long position) {
   const HostName host = names_.find(file);
   if (!host.folder_found) throw FatalError("Path not found");
   if (!host.exists) return 0;
-  if (read_.empty() || read_.begin()->second.changes != names_.changes()) read_.clear();
+  const unsigned long long changes = names_.changes_of(host.folder, host.name);
   const auto known = read_.find(host.path);
-  if (known != read_.end()) {
+  if (known != read_.end() && known->second.changes == changes) {
     const std::string& bytes = known->second.bytes;
     return position >= 1 && static_cast<unsigned long>(position) <= bytes.size()
                ? static_cast<unsigned char>(bytes[static_cast<std::size_t>(position - 1)])
@@ -139,7 +139,7 @@ int PosixByteReader::read_byte(const std::string& file, long position) {
   close(descriptor);
   if (error != 0) fail_for(error, host.path);
   if (!whole) return count == 1 ? byte : 0;
-  const std::string& kept = read_.insert_or_assign(host.path, Read{names_.changes(), std::move(bytes)}).first->second.bytes;
+  const std::string& kept = read_.insert_or_assign(host.path, Read{changes, std::move(bytes)}).first->second.bytes;
   return position >= 1 && static_cast<unsigned long>(position) <= kept.size()
              ? static_cast<unsigned char>(kept[static_cast<std::size_t>(position - 1)])
              : 0;

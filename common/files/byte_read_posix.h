@@ -10,10 +10,11 @@ namespace korvale {
 class FolderNameCache;
 
 /// The byte read of the POSIX build, finding names through `names`. A file
-/// is read whole, at once, and closed; the byte reads that follow until the
-/// next command line (or the next file the run adds or removes) are answered
-/// from what was read, so no file is held open while a line runs and what a
-/// line changed is always seen.
+/// is read whole, at once, and closed; the byte reads that follow are
+/// answered from what was read until the run writes or erases that file (a
+/// line of the built-in commands, the keep) or forgets a folder (a line of
+/// an outside interpreter), so no file is held open while a line runs and
+/// what a line changed is always seen.
 class PosixByteReader : public ByteReader {
  public:
   explicit PosixByteReader(FolderNameCache& names) : names_(names) {}
@@ -33,7 +34,7 @@ class PosixByteReader : public ByteReader {
   };
 
   FolderNameCache& names_;
-  /// By host path, for the files read since the last change.
+  /// By host path.
   std::map<std::string, Read> read_;
 };
 

@@ -139,10 +139,11 @@ int open_descriptors() {
   return count;
 }
 
-// Between two command lines a file is read once and answered from memory,
-// with no file held open; a line, or a file the run adds or removes, and the
-// file is read again.
-TEST_F(ByteReadTest, AFileIsReadOnceBetweenTwoLinesAndAgainAfterEach) {
+// A file is read once and answered from memory, with no file held open,
+// until a line that tells nothing runs, or the run tells that it wrote or
+// erased that very file (in any letter case): then it is read again. The
+// run's other files change nothing of it.
+TEST_F(ByteReadTest, AFileIsReadOnceUntilALineOrTheRunChangesIt) {
   const int before = open_descriptors();
   EXPECT_EQ(read_byte(in_folder("data.bin"), 1), 0x41);
   EXPECT_EQ(open_descriptors(), before) << "a file was left open";
@@ -154,7 +155,13 @@ TEST_F(ByteReadTest, AFileIsReadOnceBetweenTwoLinesAndAgainAfterEach) {
   EXPECT_EQ(read_byte(in_folder("data.bin"), 4), 0) << "past the end of the file as it is now";
   write_file(folder() / "data.bin", "D");
   names_.added(folder().string(), "Other.dat");
-  EXPECT_EQ(read_byte(in_folder("data.bin"), 1), 'D') << "a file the run added changes what holds";
+  names_.removed(folder().string(), "data.bin.old");
+  EXPECT_EQ(read_byte(in_folder("data.bin"), 1), 0x42) << "another file the run wrote changes nothing of it";
+  names_.added(folder().string(), "DATA.BIN");
+  EXPECT_EQ(read_byte(in_folder("data.bin"), 1), 'D') << "the file the run wrote is read again";
+  std::filesystem::remove(folder() / "data.bin");
+  names_.removed(folder().string(), "data.bin");
+  EXPECT_EQ(read_byte(in_folder("data.bin"), 1), 0) << "the file the run erased is not read from memory";
 }
 
 }  // namespace

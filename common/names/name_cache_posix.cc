@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "base/dos_names.h"
 #include "base/fatal_error.h"
 #include "base/text.h"
+#include "os/descriptor_posix.h"
 #include "os/posix_calls.h"
 
 namespace korvale {
@@ -90,28 +92,29 @@ FolderNameCache::Folder& FolderNameCache::folder(const std::string& path) {
     if (errno == EACCES || errno == EPERM || errno == ENOENT || errno == ENOTDIR) return folders_[key];
     cannot_read(key);
   }
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(descriptor), closedir);
-  if (!dir) {
-    const int error = errno;
-    close(descriptor);
-    errno = error;
-    cannot_read(key);
-  }
+  const Descriptor listing(descriptor);
   read.readable = true;
+  // The entries as the system gives them, a buffer at a time: the folder is
+  // opened, read and closed, and nothing else is asked of it.
+  constexpr std::size_t buffer_size = std::size_t{1} << 16;
+  const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(buffer_size);
   for (;;) {
-    // readdir gives null both at the end and on an error; only errno tells.
-    errno = 0;
-    const dirent* found = readdir(dir.get());
-    if (found == nullptr) {
-      if (errno != 0) cannot_read(key);
-      break;
+    const ssize_t count = getdents64(listing.get(), buffer.get(), buffer_size);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) cannot_read(key);
+    if (count == 0) break;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(count);) {
+      unsigned short length = 0;
+      unsigned char kind = DT_UNKNOWN;
+      std::memcpy(&length, buffer.get() + at + offsetof(struct dirent64, d_reclen), sizeof length);
+      std::memcpy(&kind, buffer.get() + at + offsetof(struct dirent64, d_type), sizeof kind);
+      if (length == 0) break;
+      const std::string_view name(buffer.get() + at + offsetof(struct dirent64, d_name));
+      at += length;
+      if (is_dot_name(name)) continue;
+      const Type type = kind == DT_REG ? Type::file : kind == DT_DIR ? Type::folder : Type::unknown;
+      read.entries[folded(name)].push_back({std::string(name), type});
     }
-    const std::string_view name = found->d_name;
-    if (is_dot_name(name)) continue;
-    const Type type = found->d_type == DT_REG   ? Type::file
-                      : found->d_type == DT_DIR ? Type::folder
-                                                : Type::unknown;
-    read.entries[folded(name)].push_back({std::string(name), type});
   }
   return folders_[key] = std::move(read);
 }
@@ -218,8 +221,17 @@ void FolderNameCache::saw(const std::string& folder_path, std::string_view name,
   twins.push_back({std::string(name), followed, status});
 }
 
+void FolderNameCache::entry_changed(const std::string& folder_path, std::string_view name) {
+  entry_changes_[key_of(folder_path) + '/' + folded(name)] = ++changes_;
+}
+
+unsigned long long FolderNameCache::changes_of(const std::string& folder_path, std::string_view name) const {
+  const auto changed = entry_changes_.find(key_of(folder_path) + '/' + folded(name));
+  return std::max(forgotten_, changed == entry_changes_.end() ? 0 : changed->second);
+}
+
 void FolderNameCache::added(const std::string& folder_path, const std::string& name) {
-  ++changes_;
+  entry_changed(folder_path, name);
   if (const auto looks = looks_.find(key_of(folder_path)); looks != looks_.end()) looks->second.erase(folded(name));
   const auto known = folders_.find(key_of(folder_path));
   if (known == folders_.end()) return;  // read when it is first looked into
@@ -234,7 +246,7 @@ void FolderNameCache::added(const std::string& folder_path, const std::string& n
 }
 
 void FolderNameCache::removed(const std::string& folder_path, const std::string& name) {
-  ++changes_;
+  entry_changed(folder_path, name);
   if (const auto looks = looks_.find(key_of(folder_path)); looks != looks_.end()) looks->second.erase(folded(name));
   const auto known = folders_.find(key_of(folder_path));
   if (known == folders_.end()) return;
@@ -245,7 +257,7 @@ void FolderNameCache::removed(const std::string& folder_path, const std::string&
 }
 
 void FolderNameCache::forget(const std::string& folder_path) {
-  ++changes_;
+  forgotten_ = ++changes_;
   // A folder a line may have changed in any way: and through it, what
   // links lead to. Nothing looked at is taken for known.
   looks_.clear();

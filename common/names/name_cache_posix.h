@@ -90,12 +90,15 @@ class FolderNameCache {
   /// What a look at an entry found.
   void saw(const std::string& folder, std::string_view name, bool followed, const struct stat& status);
 
-  /// A command line is about to run (the interpreters tell it first).
-  void line_runs() { ++changes_; }
-  /// A count that changes whenever a line runs or a file is told added or
-  /// removed, or a folder forgotten: what was read of a file while it stays
-  /// the same still holds.
-  unsigned long long changes() const { return changes_; }
+  /// A line that tells nothing of what it changes (an outside
+  /// interpreter's) is about to run: nothing read of a file before holds.
+  /// The built-in commands tell each file they write or erase instead.
+  void line_runs() { forgotten_ = ++changes_; }
+  /// A count that changes whenever the entry `name` of a host folder (in
+  /// any letter case) is told added or removed, or any folder is forgotten
+  /// or an outside line runs:
+  /// what was read of that file while it stays the same still holds.
+  unsigned long long changes_of(const std::string& folder, std::string_view name) const;
 
  private:
   enum class Type { unknown, file, folder, other };
@@ -124,6 +127,12 @@ class FolderNameCache {
   /// Folder parts of DOS names (as written, drive included) and where they lead.
   std::map<std::string, Resolved, std::less<>> resolved_;
   unsigned long long changes_ = 0;
+  /// changes_ when a folder was last forgotten.
+  unsigned long long forgotten_ = 0;
+  /// changes_ when an entry was last told added or removed, by folder key
+  /// and folded name.
+  std::map<std::string, unsigned long long, std::less<>> entry_changes_;
+  void entry_changed(const std::string& folder, std::string_view name);
   /// A look at an entry: what each kind of look found.
   struct Look {
     std::string name;

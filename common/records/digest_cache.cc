@@ -28,10 +28,24 @@ bool take_number(std::string_view& text, Number& value) {
   return true;
 }
 
-std::string line_of(const std::string& path, const FileIdentity& identity, const Digest& digest) {
-  return std::to_string(identity.device) + " " + std::to_string(identity.file) + " " +
-         std::to_string(identity.size) + " " + std::to_string(identity.mtime) + " " +
-         std::to_string(identity.ctime) + " " + hex_of(digest) + " " + path + "\n";
+template <typename Number>
+void add_number(std::string& text, Number value) {
+  char digits[24];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+  text.append(digits, static_cast<std::size_t>(end - digits));
+  text += ' ';
+}
+
+void add_line(std::string& text, const std::string& path, const FileIdentity& identity, const Digest& digest) {
+  add_number(text, identity.device);
+  add_number(text, identity.file);
+  add_number(text, identity.size);
+  add_number(text, identity.mtime);
+  add_number(text, identity.ctime);
+  text += hex_of(digest);
+  text += ' ';
+  text += path;
+  text += '\n';
 }
 
 }  // namespace
@@ -45,12 +59,13 @@ void DigestCache::load() {
   const TextFile file = files_.read_text(store_, digest_cache_name);
   if (!file.status.ok() || file.text.size() > largest_text) return;
   std::string_view text = file.text;
-  std::string before;
   std::map<std::string, Seen> read;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     if (end == std::string_view::npos) return;
     std::string_view line = text.substr(0, end);
+    // What the checksum covers: every line before this one.
+    const std::string_view before = std::string_view(file.text).substr(0, file.text.size() - text.size());
     text.remove_prefix(end + 1);
     if (line.starts_with(end_word)) {
       if (std::string(line) + "\n" != std::string(end_word) + std::to_string(read.size()) + " " +
@@ -60,8 +75,6 @@ void DigestCache::load() {
       seen_ = std::move(read);
       return;
     }
-    before.append(line);
-    before += '\n';
     if (line.empty() || line.starts_with('#')) continue;
     Seen seen;
     std::optional<Digest> digest;
@@ -72,7 +85,8 @@ void DigestCache::load() {
       return;
     }
     seen.digest = *digest;
-    read[std::string(line.substr(65))] = seen;
+    // The lines were written in order: each goes at the end.
+    read.insert_or_assign(read.end(), std::string(line.substr(65)), seen);
   }
 }
 
@@ -120,8 +134,9 @@ void DigestCache::save() {
     if (seen_.size() <= most_files || seen.used) kept.emplace_back(&path, &seen);
   }
   std::string text(heading);
+  text.reserve(heading.size() + kept.size() * 160);
   for (const auto& [path, seen] : kept) {
-    if (path->find('\n') == std::string::npos) text += line_of(*path, seen->identity, seen->digest);
+    if (path->find('\n') == std::string::npos) add_line(text, *path, seen->identity, seen->digest);
   }
   std::size_t count = 0;
   for (const auto& [path, seen] : kept) count += path->find('\n') == std::string::npos ? 1 : 0;

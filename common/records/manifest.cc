@@ -3,7 +3,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <set>
+#include <string>
+#include <unordered_set>
 
 namespace korvale {
 
@@ -47,17 +48,33 @@ constexpr std::string_view heading_without_end =
     "# from the add-on folder to put them back.\n";
 
 /// FNV-1a, 32 bits: enough to see a cut or changed list, not a secret.
-std::uint32_t checksum(std::string_view text) {
-  std::uint32_t hash = 2166136261u;
-  for (const char c : text) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 16777619u;
+/// Taken a piece at a time, as the lines are read.
+class Checksum {
+ public:
+  void add(std::string_view text) {
+    for (const char c : text) {
+      hash_ ^= static_cast<unsigned char>(c);
+      hash_ *= 16777619u;
+    }
   }
-  return hash;
+  std::string text() const {
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(hash_));
+    return hex;
+  }
+
+ private:
+  std::uint32_t hash_ = 2166136261u;
+};
+
+std::string end_line_of(std::size_t count, const Checksum& before) {
+  return std::string(end_word) + std::to_string(count) + " " + before.text() + "\n";
 }
 
 std::string end_line(std::size_t count, std::string_view before) {
-  return std::string(end_word) + std::to_string(count) + " " + text_checksum(before) + "\n";
+  Checksum checksum;
+  checksum.add(before);
+  return end_line_of(count, checksum);
 }
 
 constexpr std::string_view unknown_digest = "-";
@@ -120,9 +137,9 @@ std::optional<std::string> manifest_name_fault(std::string_view name) {
 }
 
 std::string text_checksum(std::string_view text) {
-  char hex[9];
-  std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(checksum(text)));
-  return hex;
+  Checksum checksum;
+  checksum.add(text);
+  return checksum.text();
 }
 
 std::string manifest_text(std::span<const ManifestEntry> entries, std::span<const ManifestStamp> stamps) {
@@ -150,14 +167,15 @@ namespace {
 /// `seen_notes` hold what the lines before named, so that a line written
 /// twice shows.
 std::string take_line(std::string_view line, bool with_digests, ParsedManifest& parsed,
-                      std::set<std::string>& seen_names, std::set<std::string>& seen_notes) {
+                      std::unordered_set<std::string_view>& seen_names,
+                      std::unordered_set<std::string_view>& seen_notes) {
   if (line.starts_with(wrote_word)) {
     const std::optional<ManifestStamp> stamp = parsed_stamp(line.substr(wrote_word.size()), with_digests);
     if (!stamp) {
       return with_digests ? "is not a size, a time, a digest and a name" : "is not a size, a time and a name";
     }
     if (const std::optional<std::string> fault = manifest_name_fault(stamp->name)) return *fault;
-    if (!seen_notes.insert(std::string(line)).second) return "is a line written before";
+    if (!seen_notes.insert(line).second) return "is a line written before";
     parsed.stamps.push_back(*stamp);
     return {};
   }
@@ -173,8 +191,8 @@ std::string take_line(std::string_view line, bool with_digests, ParsedManifest& 
     return "is neither a kept nor a brought name";
   }
   if (const std::optional<std::string> fault = manifest_name_fault(name)) return *fault;
+  if (!seen_names.insert(name).second) return "names a file named before";
   entry.name = std::string(name);
-  if (!seen_names.insert(entry.name).second) return "names a file named before";
   parsed.entries.push_back(std::move(entry));
   return {};
 }
@@ -195,9 +213,10 @@ ParsedManifest parse_manifest(std::string_view text) {
                    : with_digests ? ParsedManifest::Version::current
                                   : ParsedManifest::Version::one_one;
   // What the checksum covers: the lines before the last, with LF line ends.
-  std::string before;
-  std::set<std::string> names;
-  std::set<std::string> notes;
+  // The names and notes seen are views of `text`.
+  Checksum before;
+  std::unordered_set<std::string_view> names;
+  std::unordered_set<std::string_view> notes;
   int number = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -209,14 +228,14 @@ ParsedManifest parse_manifest(std::string_view text) {
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (line.starts_with(end_word)) {
       if (!has_end) return damaged(number, "is cut short");
-      if (std::string(line) + "\n" != end_line(parsed.entries.size() + parsed.stamps.size(), before)) {
+      if (std::string(line) + "\n" != end_line_of(parsed.entries.size() + parsed.stamps.size(), before)) {
         return damaged(number, "does not match the lines before it");
       }
       if (!text.empty()) return damaged(number + 1, "comes after the last line");
       return parsed;
     }
-    before.append(line);
-    before += '\n';
+    before.add(line);
+    before.add("\n");
     if (!has_end) return damaged(number, "is cut short");
     if (line.empty() || line.starts_with('#')) continue;
     if (const std::string damage = take_line(line, with_digests, parsed, names, notes); !damage.empty())

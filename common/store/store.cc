@@ -73,7 +73,7 @@ Store::Outcome Store::erase_add_on_files(std::span<const std::string> names) {
   return outcome;
 }
 
-Status Store::usable() { return list_.load(digests_); }
+Status Store::usable() { return list_.usable(); }
 
 Store::Outcome Store::restore() {
   list_.load_or_throw(digests_, cannot_use_store);

@@ -104,8 +104,9 @@ class Store {
   Outcome erase_add_on_files(std::span<const std::string> names);
 
   /// Whether the store may be used: there is none yet, or its folders are
-  /// real folders of the programs' own (a damaged list counts as usable; the
-  /// keep and restore say what they can do with it). The reason when not.
+  /// real folders of the programs' own (a damaged list, or one that cannot
+  /// be read, counts as usable; the keep and restore say what they can do
+  /// with it). The reason when not. The list is not read for it.
   Status usable();
 
   /// Erases every file of a known name that is a version the add-on wrote

@@ -37,13 +37,9 @@ StoreList::StoreList(NameLookup& names, StoreFiles& files, std::string folder)
       aside_(files_.joined(folder_, set_aside_folder_name)),
       temporary_copies_(files_.joined(store_, temporary_copies_folder_name)) {}
 
-Status StoreList::load(DigestCache& digests) {
-  if (loaded_) return Status::done();
+Status StoreList::usable() const {
   const EntryKind store = files_.entry_kind(folder_, store_folder_name);
-  if (store == EntryKind::missing) {
-    loaded_ = true;
-    return Status::done();
-  }
+  if (store == EntryKind::missing) return Status::done();
   const EntryKind kept =
       store == EntryKind::folder ? files_.entry_kind(store_, kept_folder_name) : EntryKind::missing;
   if (Status refused = refusal(store, kept); !refused.ok()) return refused;
@@ -51,7 +47,27 @@ Status StoreList::load(DigestCache& digests) {
   if (list_kind != EntryKind::missing && list_kind != EntryKind::file) {
     return Status::failed(shown_manifest() + " is not a file (a link?): it is left alone");
   }
-  Status status = list_kind == EntryKind::missing ? load_without_list(digests, kept) : read_list();
+  if (list_kind == EntryKind::missing) {
+    // A killed first keep leaves a store without a list, but nothing in it
+    // that the programs do not make.
+    const std::vector<std::string> in_store = names_.matching(store_, "*.*");
+    if (!std::all_of(in_store.begin(), in_store.end(),
+                     [](const std::string& name) { return is_store_file(name); }))
+      return Status::failed(std::string(store_folder_name) + " holds no list of kept files: it is left alone");
+  }
+  return Status::done();
+}
+
+Status StoreList::load(DigestCache& digests) {
+  if (loaded_) return Status::done();
+  if (Status refused = usable(); !refused.ok()) return refused;
+  const EntryKind store = files_.entry_kind(folder_, store_folder_name);
+  Status status = Status::done();
+  if (store != EntryKind::missing) {
+    const EntryKind kept = files_.entry_kind(store_, kept_folder_name);
+    status = files_.entry_kind(store_, manifest_name) == EntryKind::missing ? load_without_list(digests, kept)
+                                                                            : read_list();
+  }
   if (status.ok()) loaded_ = true;
   return status;
 }
@@ -66,12 +82,6 @@ Status StoreList::refusal(EntryKind store, EntryKind kept) const {
 }
 
 Status StoreList::load_without_list(DigestCache& digests, EntryKind kept) {
-  // A killed first keep leaves a store without a list, but nothing in it
-  // that the programs do not make.
-  const std::vector<std::string> in_store = names_.matching(store_, "*.*");
-  if (!std::all_of(in_store.begin(), in_store.end(),
-                   [](const std::string& name) { return is_store_file(name); }))
-    return Status::failed(std::string(store_folder_name) + " holds no list of kept files: it is left alone");
   if (kept == EntryKind::folder) {
     for (const std::string& name : held_files()) {
       if (!same_as_simulator_file(*this, digests, name)) damage_ = "the list is missing";

@@ -72,6 +72,9 @@ class StoreList {
   /// used at all (a damaged list is told by damage() instead). `digests`
   /// tells the kept files that a killed first keep left without a list.
   Status load(DigestCache& digests);
+  /// What load() refuses of the store's folders, told without reading the
+  /// list.
+  Status usable() const;
   /// load(), throwing FatalError (`message`, with the reason) when it fails.
   void load_or_throw(DigestCache& digests, const char* message);
   bool loaded() const { return loaded_; }

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The fault cases are arrays that fault() reads through a name reference.
 # shellcheck disable=SC2034
-# An error while a file's type or size is looked at is never taken for a
-# missing file: the stat calls (newfstatat, or the lstat and fstatat the
-# program makes on this machine) made to fail with EIO (strace's fault
-# injection) at chosen calls of a first daysetup, then of a restore. A look
+# An error while a file's type or size is looked at, or a folder's names
+# read, is never taken for a missing file: the stat calls (newfstatat, or
+# the lstat and fstatat the program makes on this machine) and getdents64
+# made to fail with EIO (strace's fault injection) at chosen calls of a first daysetup, then of a restore. A look
 # that the keep relies on stops the run with status 2, saying which file or
 # folder could not be read and why (a COPY's source and destination among
 # them: the keep reads both first). The built-in's own looks, which fail
@@ -32,7 +32,7 @@ run() {
   local status=0
   printf '%b' "$2" >"$scratch/keys"
   if [ -n "${4:-}" ]; then
-    (cd "$add" && "${traced[@]}" -o /dev/null -e trace=%%stat -e "inject=$4:error=EIO:when=$5" \
+    (cd "$add" && "${traced[@]}" -o /dev/null -e trace=%%stat,getdents64 -e "inject=$4:error=EIO:when=$5" \
       "$1" <"$scratch/keys" >"$scratch/out" 2>&1) || status=$?
   else
     (cd "$add" && env -u COMSPEC "$1" <"$scratch/keys" >"$scratch/out" 2>&1) || status=$?
@@ -45,7 +45,7 @@ run() {
 # that name (what when= counts), the last file opened before it, the call.
 trace() {
   printf '%b' "$2" >"$scratch/keys"
-  (cd "$add" && "${traced[@]}" -o "$scratch/trace" -e trace=%%stat,openat "$1" <"$scratch/keys" >"$scratch/out" 2>&1) ||
+  (cd "$add" && "${traced[@]}" -o "$scratch/trace" -e trace=%%stat,getdents64,openat "$1" <"$scratch/keys" >"$scratch/out" 2>&1) ||
     { cat "$scratch/out" >&2; fail "$(basename "$1") without faults, under strace"; }
   sed -E 's/^[0-9]+ +//' "$scratch/trace" | awk '
     /^openat\(/ { opened = $0; sub(/^[^"]*"/, "", opened); sub(/".*/, "", opened); next }
@@ -74,7 +74,8 @@ expect_message() {  # expect_message WHAT ROW...: each ROW a whole row of the ou
 # What each fault does: the call, the status, the rows it shows (read by
 # fault() through a name reference).
 fatal_listor=('"ListOR\.fil", \{' 2 'The file ListOR.fil could not be read' 'Input/output error')
-fatal_folder=('^[a-z0-9_]+\([0-9]+, "", \{st_mode=S_IFDIR' 2 'The folder . could not be read' 'Input/output error')
+# A folder whose names cannot be read is no empty folder.
+fatal_folder=('^getdents64\(' 2 'The folder . could not be read' 'Input/output error')
 fatal_link=('"\./MOSQ", \{.*\}, 0\)' 2 'The folder ./MOSQ could not be read' 'Input/output error')
 # The keep reads a COPY's source for the digest of its bytes before the line
 # runs: a look at the opened source that fails stops the run there.

@@ -140,18 +140,37 @@ class PosixLogFile : public LogFile {
   ~PosixLogFile() override {
     // The step goes before the record it reads.
     step_.reset();
+    let_go();
   }
+  PosixLogFile() = default;
+  PosixLogFile(const PosixLogFile&) = delete;
+  PosixLogFile& operator=(const PosixLogFile&) = delete;
 
   std::string joined(const std::string& folder, std::string_view name) const override {
     return korvale::joined(folder, name);
   }
 
   Status append(const std::string& path, std::string_view record) override {
-    const Descriptor handle(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | log_flags, 0666));
-    if (!handle.valid()) return Status::failed(reason_of(errno));
-    struct stat status {};
-    if (!opened_plain(handle.get(), &status)) return Status::failed(std::string(not_plain_reason));
-    if (!write_all(handle.get(), record.data(), record.size())) return Status::failed(reason_of(errno));
+    // The log a run appends to is opened once, at its first record, and held
+    // until this file work replaces or renames it, or appends elsewhere. A
+    // held log that lost its name (the store was erased) is let go, so the
+    // record goes where a new open puts it, as it would without holding.
+    struct stat held_status {};
+    if (held_ >= 0 && (held_path_ != path || !opened_plain(held_, &held_status))) let_go();
+    if (held_ < 0) {
+      let_go();
+      Descriptor handle(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | log_flags, 0666));
+      if (!handle.valid()) return Status::failed(reason_of(errno));
+      struct stat status {};
+      if (!opened_plain(handle.get(), &status)) return Status::failed(std::string(not_plain_reason));
+      held_ = handle.release();
+      held_path_ = path;
+    }
+    if (!write_all(held_, record.data(), record.size())) {
+      const int error = errno;
+      let_go();
+      return Status::failed(reason_of(error));
+    }
     return Status::done();
   }
 
@@ -188,6 +207,7 @@ class PosixLogFile : public LogFile {
   }
 
   Renamed rename_unless_taken(const std::string& from, const std::string& to) override {
+    if (from == held_path_ || to == held_path_) let_go();
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return Renamed::done;
     if (errno == EEXIST) return Renamed::name_taken;
     // A file system that cannot rename without replacing: the programs work
@@ -200,6 +220,7 @@ class PosixLogFile : public LogFile {
   }
 
   Status replace(const std::string& path, std::string_view text) override {
+    if (path == held_path_) let_go();
     ReplacementFile file(path, 0666);
     if (file.error() != 0) return Status::failed(reason_of(file.error()));
     int error = file.write(text);
@@ -238,8 +259,17 @@ class PosixLogFile : public LogFile {
     write_interrupt_record(static_cast<PosixLogFile*>(context)->prepared_, signal_number);
   }
 
+  void let_go() {
+    if (held_ >= 0) close(held_);
+    held_ = -1;
+    held_path_.clear();
+  }
+
   InterruptRecord prepared_;
   std::unique_ptr<CleanupStep> step_;
+  /// The log appended to, held open between records.
+  int held_ = -1;
+  std::string held_path_;
 };
 
 }  // namespace

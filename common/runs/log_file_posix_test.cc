@@ -53,6 +53,30 @@ TEST(PosixLogFile, AppendsReadsAndReplacesButNeverMakesTheFolder) {
   EXPECT_TRUE(std::regex_match(file->now(), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)"))) << file->now();
 }
 
+// The log is held open between the records of a run; each record still goes
+// to the file under the log's name: after this file work replaced or renamed
+// the log, and after the log was erased or linked elsewhere meanwhile.
+TEST(PosixLogFile, EachRecordGoesToTheFileUnderTheLogsName) {
+  const testing::ScratchFolder scratch;
+  const std::unique_ptr<LogFile> file = make_system_log_file();
+  const std::string path = file->joined(scratch.path().string(), "runs.log");
+  const std::string old = file->joined(scratch.path().string(), "runs.log.old");
+  ASSERT_TRUE(file->append(path, "one\n").ok());
+  ASSERT_TRUE(file->replace(path, "new\n").ok());
+  ASSERT_TRUE(file->append(path, "two\n").ok());
+  EXPECT_EQ(contents(path), "new\ntwo\n") << "after a replace";
+  ASSERT_EQ(file->rename_unless_taken(path, old), Renamed::done);
+  ASSERT_TRUE(file->append(path, "three\n").ok());
+  EXPECT_EQ(contents(path), "three\n") << "after the log was set aside";
+  EXPECT_EQ(contents(old), "new\ntwo\n");
+  std::filesystem::remove(path);
+  ASSERT_TRUE(file->append(path, "four\n").ok());
+  EXPECT_EQ(contents(path), "four\n") << "after the log was erased";
+  std::filesystem::create_hard_link(path, old + ".link");
+  EXPECT_FALSE(file->append(path, "five\n").ok()) << "a log with a second name is no plain log";
+  EXPECT_EQ(contents(path), "four\n");
+}
+
 TEST(PosixLogFile, ASignalThatEndsTheProcessAppendsTheRecordWithTheTimeAndTheSignal) {
   const testing::ScratchFolder scratch;
   const std::string path = (scratch.path() / "runs.log").string();

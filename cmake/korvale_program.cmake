@@ -15,6 +15,12 @@ function(korvale_program name)
   add_executable(${name} main.cc)
   target_link_libraries(${name} PRIVATE ${name}_flow)
   set_property(GLOBAL APPEND PROPERTY KORVALE_PROGRAMS ${name})
+  # The C++ runtime linked in, as the packages have it: a run spends no
+  # start binding a shared library's symbols. The sanitizers want the
+  # shared one.
+  if(NOT WIN32 AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+    target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
 
   if(KORVALE_TESTS)
     # The whole-run tests use doubles only: the Windows build runs them too,

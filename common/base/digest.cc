@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define KORVALE_SHA_EXTENSIONS 1
+#endif
+
 namespace korvale {
 
 namespace {
@@ -21,12 +26,7 @@ constexpr std::uint32_t rotate_right(std::uint32_t value, int count) {
   return (value >> count) | (value << (32 - count));
 }
 
-}  // namespace
-
-DigestBuilder::DigestBuilder()
-    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
-
-void DigestBuilder::block(const std::uint8_t* data) {
+void portable_block(std::array<std::uint32_t, 8>& state, const std::uint8_t* data) {
   std::array<std::uint32_t, 64> words{};
   for (int i = 0; i < 16; ++i) {
     words[i] = (std::uint32_t{data[4 * i]} << 24) | (std::uint32_t{data[4 * i + 1]} << 16) |
@@ -37,8 +37,8 @@ void DigestBuilder::block(const std::uint8_t* data) {
     const std::uint32_t s1 = rotate_right(words[i - 2], 17) ^ rotate_right(words[i - 2], 19) ^ (words[i - 2] >> 10);
     words[i] = words[i - 16] + s0 + words[i - 7] + s1;
   }
-  std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
-  std::uint32_t e = state_[4], f = state_[5], g = state_[6], h = state_[7];
+  std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+  std::uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
   for (int i = 0; i < 64; ++i) {
     const std::uint32_t s1 = rotate_right(e, 6) ^ rotate_right(e, 11) ^ rotate_right(e, 25);
     const std::uint32_t choice = (e & f) ^ (~e & g);
@@ -55,14 +55,90 @@ void DigestBuilder::block(const std::uint8_t* data) {
     b = a;
     a = t1 + t2;
   }
-  state_[0] += a;
-  state_[1] += b;
-  state_[2] += c;
-  state_[3] += d;
-  state_[4] += e;
-  state_[5] += f;
-  state_[6] += g;
-  state_[7] += h;
+  state[0] += a;
+  state[1] += b;
+  state[2] += c;
+  state[3] += d;
+  state[4] += e;
+  state[5] += f;
+  state[6] += g;
+  state[7] += h;
+}
+
+#ifdef KORVALE_SHA_EXTENSIONS
+/// The blocks through the SHA extensions of x86-64: four rounds an
+/// instruction pair, the message schedule in four registers of four words.
+__attribute__((target("sha,sse4.1,ssse3"))) void accelerated_blocks(std::array<std::uint32_t, 8>& state,
+                                                                     const std::uint8_t* data,
+                                                                     std::size_t count) {
+  // The words of each block are big-endian.
+  const __m128i byte_order = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+  // The state as the instructions take it: ABEF and CDGH.
+  __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0]));
+  __m128i hgfe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[4]));
+  const __m128i cdab = _mm_shuffle_epi32(dcba, 0xB1);
+  const __m128i efgh = _mm_shuffle_epi32(hgfe, 0x1B);
+  __m128i abef = _mm_alignr_epi8(cdab, efgh, 8);
+  __m128i cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
+  for (; count != 0; --count, data += 64) {
+    const __m128i abef_before = abef;
+    const __m128i cdgh_before = cdgh;
+    __m128i words[4];
+    for (int group = 0; group < 16; ++group) {
+      __m128i& now = words[group % 4];
+      if (group < 4) {
+        now = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * group)), byte_order);
+      } else {
+        const __m128i& last = words[(group + 3) % 4];
+        const __m128i& before_last = words[(group + 2) % 4];
+        __m128i next = _mm_sha256msg1_epu32(now, words[(group + 1) % 4]);
+        next = _mm_add_epi32(next, _mm_alignr_epi8(last, before_last, 4));
+        now = _mm_sha256msg2_epu32(next, last);
+      }
+      __m128i message = _mm_add_epi32(
+          now, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&round_constants[static_cast<std::size_t>(4 * group)])));
+      cdgh = _mm_sha256rnds2_epu32(cdgh, abef, message);
+      message = _mm_shuffle_epi32(message, 0x0E);
+      abef = _mm_sha256rnds2_epu32(abef, cdgh, message);
+    }
+    abef = _mm_add_epi32(abef, abef_before);
+    cdgh = _mm_add_epi32(cdgh, cdgh_before);
+  }
+  const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+  const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+  dcba = _mm_blend_epi16(feba, dchg, 0xF0);
+  hgfe = _mm_alignr_epi8(dchg, feba, 8);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[0]), dcba);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[4]), hgfe);
+}
+
+bool processor_has_sha() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("ssse3");
+  }();
+  return has;
+}
+#else
+bool processor_has_sha() { return false; }
+#endif
+
+}  // namespace
+
+bool digest_accelerated() { return processor_has_sha(); }
+
+DigestBuilder::DigestBuilder(DigestMethod method)
+    : accelerated_(method == DigestMethod::fastest && processor_has_sha()),
+      state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
+
+void DigestBuilder::blocks(const std::uint8_t* data, std::size_t count) {
+#ifdef KORVALE_SHA_EXTENSIONS
+  if (accelerated_) {
+    accelerated_blocks(state_, data, count);
+    return;
+  }
+#endif
+  for (; count != 0; --count, data += 64) portable_block(state_, data);
 }
 
 void DigestBuilder::add(const void* bytes, std::size_t count) {
@@ -75,10 +151,12 @@ void DigestBuilder::add(const void* bytes, std::size_t count) {
     data += taken;
     count -= taken;
     if (pending_count_ < pending_.size()) return;
-    block(pending_.data());
+    blocks(pending_.data(), 1);
     pending_count_ = 0;
   }
-  for (; count >= 64; data += 64, count -= 64) block(data);
+  blocks(data, count / 64);
+  data += count / 64 * 64;
+  count %= 64;
   if (count != 0) std::memcpy(pending_.data(), data, count);
   pending_count_ = count;
 }
@@ -99,8 +177,8 @@ Digest DigestBuilder::finish() {
   return digest;
 }
 
-Digest digest_of(std::string_view bytes) {
-  DigestBuilder builder;
+Digest digest_of(std::string_view bytes, DigestMethod method) {
+  DigestBuilder builder(method);
   builder.add(bytes);
   return builder.finish();
 }

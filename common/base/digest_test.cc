@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace korvale {
@@ -21,7 +22,29 @@ TEST(DigestTest, KnownDigests) {
        "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
       {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
   };
-  for (const Case& c : cases) EXPECT_EQ(hex_of(digest_of(c.bytes)), c.hex) << c.bytes.size() << " bytes";
+  for (const Case& c : cases) {
+    for (const DigestMethod method : {DigestMethod::fastest, DigestMethod::portable}) {
+      EXPECT_EQ(hex_of(digest_of(c.bytes, method)), c.hex)
+          << c.bytes.size() << " bytes, " << (method == DigestMethod::portable ? "portable" : "fastest");
+    }
+  }
+}
+
+// The processor's SHA instructions, where this machine has them, give the
+// digests of the plain C++ for every length up to a few blocks and beyond.
+TEST(DigestTest, TheProcessorsInstructionsAndThePlainCodeAgree) {
+  std::string bytes;
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < 70000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    bytes += static_cast<char>(seed >> 24);
+  }
+  for (std::size_t length = 0; length <= 300; ++length) {
+    const std::string_view part = std::string_view(bytes).substr(0, length);
+    ASSERT_EQ(digest_of(part), digest_of(part, DigestMethod::portable)) << length << " bytes";
+  }
+  EXPECT_EQ(digest_of(bytes), digest_of(bytes, DigestMethod::portable));
+  if (!digest_accelerated()) GTEST_SKIP() << "this processor has no SHA instructions: only the plain code ran";
 }
 
 TEST(DigestTest, BytesAddedInPiecesGiveTheDigestOfTheWhole) {

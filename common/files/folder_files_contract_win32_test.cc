@@ -26,10 +26,13 @@ class Win32FolderWork : public ScratchLayout {
 
   NameLookup& lookup() { return *lookup_; }
   StoreFiles& files() { return *files_; }
+  /// A command line runs, as the programs count them.
+  void line_runs() { ++lines_run_; }
 
  private:
+  unsigned long lines_run_ = 0;
   std::unique_ptr<NameLookup> lookup_ = make_win32_name_lookup(matching);
-  std::unique_ptr<StoreFiles> files_ = make_win32_store_files();
+  std::unique_ptr<StoreFiles> files_ = make_win32_store_files(&lines_run_);
 };
 
 class Win32Bytes : public ScratchBytes {
@@ -109,6 +112,28 @@ INSTANTIATE_TYPED_TEST_SUITE_P(Win32SystemSearch, FolderWorkContract, Win32Folde
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, LogFileContract, Win32Log);
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, FolderLockContract, Win32Locks);
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, ByteReadContract, Win32Bytes);
+
+// A file's identity is looked at once between two lines: what the keep asks
+// again is answered from that look, until a line runs or the store's file
+// work changes a file itself.
+TEST(Win32StoreFiles, AnIdentityHoldsUntilALineRunsOrTheFileWorkChangesAFile) {
+  Win32FolderWork<NameMatching::long_names> backend;
+  StoreFiles& files = backend.files();
+  const std::string folder = backend.root();
+  backend.add_file(folder, "Frntline.dat", "first");
+  const std::optional<FileIdentity> first = files.identity(folder, "Frntline.dat", Links::not_followed);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->size, 5);
+  backend.add_file(folder, "Frntline.dat", "the second");
+  EXPECT_EQ(files.identity(folder, "Frntline.dat", Links::not_followed)->size, 5) << "looked at again";
+  backend.line_runs();
+  EXPECT_EQ(files.identity(folder, "Frntline.dat", Links::not_followed)->size, 10) << "after a line";
+  backend.add_file(folder, "Frntline.dat", "third");
+  ASSERT_TRUE(files.write_text(folder, "manifest.new", "a list\n").ok());
+  EXPECT_EQ(files.identity(folder, "Frntline.dat", Links::not_followed)->size, 5) << "after the file work wrote";
+  ASSERT_TRUE(files.erase(folder, "Frntline.dat").ok());
+  EXPECT_FALSE(files.identity(folder, "Frntline.dat", Links::not_followed)) << "after the file work erased it";
+}
 
 // No test sees the disk, but a flush that brings a file to it must open the
 // file: one that another program holds without sharing its writes cannot be

@@ -149,11 +149,14 @@ Status flush_file(const std::wstring& path) {
 
 class Win32StoreFiles : public StoreFiles {
  public:
+  explicit Win32StoreFiles(const unsigned long* lines_run) : lines_run_(lines_run) {}
+
   std::string joined(const std::string& folder, std::string_view name) const override {
     return utf8_from_wide(path_of(folder, name));
   }
 
   Status make_folder(const std::string& folder) override {
+    looks_.clear();
     const std::wstring path = wide_from_utf8(folder);
     if (CreateDirectoryW(path.c_str(), nullptr)) return Status::done();
     const DWORD error = GetLastError();
@@ -185,6 +188,7 @@ class Win32StoreFiles : public StoreFiles {
   /// The text is the new file of a later replace(), which renames it, or
   /// of erase(), which deletes it. It is closed, so that it can be read.
   Status write_text(const std::string& folder, std::string_view name, std::string_view text) override {
+    looks_.clear();
     const std::wstring path = path_of(folder, name);
     drop_pending(path);
     auto file = std::make_unique<ReplacementFile>(ReplacementFile::Named{path});
@@ -198,6 +202,7 @@ class Win32StoreFiles : public StoreFiles {
   }
 
   Status probe(const std::string& folder, std::string_view name) override {
+    looks_.clear();
     const std::wstring path = path_of(folder, name);
     if (Status status = delete_file(path); !status.ok()) return status;
     // The file goes when its handle closes, which the system does for a
@@ -212,6 +217,7 @@ class Win32StoreFiles : public StoreFiles {
 
   Status copy_into(const std::string& from_folder, std::string_view name,
                     const std::string& to_folder) override {
+    looks_.clear();
     const std::wstring to = path_of(to_folder, name);
     // A kept file may be read-only: the copy takes its place all the same.
     if (Status status = copy_over(path_of(from_folder, name), to, ReadOnlyTarget::replaced); !status.ok())
@@ -222,6 +228,7 @@ class Win32StoreFiles : public StoreFiles {
 
   Status put_back(const std::string& from_folder, std::string_view name,
                   const std::string& to_folder) override {
+    looks_.clear();
     const std::wstring from = path_of(from_folder, name);
     const std::wstring to = path_of(to_folder, name);
     const std::optional<FileIdentity> kept = identity(from_folder, name, Links::not_followed);
@@ -244,6 +251,7 @@ class Win32StoreFiles : public StoreFiles {
 
   Status move(const std::string& from_folder, std::string_view from_name, const std::string& to_folder,
               std::string_view to_name) override {
+    looks_.clear();
     const std::wstring to = path_of(to_folder, to_name);
     if (!MoveFileExW(path_of(from_folder, from_name).c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH))
       return Status::failed(reason_of(GetLastError()));
@@ -272,6 +280,23 @@ class Win32StoreFiles : public StoreFiles {
 
   std::optional<FileIdentity> identity(const std::string& folder, std::string_view name, Links links) override {
     const std::wstring path = path_of(folder, name);
+    // What a look found holds until the next line runs or this file work
+    // changes anything: each file is opened once between two lines, however
+    // often the keep asks.
+    if (lines_run_ == nullptr) return look_at(path, links);
+    if (looks_lines_ != *lines_run_) {
+      looks_.clear();
+      looks_lines_ = *lines_run_;
+    }
+    const std::pair<std::wstring, bool> key{path, links == Links::followed};
+    if (const auto known = looks_.find(key); known != looks_.end()) return known->second;
+    std::optional<FileIdentity> found = look_at(path, links);
+    looks_.emplace(key, found);
+    return found;
+  }
+
+ private:
+  std::optional<FileIdentity> look_at(const std::wstring& path, Links links) {
     const HANDLE handle = open_regular(path, FILE_READ_ATTRIBUTES, links);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
     const OwnedHandle opened(handle);
@@ -293,6 +318,7 @@ class Win32StoreFiles : public StoreFiles {
     return found;
   }
 
+ public:
   std::optional<FileStamp> stamp(const std::string& folder, std::string_view name) override {
     const std::wstring path = path_of(folder, name);
     WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -325,6 +351,7 @@ class Win32StoreFiles : public StoreFiles {
   }
 
   Replaced replace(const std::string& folder, std::string_view from, std::string_view to) override {
+    looks_.clear();
     const std::wstring from_path = path_of(folder, from);
     const std::wstring to_path = path_of(folder, to);
     const auto written = find_pending(from_path);
@@ -337,6 +364,7 @@ class Win32StoreFiles : public StoreFiles {
   }
 
   Status erase(const std::string& folder, std::string_view name) override {
+    looks_.clear();
     const std::wstring path = path_of(folder, name);
     if (const auto written = find_pending(path); written != pending_.end()) {
       const DWORD error = (*written)->roll_back();
@@ -347,6 +375,7 @@ class Win32StoreFiles : public StoreFiles {
   }
 
   Status remove_folder(const std::string& folder) override {
+    looks_.clear();
     if (RemoveDirectoryW(wide_from_utf8(folder).c_str())) return Status::done();
     const DWORD error = GetLastError();
     if (is_missing(error)) return Status::done();
@@ -354,6 +383,13 @@ class Win32StoreFiles : public StoreFiles {
   }
 
  private:
+  /// The count of the command lines run, when the run gives it; without it,
+  /// nothing looked at is kept.
+  const unsigned long* lines_run_;
+  unsigned long looks_lines_ = 0;
+  /// What identity() found, by path and whether links were followed.
+  std::map<std::pair<std::wstring, bool>, std::optional<FileIdentity>> looks_;
+
   /// Whether the volume of an open file keeps a change time and lasting file
   /// numbers: only NTFS and ReFS do. Asked once per volume and run, since
   /// the question costs a call to the system for every file otherwise.
@@ -391,6 +427,8 @@ class Win32StoreFiles : public StoreFiles {
 
 }  // namespace
 
-std::unique_ptr<StoreFiles> make_win32_store_files() { return std::make_unique<Win32StoreFiles>(); }
+std::unique_ptr<StoreFiles> make_win32_store_files(const unsigned long* lines_run) {
+  return std::make_unique<Win32StoreFiles>(lines_run);
+}
 
 }  // namespace korvale

@@ -14,6 +14,9 @@ namespace korvale {
 /// a file once between two lines and answers the reads that follow from
 /// memory; without it, every read reads the file.
 std::unique_ptr<ByteReader> make_win32_byte_reader(const unsigned long* lines_run = nullptr);
-std::unique_ptr<StoreFiles> make_win32_store_files();
+/// The store's file work. Given the count of the command lines run so far,
+/// it looks at a file's identity once between two lines, until it changes
+/// a file itself; without it, every look opens the file.
+std::unique_ptr<StoreFiles> make_win32_store_files(const unsigned long* lines_run = nullptr);
 
 }  // namespace korvale

@@ -60,7 +60,7 @@ class Win32Backends : public PlatformBackends {
   std::unique_ptr<NameLookup> lookup_;
   CountedLines interpreter_;
   std::unique_ptr<ByteReader> files_ = make_win32_byte_reader(&lines_run_);
-  std::unique_ptr<StoreFiles> store_files_ = make_win32_store_files();
+  std::unique_ptr<StoreFiles> store_files_ = make_win32_store_files(&lines_run_);
   std::unique_ptr<LogFile> log_file_ = make_system_log_file();
   std::unique_ptr<FolderLocks> locks_ = make_folder_locks();
   std::unique_ptr<Clock> clock_ = make_system_clock();

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <map>
 #include <string>
 #include <vector>
@@ -143,15 +145,22 @@ class StoreDurabilityTest : public ::testing::Test {
   }
 
   /// Runs lines as a program does: the keep in front of the built-in
-  /// commands, all on the names of one run.
-  void run(const std::vector<Command>& lines) {
+  /// commands, all on the names of one run; `before_line`, given the line's
+  /// index, before each. Returns the lines' statuses.
+  std::vector<int> run(const std::vector<Command>& lines,
+                       const std::function<void(std::size_t)>& before_line = {}) {
     FolderNameCache names;
     const std::unique_ptr<NameLookup> lookup = make_posix_name_lookup(names);
     const std::unique_ptr<StoreFiles> files = make_posix_store_files(names);
     const std::unique_ptr<Interpreter> builtin = make_posix_interpreter(names, [](std::string_view) {});
     LoggedLines logged(*builtin, recorded_.log);
     KeepingInterpreter keeping(logged, *lookup, *files);
-    for (const Command& line : lines) keeping.execute(line);
+    std::vector<int> statuses;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (before_line) before_line(i);
+      statuses.push_back(keeping.execute(lines[i]));
+    }
+    return statuses;
   }
 
   Store::Outcome restore() {
@@ -229,20 +238,16 @@ TEST_F(StoreDurabilityTest, AKeepFlushesWhatItKeptAndItsListBeforeTheLineRuns) {
 // target, and the folder is looked for again.
 TEST_F(StoreDurabilityTest, ACopyAfterTheFolderOfTemporaryCopiesWentIsMadeBesideItsTarget) {
   write_file(scratch_.path() / "KORVALE/Common/Targ2.dat", "the add-on's Targ2.dat");
-  FolderNameCache names;
-  const std::unique_ptr<NameLookup> lookup = make_posix_name_lookup(names);
-  const std::unique_ptr<StoreFiles> files = make_posix_store_files(names);
-  const std::unique_ptr<Interpreter> builtin = make_posix_interpreter(names, [](std::string_view) {});
-  LoggedLines logged(*builtin, recorded_.log);
-  KeepingInterpreter keeping(logged, *lookup, *files);
-  EXPECT_EQ(keeping.execute(erase_models()), 0);
-  EXPECT_EQ(keeping.execute(copy_new_name()), 0);
-  fs::remove(scratch_.path() / store_path / "copying");
-  {
-    const RecordedCalls calls(recorded_);
-    EXPECT_EQ(keeping.execute(copy_command("KORVALE\\Common\\Targ2.dat", "EAW\\Targ2.dat")), 0);
-  }
-  keeping.finish();
+  std::optional<RecordedCalls> calls;
+  const std::vector<int> statuses =
+      run({erase_models(), copy_new_name(), copy_command("KORVALE\\Common\\Targ2.dat", "EAW\\Targ2.dat")},
+          [&](std::size_t line) {
+            if (line != 2) return;
+            fs::remove(scratch_.path() / store_path / "copying");
+            calls.emplace(recorded_);
+          });
+  calls.reset();
+  EXPECT_EQ(statuses, (std::vector<int>{0, 0, 0}));
   const std::vector<std::string> copies(recorded_.log.end() - 3, recorded_.log.end());
   EXPECT_EQ(copies, (Log{"create " + store_path + "/copying/.korvale-*.tmp", "create EAW/.korvale-*.tmp",
                          "rename EAW/.korvale-*.tmp -> EAW/Targ2.dat"}));

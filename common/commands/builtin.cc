@@ -46,9 +46,12 @@ void BuiltinInterpreter::tell(std::string_view message) {
   if (say_) say_(printable(message));
 }
 
-int BuiltinInterpreter::execute(const Command& command) {
+int BuiltinInterpreter::execute(const Command& command) { return carry_out(line_effects(command, names_)); }
+
+int BuiltinInterpreter::execute_planned(const Command&, const LineEffects& effects) { return carry_out(effects); }
+
+int BuiltinInterpreter::carry_out(const LineEffects& effects) {
   failure_reason_.clear();
-  const LineEffects effects = line_effects(command, names_);
   if (effects.refusal) {
     tell(effects.refusal->message);
     if (effects.refusal->status != 0) failure_reason_ = printable(effects.refusal->message);

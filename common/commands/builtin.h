@@ -36,11 +36,13 @@ class BuiltinInterpreter : public Interpreter {
   BuiltinInterpreter(NameLookup& names, FileWork& work, Say say)
       : names_(names), work_(work), say_(std::move(say)) {}
   int execute(const Command& command) override;
+  int execute_planned(const Command& command, const LineEffects& effects) override;
   std::string failure_reason() const override { return failure_reason_; }
   bool copies_exactly() const override { return true; }
 
  private:
   void tell(std::string_view message);
+  int carry_out(const LineEffects& effects);
 
   NameLookup& names_;
   FileWork& work_;

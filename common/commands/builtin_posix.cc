@@ -46,16 +46,24 @@ class PosixBuiltin : public Interpreter {
   PosixBuiltin(FolderNameCache& names, Say say)
       : names_(names), lookup_(make_posix_name_lookup(names)), work_(names), builtin_(*lookup_, work_, std::move(say)) {}
   int execute(const Command& command) override {
-    // The clean-up of the copies' temporary files stays pushed from the
-    // first line to the last.
-    if (!batch_) batch_ = std::make_unique<CopyBatch>();
+    begin_line();
     return builtin_.execute(command);
+  }
+  int execute_planned(const Command& command, const LineEffects& effects) override {
+    begin_line();
+    return builtin_.execute_planned(command, effects);
   }
   void finish() override { batch_.reset(); }
   std::string failure_reason() const override { return builtin_.failure_reason(); }
   bool copies_exactly() const override { return true; }
 
  private:
+  void begin_line() {
+    // The clean-up of the copies' temporary files stays pushed from the
+    // first line to the last.
+    if (!batch_) batch_ = std::make_unique<CopyBatch>();
+  }
+
   FolderNameCache& names_;
   std::unique_ptr<NameLookup> lookup_;
   PosixFileWork work_;

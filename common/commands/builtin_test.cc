@@ -17,6 +17,8 @@
 
 #include "commands/commands.h"
 #include "commands/interpreter_posix.h"
+#include "commands/line_effects.h"
+#include "names/name_lookup_posix.h"
 #include "files/atomic_replace.h"
 #include "names/name_cache_posix.h"
 #include "support/file_size_limit.h"
@@ -181,6 +183,22 @@ TEST_F(CopyTest, TheNameCacheHearsOfEveryFileTheLinesAddOrRemove) {
   EXPECT_TRUE(said.empty());
   EXPECT_TRUE(names.is_absent(eaw, "Dnames.str"));
   EXPECT_TRUE(fs::is_empty(root() / "EAW"));
+}
+
+// A line run with the effects its caller worked out carries out those
+// effects and no others: a file added to the folder since is not copied, as
+// the keep, which worked them out, kept nothing for it.
+TEST_F(CopyTest, APlannedLineCarriesOutTheEffectsItWasGiven) {
+  FolderNameCache names;
+  const std::unique_ptr<NameLookup> lookup = make_posix_name_lookup(names);
+  const Command line = copy_command(dos("KOR\\Common\\*.*"), dos("EAW"));
+  const LineEffects effects = line_effects(line, *lookup);
+  ASSERT_EQ(effects.copies.size(), 2u);
+  write_file(root() / "KOR" / "Common" / "Late.dat", "late");
+  const std::unique_ptr<Interpreter> builtin = make_posix_builtin(names, [](std::string_view) {});
+  EXPECT_EQ(builtin->execute_planned(line, effects), 0);
+  EXPECT_EQ(eaw(), (Names{"A.dat", "Old.dat", "b.TXT"}));
+  EXPECT_EQ(read_file(root() / "EAW" / "A.dat"), "a");
 }
 
 TEST_F(CopyTest, KeepsEveryByteAndTheModificationTime) {

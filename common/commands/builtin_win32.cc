@@ -98,6 +98,9 @@ class Win32Builtin : public Interpreter {
  public:
   Win32Builtin(NameLookup& names, Say say) : builtin_(names, work_, std::move(say)) {}
   int execute(const Command& command) override { return builtin_.execute(command); }
+  int execute_planned(const Command& command, const LineEffects& effects) override {
+    return builtin_.execute_planned(command, effects);
+  }
   std::string failure_reason() const override { return builtin_.failure_reason(); }
   bool copies_exactly() const override { return true; }
 

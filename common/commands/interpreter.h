@@ -12,6 +12,8 @@
 
 namespace korvale {
 
+struct LineEffects;
+
 class Interpreter {
  public:
   virtual ~Interpreter() = default;
@@ -19,6 +21,15 @@ class Interpreter {
   /// Throws FatalError ("Illegal function call", "Out of memory") when the
   /// interpreter cannot be started.
   virtual int execute(const Command& command) = 0;
+  /// Runs a line whose effects (line_effects.h) the caller has just worked
+  /// out on the names this interpreter finds, with no file of the line's
+  /// folders changed since: the built-in commands carry out those very
+  /// effects, so what the caller kept is what they change, and the names are
+  /// not looked up a second time. Any other interpreter runs the line.
+  virtual int execute_planned(const Command& command, const LineEffects& effects) {
+    static_cast<void>(effects);
+    return execute(command);
+  }
   /// Characters that this interpreter would act on inside a line, quoted or
   /// not, so that no folder text may hold them ("%" for cmd.exe, which
   /// expands %NAME% even inside double quotes).

@@ -23,11 +23,10 @@ class CountedLines : public Interpreter {
       : interpreter_(std::move(interpreter)), lines_run_(lines_run) {}
 
   int execute(const Command& command) override {
-    // Counted before as well as after: a line that throws has still run.
-    ++lines_run_;
-    const int status = interpreter_->execute(command);
-    ++lines_run_;
-    return status;
+    return counted([&] { return interpreter_->execute(command); });
+  }
+  int execute_planned(const Command& command, const LineEffects& effects) override {
+    return counted([&] { return interpreter_->execute_planned(command, effects); });
   }
   std::string_view unsafe_characters() const override { return interpreter_->unsafe_characters(); }
   std::string failure_reason() const override { return interpreter_->failure_reason(); }
@@ -36,6 +35,15 @@ class CountedLines : public Interpreter {
   void finish() override { interpreter_->finish(); }
 
  private:
+  template <typename Run>
+  int counted(Run run) {
+    // Counted before as well as after: a line that throws has still run.
+    ++lines_run_;
+    const int status = run();
+    ++lines_run_;
+    return status;
+  }
+
   std::unique_ptr<Interpreter> interpreter_;
   unsigned long& lines_run_;
 };

@@ -55,7 +55,9 @@ int KeepingInterpreter::execute(const Command& command) {
     store->keep(line->written, line->erased,
                 effects.refusal ? std::span<const FileCopy>{} : std::span<const FileCopy>(effects.copies));
   }
-  const int status = interpreter_.execute(command);
+  // The keep looked nothing up in the line's folders since it worked out
+  // the effects: it only wrote into its store.
+  const int status = interpreter_.execute_planned(command, effects);
   if (status == 0 && store && !effects.refusal && interpreter_.copies_exactly()) store->wrote(effects.copies);
   if (status != 0 || !line || line->erased.empty()) return status;
   if (const std::optional<std::string> left = file_left(names_, *line)) {

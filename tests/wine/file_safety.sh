@@ -24,6 +24,13 @@ trap cleanup EXIT
 fresh() {
   cleanup
   mounted=no
+  # After a kill, Wine's server may still be closing the killed program's
+  # files while the folder goes: try again for a few seconds, then once more
+  # to show the error.
+  for _ in $(seq 1 50); do
+    rm -rf "$work" 2>/dev/null && break
+    sleep 0.1
+  done
   rm -rf "$work"
   bash "$wine_tests_dir/fixture.sh" "$work" EAW Korvale
   head -c "$(($1 * 1024 * 1024))" /dev/urandom >"$add/Common/MainF.pic"

@@ -6,7 +6,9 @@
 # run (the same run again, the store made), and a later campnext run (after
 # that daysetup). Prints the median of RUNS runs (default 5) of each, the time
 # per command line, and how many times its own start a later run of the
-# Windows build takes. A measurement: it exits 0 whatever the figures.
+# Windows build takes; and the floor of each run under Wine: the same file
+# work alone (tools/floor), the least any Windows program doing it takes
+# there. A measurement: it exits 0 whatever the figures.
 #
 #   bench-wine.sh [RUNS]
 set -euo pipefail
@@ -17,7 +19,9 @@ usage: scripts/bench-wine.sh [RUNS]
 Times the Windows build under Wine next to the native build on the fixture of
 the Wine tests: the start (--version), a first daysetup run, a later daysetup
 run and a later campnext run, the median of RUNS runs (default 5) of each,
-and a later run of the Windows build as a multiple of its own start.
+and a later run of the Windows build as a multiple of its own start; then the
+floor of each run under Wine: the same file work alone, each copy written
+under a temporary name and renamed (tools/floor).
 KORVALE_USE_COMSPEC=1 in the environment times the Windows build with cmd.exe
 carrying out the lines.
 EOF
@@ -89,16 +93,24 @@ median_of() {
   printf '%.3f' "$(for _ in $(seq 1 "$runs"); do one "$@"; done | median)"
 }
 
-# The lines of the typical run, counted by an interpreter that only notes them.
-cat >"$work/count-lines" <<'EOF'
+# An interpreter that only notes the lines it is given, in $KORVALE_BENCH_LOG.
+cat >"$work/record-lines" <<'EOF'
 #!/bin/sh
-echo "$2" >>"$(dirname "$0")/lines.txt"
+printf '%s\n' "$2" >>"$KORVALE_BENCH_LOG"
 EOF
-chmod +x "$work/count-lines"
+chmod +x "$work/record-lines"
+
+# record KEYS PROGRAM FILE: the lines of a native run from the add-on folder,
+# in FILE. Its erases erase nothing, so the run may end with status 1.
+record() {
+  : >"$3"
+  (cd "$work/b/Korvale" && printf '%b' "$1" |
+    KORVALE_BENCH_LOG=$3 COMSPEC="$work/record-lines" "$2" >/dev/null 2>&1) || true
+}
+
+# The lines of the typical run.
 fresh
-# Its erases erase nothing, so the run ends with status 1.
-(cd "$work/b/Korvale" && printf '%b' "$keys_daysetup" |
-  COMSPEC="$work/count-lines" "$native_build/daysetup/daysetup" >/dev/null 2>&1) || true
+record "$keys_daysetup" "$native_build/daysetup/daysetup" "$work/lines.txt"
 lines=$(wc -l <"$work/lines.txt")
 [[ $lines -gt 0 ]] || {
   echo "bench-wine.sh: the typical run ran no command line" >&2
@@ -118,11 +130,51 @@ chmod +x "$work/w-daysetup" "$work/w-campnext"
 wine_programs=("$work/w-daysetup" "$work/w-campnext")
 native_programs=("$native_build/daysetup/daysetup" "$native_build/campnext/campnext")
 
+# The floor under Wine: the least file work of a run's lines (tools/floor),
+# planned by the native floor against the folder as the run finds it, done
+# by the Windows floor in a process of its own under Wine, as a program
+# runs. floor_state KIND lays that folder out in $work/state.KIND and the
+# plan in $work/KIND.plan; floor_once KIND times the work from it once.
+cmake --build "$windows_build" --target floor >/dev/null
+cmake --build "$native_build" --target floor >/dev/null
+floor_state() {
+  local kind=$1 program=$native_build/daysetup/daysetup keys=$keys_daysetup
+  fresh
+  [[ $kind == first ]] || in_addon "$keys_daysetup" "${wine_programs[0]}"
+  [[ $kind != campnext ]] || program=$native_build/campnext/campnext keys=''
+  rm -rf "$work/state.$kind"
+  cp -a "$work/b" "$work/state.$kind"
+  record "$keys" "$program" "$work/$kind.lines"
+  rm -rf "$work/b"
+  cp -a "$work/state.$kind" "$work/b"
+  # The lines name the folders from drive Z:, which is / under Wine; the
+  # native floor takes them from the add-on folder.
+  local prefix="Z:${work//\//\\}\\b\\" line
+  while IFS= read -r line; do printf '%s\n' "${line//"$prefix"/..\\}"; done <"$work/$kind.lines" >"$work/$kind.from-addon"
+  (cd "$work/b/Korvale" && "$native_build/tools/floor" plan "$work/$kind.from-addon" >"$work/$kind.plan")
+}
+floor_once() {
+  rm -rf "$work/b"
+  cp -a "$work/state.$1" "$work/b"
+  timed '' wine "$windows_build/tools/floor.exe" run "$work/$1.plan"
+}
+
 echo "== timing, median of $runs runs each${KORVALE_USE_COMSPEC:+ (KORVALE_USE_COMSPEC=$KORVALE_USE_COMSPEC)}"
-declare -A figure
+declare -A figure copies
 for kind in version first later campnext; do
   figure[wine.$kind]=$(median_of "$kind" "${wine_programs[@]}")
   figure[native.$kind]=$(median_of "$kind" "${native_programs[@]}")
+done
+for kind in first later campnext; do
+  floor_state "$kind"
+  # The work is checked once; a floor that fails is no floor.
+  (cd "$work/b/Korvale" && wine "$windows_build/tools/floor.exe" run "$work/$kind.plan") || {
+    echo "bench-wine.sh: the floor of the $kind run failed" >&2
+    exit 1
+  }
+  floor_once "$kind" >/dev/null
+  figure[floor.$kind]=$(printf '%.3f' "$(for _ in $(seq 1 "$runs"); do floor_once "$kind"; done | median)")
+  copies[$kind]=$(grep -c '^C' "$work/$kind.plan" || true)
 done
 
 per_line() { awk -v t="$1" -v n="$lines" 'BEGIN { printf "%.2f", t * 1000 / n }'; }
@@ -143,4 +195,13 @@ printf '%-28s %10s %10s %10s %10s\n' "Wine, times its --version" "1.00" \
   "$(times_start "${figure[wine.first]}" "${figure[wine.version]}")" \
   "$(times_start "${figure[wine.later]}" "${figure[wine.version]}")" \
   "$(times_start "${figure[wine.campnext]}" "${figure[wine.version]}")"
+printf '%-28s %10s %10s %10s %10s\n' "floor under Wine" "" "${figure[floor.first]}" "${figure[floor.later]}" \
+  "${figure[floor.campnext]}"
+printf '%-28s %10s %10s %10s %10s\n' "floor, times --version" "" \
+  "$(times_start "${figure[floor.first]}" "${figure[wine.version]}")" \
+  "$(times_start "${figure[floor.later]}" "${figure[wine.version]}")" \
+  "$(times_start "${figure[floor.campnext]}" "${figure[wine.version]}")"
+printf '%-28s %10s %10s %10s %10s\n' "files the floor copies" "" "${copies[first]}" "${copies[later]}" \
+  "${copies[campnext]}"
 echo "(first: a folder the add-on never touched; later: the same run again; campnext: after that daysetup)"
+echo "(floor: the same file work alone, each copy written under a temporary name and renamed: tools/floor)"

@@ -20,6 +20,7 @@
 #include "base/win32.h"
 #include "commands/builtin.h"
 #include "commands/interpreter_win32.h"
+#include "os/file_facts_win32.h"
 #include "os/replacement_file_win32.h"
 
 namespace korvale {
@@ -56,9 +57,9 @@ class Win32FileWork : public FileWork {
                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (source.get() == INVALID_HANDLE_VALUE) return failed(GetLastError());
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (!GetFileInformationByHandle(source.get(), &information)) return failed(GetLastError());
-    if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Status::failed("Not a regular file");
+    FileFacts facts;
+    if (!file_facts(source.get(), facts)) return failed(GetLastError());
+    if ((facts.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Status::failed("Not a regular file");
 
     const DWORD replaced = GetFileAttributesW(to.c_str());
     if (replaced != INVALID_FILE_ATTRIBUTES && (replaced & FILE_ATTRIBUTE_DIRECTORY) != 0)
@@ -67,7 +68,7 @@ class Win32FileWork : public FileWork {
     DWORD error = copy.error();
     if (error == 0) error = copy_bytes(source.get(), copy);
     // The modification time only: a new file's creation is now.
-    if (error == 0 && !SetFileTime(copy.handle(), nullptr, nullptr, &information.ftLastWriteTime))
+    if (error == 0 && !SetFileTime(copy.handle(), nullptr, nullptr, &facts.written))
       error = GetLastError();
     if (error == 0) error = copy.commit(to, ReadOnlyTarget::replaced);
     if (error != 0) return failed(error);

@@ -135,6 +135,40 @@ TEST(Win32StoreFiles, AnIdentityHoldsUntilALineRunsOrTheFileWorkChangesAFile) {
   EXPECT_FALSE(files.identity(folder, "Frntline.dat", Links::not_followed)) << "after the file work erased it";
 }
 
+// The identity is put together from queries of the file's own (its volume
+// asked once per folder): it must say what the system's one call says of
+// the same file, a second name and a changed size included.
+TEST(Win32StoreFiles, AnIdentitySaysWhatTheSystemSaysOfTheFile) {
+  Win32FolderWork<NameMatching::long_names> backend;
+  StoreFiles& files = backend.files();
+  const std::string folder = backend.root();
+  backend.add_file(folder, "Frntline.dat", "first");
+  backend.add_file(folder, "Dnames.str", "names of the day");
+  const std::wstring path = wide_from_utf8(files.joined(folder, "Frntline.dat"));
+  ASSERT_TRUE(CreateHardLinkW(wide_from_utf8(files.joined(folder, "Second.dat")).c_str(), path.c_str(), nullptr));
+  for (const char* name : {"Dnames.str", "Frntline.dat"}) {
+    backend.line_runs();
+    const std::optional<FileIdentity> found = files.identity(folder, name, Links::not_followed);
+    ASSERT_TRUE(found) << name;
+    const OwnedHandle opened(CreateFileW(wide_from_utf8(files.joined(folder, name)).c_str(), FILE_READ_ATTRIBUTES,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_EXISTING, 0, nullptr));
+    BY_HANDLE_FILE_INFORMATION system{};
+    ASSERT_TRUE(GetFileInformationByHandle(opened.get(), &system)) << name;
+    EXPECT_EQ(found->device, system.dwVolumeSerialNumber) << name;
+    EXPECT_EQ(found->file, (static_cast<unsigned long long>(system.nFileIndexHigh) << 32) | system.nFileIndexLow)
+        << name;
+    EXPECT_EQ(found->size, (static_cast<long long>(system.nFileSizeHigh) << 32) | system.nFileSizeLow) << name;
+    EXPECT_EQ(found->links, system.nNumberOfLinks) << name;
+    const long long ticks =
+        (static_cast<long long>(system.ftLastWriteTime.dwHighDateTime) << 32) | system.ftLastWriteTime.dwLowDateTime;
+    EXPECT_EQ(found->mtime, (ticks - 116444736000000000LL) * 100) << name;
+  }
+  EXPECT_EQ(files.identity(folder, "Frntline.dat", Links::not_followed)->links, 2u);
+  EXPECT_NE(files.identity(folder, "Frntline.dat", Links::not_followed)->file,
+            files.identity(folder, "Dnames.str", Links::not_followed)->file);
+}
+
 // No test sees the disk, but a flush that brings a file to it must open the
 // file: one that another program holds without sharing its writes cannot be
 // flushed, and is flushed at a later flush once free.

@@ -19,6 +19,7 @@
 #include "base/utf8_win32.h"
 #include "files/store_files.h"
 #include "files/system_files_win32.h"
+#include "os/file_facts_win32.h"
 #include "os/replacement_file_win32.h"
 
 namespace korvale {
@@ -87,7 +88,7 @@ Status delete_file(const std::wstring& path) {
 /// the name. A copy that fails leaves `to` as it was and no part of itself.
 Status copy_over(const std::wstring& from, const std::wstring& to, ReadOnlyTarget read_only) {
   ReplacementFile copy(to);
-  BY_HANDLE_FILE_INFORMATION information{};
+  FileFacts facts;
   DWORD error = copy.error();
   if (error == 0) {
     // Closed before the rename, which may be over the source itself (a kept
@@ -97,7 +98,7 @@ Status copy_over(const std::wstring& from, const std::wstring& to, ReadOnlyTarge
                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (source_handle == INVALID_HANDLE_VALUE) return Status::failed(reason_of(GetLastError()));
     const OwnedHandle source(source_handle);
-    if (!GetFileInformationByHandle(source.get(), &information)) error = GetLastError();
+    if (!file_facts(source.get(), facts)) error = GetLastError();
     std::vector<char> buffer(std::size_t{1} << 16);
     while (error == 0) {
       DWORD count = 0;
@@ -110,13 +111,12 @@ Status copy_over(const std::wstring& from, const std::wstring& to, ReadOnlyTarge
       }
     }
   }
-  if (error == 0 && !SetFileTime(copy.handle(), &information.ftCreationTime, &information.ftLastAccessTime,
-                                 &information.ftLastWriteTime)) {
+  if (error == 0 && !SetFileTime(copy.handle(), &facts.created, &facts.accessed, &facts.written)) {
     error = GetLastError();
   }
   if (error == 0) error = copy.commit(to, read_only);
   if (error != 0) return Status::failed(reason_of(error));
-  set_attributes(to, information.dwFileAttributes);
+  set_attributes(to, facts.attributes);
   return Status::done();
 }
 
@@ -263,10 +263,9 @@ class Win32StoreFiles : public StoreFiles {
     const HANDLE handle = open_regular(path, GENERIC_READ, links);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
     const OwnedHandle opened(handle);
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (!GetFileInformationByHandle(opened.get(), &information)) cannot_read(path, GetLastError());
-    if ((information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
-      return std::nullopt;
+    FileFacts facts;
+    if (!file_facts(opened.get(), facts)) cannot_read(path, GetLastError());
+    if ((facts.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) return std::nullopt;
     DigestBuilder builder;
     std::vector<char> buffer(std::size_t{1} << 16);
     for (;;) {
@@ -283,39 +282,56 @@ class Win32StoreFiles : public StoreFiles {
     // What a look found holds until the next line runs or this file work
     // changes anything: each file is opened once between two lines, however
     // often the keep asks.
-    if (lines_run_ == nullptr) return look_at(path, links);
+    if (lines_run_ == nullptr) return look_at(folder, path, links);
     if (looks_lines_ != *lines_run_) {
       looks_.clear();
       looks_lines_ = *lines_run_;
     }
     const std::pair<std::wstring, bool> key{path, links == Links::followed};
     if (const auto known = looks_.find(key); known != looks_.end()) return known->second;
-    std::optional<FileIdentity> found = look_at(path, links);
+    std::optional<FileIdentity> found = look_at(folder, path, links);
     looks_.emplace(key, found);
     return found;
   }
 
  private:
-  std::optional<FileIdentity> look_at(const std::wstring& path, Links links) {
+  std::optional<FileIdentity> look_at(const std::string& folder, const std::wstring& path, Links links) {
+    // A link followed may lead to a file of another volume; any other file
+    // is on the volume of its folder, which is asked once.
+    const bool through_link = links == Links::followed && [&] {
+      const DWORD attributes = attributes_of(path);
+      return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    }();
     const HANDLE handle = open_regular(path, FILE_READ_ATTRIBUTES, links);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
     const OwnedHandle opened(handle);
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (!GetFileInformationByHandle(opened.get(), &information)) cannot_read(path, GetLastError());
-    if ((information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
-      return std::nullopt;
+    FileFacts facts;
+    if (!file_facts(opened.get(), facts)) cannot_read(path, GetLastError());
+    if ((facts.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) return std::nullopt;
     FileIdentity found;
-    found.device = information.dwVolumeSerialNumber;
-    found.file = (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
-    found.size = (static_cast<long long>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
-    found.mtime = from_file_time(information.ftLastWriteTime);
-    found.links = information.nNumberOfLinks;
-    FILE_BASIC_INFO basic{};
-    found.proves_unchanged = GetFileInformationByHandleEx(opened.get(), FileBasicInfo, &basic, sizeof basic) &&
-                             basic.ChangeTime.QuadPart != 0 &&
-                             keeps_change_times(opened.get(), information.dwVolumeSerialNumber);
-    found.ctime = basic.ChangeTime.QuadPart;
+    found.device = through_link ? volume_of(opened.get(), path) : folder_volume(folder, opened.get(), path);
+    found.file = facts.index;
+    found.size = facts.size;
+    found.mtime = from_file_time(facts.written);
+    found.links = facts.links;
+    found.proves_unchanged =
+        facts.changed != 0 && keeps_change_times(opened.get(), static_cast<DWORD>(found.device));
+    found.ctime = facts.changed;
     return found;
+  }
+
+  DWORD volume_of(HANDLE opened, const std::wstring& path) {
+    DWORD serial = 0;
+    if (!volume_serial(opened, serial)) cannot_read(path, GetLastError());
+    return serial;
+  }
+
+  /// The volume of the files of a folder, asked of the first one looked at.
+  DWORD folder_volume(const std::string& folder, HANDLE opened, const std::wstring& path) {
+    if (const auto known = folder_volumes_.find(folder); known != folder_volumes_.end()) return known->second;
+    const DWORD serial = volume_of(opened, path);
+    folder_volumes_.emplace(folder, serial);
+    return serial;
   }
 
  public:
@@ -389,6 +405,8 @@ class Win32StoreFiles : public StoreFiles {
   unsigned long looks_lines_ = 0;
   /// What identity() found, by path and whether links were followed.
   std::map<std::pair<std::wstring, bool>, std::optional<FileIdentity>> looks_;
+  /// The volume of each folder's files: a folder's files stay on its volume.
+  std::map<std::string, DWORD, std::less<>> folder_volumes_;
 
   /// Whether the volume of an open file keeps a change time and lasting file
   /// numbers: only NTFS and ReFS do. Asked once per volume and run, since

@@ -3,6 +3,7 @@
 
 #include "base/utf8_win32.h"
 #include "base/win32.h"
+#include "os/file_facts_win32.h"
 #include "os/replacement_file_win32.h"
 #include "runs/log_file.h"
 
@@ -27,13 +28,11 @@ class Exclusive {
 // reparse point, with no other name. `size` gets its size.
 bool opened_plain(HANDLE handle, std::uint64_t* size) {
   if (GetFileType(handle) != FILE_TYPE_DISK) return false;
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (!GetFileInformationByHandle(handle, &information)) return false;
+  FileFacts facts;
+  if (!file_facts(handle, facts)) return false;
   constexpr DWORD not_file = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
-  if ((information.dwFileAttributes & not_file) != 0 || information.nNumberOfLinks != 1) return false;
-  if (size != nullptr) {
-    *size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
-  }
+  if ((facts.attributes & not_file) != 0 || facts.links != 1) return false;
+  if (size != nullptr) *size = static_cast<std::uint64_t>(facts.size);
   return true;
 }
 

@@ -146,11 +146,15 @@ TEST(Win32StoreFiles, AnIdentitySaysWhatTheSystemSaysOfTheFile) {
   backend.add_file(folder, "Dnames.str", "names of the day");
   const std::wstring path = wide_from_utf8(files.joined(folder, "Frntline.dat"));
   ASSERT_TRUE(CreateHardLinkW(wide_from_utf8(files.joined(folder, "Second.dat")).c_str(), path.c_str(), nullptr));
-  for (const char* name : {"Dnames.str", "Frntline.dat"}) {
+  // A folder below one looked at already takes the same volume.
+  const std::string skins = files.joined(folder, "Skins");
+  ASSERT_TRUE(CreateDirectoryW(wide_from_utf8(skins).c_str(), nullptr));
+  backend.add_file(skins, "P38.TPC", "a skin");
+  for (const auto& [in, name] : {std::pair{folder, "Dnames.str"}, {folder, "Frntline.dat"}, {skins, "P38.TPC"}}) {
     backend.line_runs();
-    const std::optional<FileIdentity> found = files.identity(folder, name, Links::not_followed);
+    const std::optional<FileIdentity> found = files.identity(in, name, Links::not_followed);
     ASSERT_TRUE(found) << name;
-    const OwnedHandle opened(CreateFileW(wide_from_utf8(files.joined(folder, name)).c_str(), FILE_READ_ATTRIBUTES,
+    const OwnedHandle opened(CreateFileW(wide_from_utf8(files.joined(in, name)).c_str(), FILE_READ_ATTRIBUTES,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                          OPEN_EXISTING, 0, nullptr));
     BY_HANDLE_FILE_INFORMATION system{};

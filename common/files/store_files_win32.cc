@@ -326,12 +326,50 @@ class Win32StoreFiles : public StoreFiles {
     return serial;
   }
 
-  /// The volume of the files of a folder, asked of the first one looked at.
+  /// The volume of the files of a folder. A folder that is no reparse point
+  /// (junction, mount point, link) is on the volume of the folder holding
+  /// it: the volume is asked, of the first file looked at, once for the
+  /// nearest reparse point or root above the folder, and every folder on
+  /// the way takes its answer.
   DWORD folder_volume(const std::string& folder, HANDLE opened, const std::wstring& path) {
-    if (const auto known = folder_volumes_.find(folder); known != folder_volumes_.end()) return known->second;
-    const DWORD serial = volume_of(opened, path);
-    folder_volumes_.emplace(folder, serial);
+    std::wstring at = full_path(wide_from_utf8(folder));
+    std::vector<std::wstring> way;
+    DWORD serial = 0;
+    for (;;) {
+      if (const auto known = folder_volumes_.find(at); known != folder_volumes_.end()) {
+        serial = known->second;
+        break;
+      }
+      const DWORD attributes = GetFileAttributesW(at.c_str());
+      // What cannot be looked at (a server's name above its shares, a folder
+      // of no right) takes no answer.
+      if (attributes != INVALID_FILE_ATTRIBUTES) way.push_back(at);
+      const std::size_t separator = at.find_last_of(L"\\/", at.size() > 1 ? at.size() - 2 : 0);
+      if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+          separator == std::wstring::npos) {
+        serial = volume_of(opened, path);
+        break;
+      }
+      // The parent keeps its separator when it is a root (C:\ and the like).
+      const bool root = separator == 0 || at[separator - 1] == L':';
+      at.resize(root ? separator + 1 : separator);
+    }
+    for (std::wstring& folder_on_the_way : way) folder_volumes_.emplace(std::move(folder_on_the_way), serial);
     return serial;
+  }
+
+  static std::wstring full_path(const std::wstring& folder) {
+    const std::wstring given = folder.empty() ? L"." : folder;
+    std::wstring full(MAX_PATH, L'\0');
+    DWORD length = GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length >= full.size()) {
+      full.resize(length);
+      length = GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    }
+    if (length == 0 || length >= full.size()) return given;
+    full.resize(length);
+    while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
+    return full;
   }
 
  public:
@@ -406,7 +444,7 @@ class Win32StoreFiles : public StoreFiles {
   /// What identity() found, by path and whether links were followed.
   std::map<std::pair<std::wstring, bool>, std::optional<FileIdentity>> looks_;
   /// The volume of each folder's files: a folder's files stay on its volume.
-  std::map<std::string, DWORD, std::less<>> folder_volumes_;
+  std::map<std::wstring, DWORD, std::less<>> folder_volumes_;
 
   /// Whether the volume of an open file keeps a change time and lasting file
   /// numbers: only NTFS and ReFS do. Asked once per volume and run, since

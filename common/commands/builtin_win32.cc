@@ -20,6 +20,7 @@
 #include "base/win32.h"
 #include "commands/builtin.h"
 #include "commands/interpreter_win32.h"
+#include "names/folder_names_win32.h"
 #include "os/file_facts_win32.h"
 #include "os/replacement_file_win32.h"
 
@@ -49,6 +50,9 @@ DWORD copy_bytes(HANDLE from, ReplacementFile& to) {
 
 class Win32FileWork : public FileWork {
  public:
+  /// `names`, when given, is told of every file written or erased.
+  explicit Win32FileWork(Win32FolderNames* names) : names_(names) {}
+
   Status replace_whole(const std::string& from_folder, const std::string& from_name, const std::string& to_folder,
                        const std::string& to_name) override {
     const std::wstring from = path_of(from_folder, from_name);
@@ -72,6 +76,7 @@ class Win32FileWork : public FileWork {
       error = GetLastError();
     if (error == 0) error = copy.commit(to, ReadOnlyTarget::replaced);
     if (error != 0) return failed(error);
+    if (names_ != nullptr) names_->added(wide_from_utf8(to_folder), to_name);
     if (replaced != INVALID_FILE_ATTRIBUTES && (replaced & carried_attributes) != 0) {
       // The bytes are in place; attributes that cannot be set again are no
       // failure of the copy.
@@ -85,7 +90,10 @@ class Win32FileWork : public FileWork {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     // A file gone since the folder was read is as good as erased.
     const DWORD error = delete_standing(path);
-    if (error == 0) return Status::done();
+    if (error == 0) {
+      if (names_ != nullptr) names_->removed(wide_from_utf8(folder), name);
+      return Status::done();
+    }
     if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
         (GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY) != 0) {
@@ -93,11 +101,15 @@ class Win32FileWork : public FileWork {
     }
     return failed(error);
   }
+
+ private:
+  Win32FolderNames* names_;
 };
 
 class Win32Builtin : public Interpreter {
  public:
-  Win32Builtin(NameLookup& names, Say say) : builtin_(names, work_, std::move(say)) {}
+  Win32Builtin(NameLookup& names, Say say, Win32FolderNames* kept)
+      : work_(kept), builtin_(names, work_, std::move(say)) {}
   int execute(const Command& command) override { return builtin_.execute(command); }
   int execute_planned(const Command& command, const LineEffects& effects) override {
     return builtin_.execute_planned(command, effects);
@@ -112,10 +124,12 @@ class Win32Builtin : public Interpreter {
 
 }  // namespace
 
-std::unique_ptr<FileWork> make_win32_file_work() { return std::make_unique<Win32FileWork>(); }
+std::unique_ptr<FileWork> make_win32_file_work(Win32FolderNames* kept) {
+  return std::make_unique<Win32FileWork>(kept);
+}
 
-std::unique_ptr<Interpreter> make_win32_builtin(NameLookup& names, Say say) {
-  return std::make_unique<Win32Builtin>(names, std::move(say));
+std::unique_ptr<Interpreter> make_win32_builtin(NameLookup& names, Say say, Win32FolderNames* kept) {
+  return std::make_unique<Win32Builtin>(names, std::move(say), kept);
 }
 
 }  // namespace korvale

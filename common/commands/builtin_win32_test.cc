@@ -9,21 +9,29 @@
 #include "commands/interpreter_win32.h"
 #include "contract/builtin_contract.h"
 #include "files/system_files_win32.h"
+#include "names/folder_names_win32.h"
 
 namespace korvale::contract {
 namespace {
 
-class Win32Builtin : public ScratchLayout {
+/// With the names of the folders kept for the run, as the programs
+/// compose it, or found by the system each time.
+template <bool keeps_names>
+class Win32Builtins : public ScratchLayout {
  public:
   StoreFiles& files() { return *files_; }
-  std::unique_ptr<Interpreter> builtin(Say say) { return make_win32_builtin(*lookup_, std::move(say)); }
+  std::unique_ptr<Interpreter> builtin(Say say) { return make_win32_builtin(*lookup_, std::move(say), kept()); }
 
  private:
-  std::unique_ptr<NameLookup> lookup_ = make_win32_name_lookup(NameMatching::long_names);
-  std::unique_ptr<StoreFiles> files_ = make_win32_store_files();
+  Win32FolderNames* kept() { return keeps_names ? &names_ : nullptr; }
+  Win32FolderNames names_;
+  std::unique_ptr<NameLookup> lookup_ = make_win32_name_lookup(NameMatching::long_names, kept());
+  std::unique_ptr<StoreFiles> files_ = make_win32_store_files(nullptr, kept());
 };
+using Win32Builtin = Win32Builtins<true>;
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, BuiltinContract, Win32Builtin);
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32AskingTheSystem, BuiltinContract, Win32Builtins<false>);
 
 DWORD attributes(const std::string& path) { return GetFileAttributesW(wide_from_utf8(path).c_str()); }
 
@@ -49,6 +57,28 @@ TEST(Win32Builtin, HiddenAndSystemFilesAreTakenAndKeepTheirAttributes) {
   EXPECT_EQ(backend.file(sim, "Main2.pic")->bytes, "new picture");
   EXPECT_EQ(attributes(picture) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
             static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+}
+
+// The names of a folder are listed once a run: what a line writes or erases
+// is seen by the lines after it.
+TEST(Win32Builtin, TheLinesAfterALineSeeWhatItWroteAndErased) {
+  Win32Builtin backend;
+  const std::string sim = backend.files().joined(backend.root(), "SIM");
+  const std::string other = backend.files().joined(backend.root(), "OTHER");
+  backend.add_folder(sim);
+  backend.add_folder(other);
+  backend.add_file(sim, "POld.TPC", "old skin");
+  backend.add_file(backend.root(), "PNew.TPC", "new skin");
+  std::vector<std::string> said;
+  const auto say = [&said](std::string_view message) { said.emplace_back(message); };
+  const std::unique_ptr<Interpreter> builtin = backend.builtin(say);
+  EXPECT_EQ(builtin->execute(erase_command(sim + "\\P*.TPC")), 0);
+  EXPECT_EQ(builtin->execute(copy_command(backend.root() + "\\PNew.TPC", sim)), 0);
+  EXPECT_EQ(builtin->execute(copy_command(sim + "\\*.*", other)), 0);
+  EXPECT_TRUE(said.empty()) << said.front();
+  EXPECT_EQ(backend.files_in(other), std::set<std::string>{"PNew.TPC"});
+  EXPECT_EQ(builtin->execute(erase_command(sim + "\\P*.TPC")), 0);
+  EXPECT_EQ(backend.files_in(sim), std::set<std::string>{});
 }
 
 }  // namespace

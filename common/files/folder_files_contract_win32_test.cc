@@ -2,22 +2,25 @@
 // the folder lock, held by the Win32 backends on real folders (under Wine
 // when built with MinGW-w64).
 
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/utf8_win32.h"
 #include "contract/folder_files_contract.h"
 #include "contract/folder_lock_contract.h"
 #include "contract/log_file_contract.h"
 #include "files/system_files_win32.h"
+#include "names/folder_names_win32.h"
 
 namespace korvale::contract {
 namespace {
 
 /// The lookup of the built-in commands (long names), or of cmd.exe's (the
 /// system's search).
-template <NameMatching matching>
+template <NameMatching matching, bool keeps_names = matching == NameMatching::long_names>
 class Win32FolderWork : public ScratchLayout {
  public:
   /// A Windows folder holds one file for all spellings of a name.
@@ -30,9 +33,13 @@ class Win32FolderWork : public ScratchLayout {
   void line_runs() { ++lines_run_; }
 
  private:
+  /// The names of the folders kept for the run, as the programs compose the
+  /// lookup of long names, or found by the system each time.
+  Win32FolderNames* kept() { return keeps_names ? &names_ : nullptr; }
   unsigned long lines_run_ = 0;
-  std::unique_ptr<NameLookup> lookup_ = make_win32_name_lookup(matching);
-  std::unique_ptr<StoreFiles> files_ = make_win32_store_files(&lines_run_);
+  Win32FolderNames names_;
+  std::unique_ptr<NameLookup> lookup_ = make_win32_name_lookup(matching, kept());
+  std::unique_ptr<StoreFiles> files_ = make_win32_store_files(&lines_run_, kept());
 };
 
 class Win32Bytes : public ScratchBytes {
@@ -109,6 +116,8 @@ class Win32Locks : public ScratchLayout {
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, FolderWorkContract, Win32FolderWork<NameMatching::long_names>);
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32SystemSearch, FolderWorkContract, Win32FolderWork<NameMatching::system_search>);
+using Win32AskingEachTime = Win32FolderWork<NameMatching::long_names, false>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32AskingTheSystem, FolderWorkContract, Win32AskingEachTime);
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, LogFileContract, Win32Log);
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, FolderLockContract, Win32Locks);
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, ByteReadContract, Win32Bytes);
@@ -171,6 +180,33 @@ TEST(Win32StoreFiles, AnIdentitySaysWhatTheSystemSaysOfTheFile) {
   EXPECT_EQ(files.identity(folder, "Frntline.dat", Links::not_followed)->links, 2u);
   EXPECT_NE(files.identity(folder, "Frntline.dat", Links::not_followed)->file,
             files.identity(folder, "Dnames.str", Links::not_followed)->file);
+}
+
+// The names of a folder are listed once and kept; what the store's file
+// work adds or removes follows in them, and a name looked up alone is asked
+// of the system too, so that a file written or erased by another program
+// since the listing is seen as it is.
+TEST(Win32KeptNames, WhatTheRunChangesFollowsAndANameAloneIsAskedOfTheSystem) {
+  Win32FolderWork<NameMatching::long_names> backend;
+  NameLookup& names = backend.lookup();
+  StoreFiles& files = backend.files();
+  const std::string folder = backend.root();
+  backend.add_file(folder, "Frntline.dat", "front line");
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(names.matching(folder, "*.dat"), Names{"Frntline.dat"});
+
+  ASSERT_TRUE(files.write_text(folder, "Tarnames.new", "names").ok());
+  ASSERT_TRUE(files.replace(folder, "Tarnames.new", "Tarnames.dat").renamed);
+  ASSERT_TRUE(files.erase(folder, "Frntline.dat").ok());
+  EXPECT_EQ(names.matching(folder, "*.*"), Names{"Tarnames.dat"}) << "the file work's own changes";
+
+  backend.add_file(folder, "TARGETS.DAT", "written by another program");
+  const std::string asked = "targets.dat";
+  EXPECT_EQ(names.files_named(folder, {&asked, 1}).front(), Names{"TARGETS.DAT"});
+  EXPECT_EQ(names.landing_name(folder, asked), "TARGETS.DAT");
+  std::filesystem::remove(std::filesystem::path(folder) / "Tarnames.dat");
+  EXPECT_FALSE(names.find(files.joined(folder, "TARNAMES.DAT")).exists) << "erased by another program";
+  EXPECT_EQ(names.matching(folder, "*.*"), Names{"TARGETS.DAT"});
 }
 
 // No test sees the disk, but a flush that brings a file to it must open the

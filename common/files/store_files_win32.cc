@@ -19,6 +19,7 @@
 #include "base/utf8_win32.h"
 #include "files/store_files.h"
 #include "files/system_files_win32.h"
+#include "names/folder_names_win32.h"
 #include "os/file_facts_win32.h"
 #include "os/replacement_file_win32.h"
 
@@ -149,7 +150,7 @@ Status flush_file(const std::wstring& path) {
 
 class Win32StoreFiles : public StoreFiles {
  public:
-  explicit Win32StoreFiles(const unsigned long* lines_run) : lines_run_(lines_run) {}
+  Win32StoreFiles(const unsigned long* lines_run, Win32FolderNames* names) : lines_run_(lines_run), names_(names) {}
 
   std::string joined(const std::string& folder, std::string_view name) const override {
     return utf8_from_wide(path_of(folder, name));
@@ -158,6 +159,7 @@ class Win32StoreFiles : public StoreFiles {
   Status make_folder(const std::string& folder) override {
     looks_.clear();
     const std::wstring path = wide_from_utf8(folder);
+    if (names_ != nullptr) names_->forget_parent_of(path);
     if (CreateDirectoryW(path.c_str(), nullptr)) return Status::done();
     const DWORD error = GetLastError();
     const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -195,7 +197,11 @@ class Win32StoreFiles : public StoreFiles {
     DWORD error = file->error();
     if (error == 0) error = file->write(text);
     if (error == 0) error = file->close();
-    if (error != 0) return Status::failed(reason_of(error));
+    if (error != 0) {
+      forget(folder);
+      return Status::failed(reason_of(error));
+    }
+    added(folder, name);
     pending_.push_back(std::move(file));
     written_.insert(path);
     return Status::done();
@@ -204,7 +210,9 @@ class Win32StoreFiles : public StoreFiles {
   Status probe(const std::string& folder, std::string_view name) override {
     looks_.clear();
     const std::wstring path = path_of(folder, name);
-    if (Status status = delete_file(path); !status.ok()) return status;
+    Status erased = delete_file(path);
+    told(erased, folder, name, Told::removed);
+    if (!erased.ok()) return erased;
     // The file goes when its handle closes, which the system does for a
     // process that is ended too. It is opened for deleting, so a folder
     // whose files cannot be erased fails here.
@@ -220,8 +228,9 @@ class Win32StoreFiles : public StoreFiles {
     looks_.clear();
     const std::wstring to = path_of(to_folder, name);
     // A kept file may be read-only: the copy takes its place all the same.
-    if (Status status = copy_over(path_of(from_folder, name), to, ReadOnlyTarget::replaced); !status.ok())
-      return status;
+    Status copied = copy_over(path_of(from_folder, name), to, ReadOnlyTarget::replaced);
+    told(copied, to_folder, name, Told::added);
+    if (!copied.ok()) return copied;
     written_.insert(to);
     return Status::done();
   }
@@ -239,12 +248,18 @@ class Win32StoreFiles : public StoreFiles {
     if (kept->links == 1) {
       const DWORD error = rename_over(from, to, ReadOnlyTarget::replaced);
       if (error == 0) {
+        removed(from_folder, name);
+        added(to_folder, name);
         written_.insert(to);
         return Status::done();
       }
+      forget(from_folder);
+      forget(to_folder);
       if (error != ERROR_NOT_SAME_DEVICE) return Status::failed(reason_of(error));
     }
-    if (Status status = copy_over(from, to, ReadOnlyTarget::replaced); !status.ok()) return status;
+    Status copied = copy_over(from, to, ReadOnlyTarget::replaced);
+    told(copied, to_folder, name, Told::added);
+    if (!copied.ok()) return copied;
     written_.insert(to);
     return Status::done();
   }
@@ -253,8 +268,14 @@ class Win32StoreFiles : public StoreFiles {
               std::string_view to_name) override {
     looks_.clear();
     const std::wstring to = path_of(to_folder, to_name);
-    if (!MoveFileExW(path_of(from_folder, from_name).c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH))
-      return Status::failed(reason_of(GetLastError()));
+    if (!MoveFileExW(path_of(from_folder, from_name).c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      const DWORD error = GetLastError();
+      forget(from_folder);
+      forget(to_folder);
+      return Status::failed(reason_of(error));
+    }
+    removed(from_folder, from_name);
+    added(to_folder, to_name);
     return Status::done();
   }
 
@@ -412,7 +433,12 @@ class Win32StoreFiles : public StoreFiles {
     const DWORD error = written != pending_.end() ? (*written)->commit(to_path)
                                                   : rename_over(from_path, to_path, ReadOnlyTarget::refused);
     if (written != pending_.end()) pending_.erase(written);
-    if (error != 0) return {false, Status::failed(reason_of(error))};
+    if (error != 0) {
+      forget(folder);
+      return {false, Status::failed(reason_of(error))};
+    }
+    removed(folder, from);
+    added(folder, to);
     if (written_.erase(from_path) != 0) written_.insert(to_path);
     return {true, Status::done()};
   }
@@ -420,16 +446,24 @@ class Win32StoreFiles : public StoreFiles {
   Status erase(const std::string& folder, std::string_view name) override {
     looks_.clear();
     const std::wstring path = path_of(folder, name);
+    Status erased = Status::done();
     if (const auto written = find_pending(path); written != pending_.end()) {
       const DWORD error = (*written)->roll_back();
       pending_.erase(written);
-      return error == 0 ? Status::done() : Status::failed(reason_of(error));
+      if (error != 0) erased = Status::failed(reason_of(error));
+    } else {
+      erased = delete_file(path);
     }
-    return delete_file(path);
+    told(erased, folder, name, Told::removed);
+    return erased;
   }
 
   Status remove_folder(const std::string& folder) override {
     looks_.clear();
+    if (names_ != nullptr) {
+      names_->forget(wide_from_utf8(folder));
+      names_->forget_parent_of(wide_from_utf8(folder));
+    }
     if (RemoveDirectoryW(wide_from_utf8(folder).c_str())) return Status::done();
     const DWORD error = GetLastError();
     if (is_missing(error)) return Status::done();
@@ -437,9 +471,33 @@ class Win32StoreFiles : public StoreFiles {
   }
 
  private:
+  /// The names the run keeps of its folders, told of every entry this file
+  /// work adds or removes; of a folder whose entries a failure leaves
+  /// unsure, that it is to be listed again.
+  enum class Told { added, removed };
+  void told(const Status& status, const std::string& folder, std::string_view name, Told what) {
+    if (!status.ok()) {
+      forget(folder);
+    } else if (what == Told::added) {
+      added(folder, name);
+    } else {
+      removed(folder, name);
+    }
+  }
+  void added(const std::string& folder, std::string_view name) {
+    if (names_ != nullptr) names_->added(wide_from_utf8(folder), name);
+  }
+  void removed(const std::string& folder, std::string_view name) {
+    if (names_ != nullptr) names_->removed(wide_from_utf8(folder), name);
+  }
+  void forget(const std::string& folder) {
+    if (names_ != nullptr) names_->forget(wide_from_utf8(folder));
+  }
+
   /// The count of the command lines run, when the run gives it; without it,
   /// nothing looked at is kept.
   const unsigned long* lines_run_;
+  Win32FolderNames* names_;
   unsigned long looks_lines_ = 0;
   /// What identity() found, by path and whether links were followed.
   std::map<std::pair<std::wstring, bool>, std::optional<FileIdentity>> looks_;
@@ -483,8 +541,8 @@ class Win32StoreFiles : public StoreFiles {
 
 }  // namespace
 
-std::unique_ptr<StoreFiles> make_win32_store_files(const unsigned long* lines_run) {
-  return std::make_unique<Win32StoreFiles>(lines_run);
+std::unique_ptr<StoreFiles> make_win32_store_files(const unsigned long* lines_run, Win32FolderNames* names) {
+  return std::make_unique<Win32StoreFiles>(lines_run, names);
 }
 
 }  // namespace korvale

@@ -16,7 +16,10 @@ namespace korvale {
 std::unique_ptr<ByteReader> make_win32_byte_reader(const unsigned long* lines_run = nullptr);
 /// The store's file work. Given the count of the command lines run so far,
 /// it looks at a file's identity once between two lines, until it changes
-/// a file itself; without it, every look opens the file.
-std::unique_ptr<StoreFiles> make_win32_store_files(const unsigned long* lines_run = nullptr);
+/// a file itself; without it, every look opens the file. `names`, the
+/// names the run keeps of its folders, is told of every entry it adds or
+/// removes.
+std::unique_ptr<StoreFiles> make_win32_store_files(const unsigned long* lines_run = nullptr,
+                                                   Win32FolderNames* names = nullptr);
 
 }  // namespace korvale

@@ -8,6 +8,7 @@
 #include "base/dos_names.h"
 #include "base/utf8_win32.h"
 #include "names/name_lookup.h"
+#include "names/folder_names_win32.h"
 #include "names/name_lookup_win32.h"
 #include "os/look_win32.h"
 
@@ -104,7 +105,7 @@ std::vector<Listed> listing(const std::wstring& folder) {
 /// case, as it is spelt there; none when there is none. One look at that
 /// name, not a listing: the system finds it by its long or its short name,
 /// and only a long name counts.
-std::optional<Listed> long_named(const std::wstring& folder, std::string_view name) {
+std::optional<Listed> searched_long_named(const std::wstring& folder, std::string_view name) {
   WIN32_FIND_DATAW found{};
   const HANDLE handle = FindFirstFileExW(joined(folder, wide_from_utf8(name)).c_str(), FindExInfoBasic, &found,
                                          FindExSearchNameMatch, nullptr, 0);
@@ -119,26 +120,68 @@ std::optional<Listed> long_named(const std::wstring& folder, std::string_view na
   return Listed{std::move(long_name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
 }
 
-/// The files of a folder whose long names match a pattern, or equal a name
-/// regardless of letter case.
-std::vector<std::string> long_names_matching(const std::wstring& folder, std::string_view pattern) {
-  std::vector<std::string> names;
-  if (pattern.find_first_of("*?") == std::string_view::npos) {
-    if (std::optional<Listed> file = long_named(folder, pattern); file && !file->folder)
-      names.push_back(std::move(file->name));
+/// The long names of a folder, from the names the run keeps when it keeps
+/// them (folder_names_win32.h), else from the system each time.
+class LongNames {
+ public:
+  explicit LongNames(Win32FolderNames* kept) : kept_(kept) {}
+
+  std::vector<Listed> listing(const std::wstring& folder) {
+    if (kept_ == nullptr) return korvale::listing(folder);
+    std::vector<Listed> entries;
+    for (Win32FolderNames::Entry& entry : kept_->entries(folder))
+      entries.push_back({std::move(entry.name), entry.folder});
+    return entries;
+  }
+
+  /// The names kept answer only for a name the system says stands there:
+  /// one gone since reads as gone, and one there but not among them has
+  /// the folder listed again (a file the run was not told of), before it is
+  /// taken for a short name.
+  std::optional<Listed> long_named(const std::wstring& folder, std::string_view name) {
+    if (kept_ == nullptr) return searched_long_named(folder, name);
+    // The folder is listed first: an error there names the folder.
+    std::optional<Win32FolderNames::Entry> entry = kept_->named(folder, name);
+    const DWORD attributes = GetFileAttributesW(joined(folder, wide_from_utf8(name)).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      const DWORD error = GetLastError();
+      if (!nothing_there(error)) cannot_look(Looked::folder, folder, error);
+      if (entry) kept_->removed(folder, entry->name);
+      return std::nullopt;
+    }
+    if (!entry) {
+      kept_->forget(folder);
+      entry = kept_->named(folder, name);
+    }
+    if (!entry) return std::nullopt;
+    return Listed{std::move(entry->name), entry->folder};
+  }
+
+  /// The files of a folder whose long names match a pattern, or equal a name
+  /// regardless of letter case.
+  std::vector<std::string> matching(const std::wstring& folder, std::string_view pattern) {
+    std::vector<std::string> names;
+    if (pattern.find_first_of("*?") == std::string_view::npos) {
+      if (std::optional<Listed> file = long_named(folder, pattern); file && !file->folder)
+        names.push_back(std::move(file->name));
+      return names;
+    }
+    const std::string folded_pattern = folded(pattern);
+    for (Listed& entry : listing(folder)) {
+      if (!entry.folder && matches_folded_pattern(folded(entry.name), folded_pattern))
+        names.push_back(std::move(entry.name));
+    }
     return names;
   }
-  const std::string folded_pattern = folded(pattern);
-  for (Listed& entry : listing(folder)) {
-    if (!entry.folder && matches_folded_pattern(folded(entry.name), folded_pattern))
-      names.push_back(std::move(entry.name));
-  }
-  return names;
-}
+
+ private:
+  Win32FolderNames* kept_;
+};
 
 class Win32NameLookup : public NameLookup {
  public:
-  explicit Win32NameLookup(NameMatching matching) : long_names_(matching == NameMatching::long_names) {}
+  Win32NameLookup(NameMatching matching, Win32FolderNames* kept)
+      : long_names_(matching == NameMatching::long_names), names_(kept) {}
 
   FoundOperand find(std::string_view operand) override {
     const std::wstring wide = wide_from_cp1252(operand);
@@ -161,7 +204,7 @@ class Win32NameLookup : public NameLookup {
     if (long_names_) {
       // The system also opens a file by its short name: only a long name
       // of the folder counts.
-      const std::vector<std::string> names = long_names_matching(folder, operand_found.name);
+      const std::vector<std::string> names = names_.matching(folder, operand_found.name);
       operand_found.exists = names.size() == 1;
       if (operand_found.exists) operand_found.name = names.front();
       return operand_found;
@@ -175,7 +218,7 @@ class Win32NameLookup : public NameLookup {
   }
 
   std::vector<std::string> matching(const std::string& folder, std::string_view pattern) override {
-    if (long_names_) return long_names_matching(wide_from_utf8(folder), pattern);
+    if (long_names_) return names_.matching(wide_from_utf8(folder), pattern);
     return search(wide_from_utf8(folder), wide_from_utf8(pattern));
   }
 
@@ -185,7 +228,7 @@ class Win32NameLookup : public NameLookup {
     std::vector<std::vector<std::string>> found;
     found.reserve(names.size());
     if (long_names_) {
-      for (const std::string& name : names) found.push_back(long_names_matching(wide_folder, name));
+      for (const std::string& name : names) found.push_back(names_.matching(wide_folder, name));
       return found;
     }
     for (const std::string& name : names) found.push_back(search(wide_folder, wide_from_utf8(name)));
@@ -197,7 +240,7 @@ class Win32NameLookup : public NameLookup {
     // the built-in's rename takes the name it is given, so it is given the
     // one that stands there.
     if (!long_names_) return name;
-    std::optional<Listed> entry = long_named(wide_from_utf8(folder), name);
+    std::optional<Listed> entry = names_.long_named(wide_from_utf8(folder), name);
     return entry ? std::move(entry->name) : name;
   }
 
@@ -215,12 +258,13 @@ class Win32NameLookup : public NameLookup {
 
  private:
   bool long_names_;
+  LongNames names_;
 };
 
 }  // namespace
 
-std::unique_ptr<NameLookup> make_win32_name_lookup(NameMatching matching) {
-  return std::make_unique<Win32NameLookup>(matching);
+std::unique_ptr<NameLookup> make_win32_name_lookup(NameMatching matching, Win32FolderNames* kept) {
+  return std::make_unique<Win32NameLookup>(matching, kept);
 }
 
 }  // namespace korvale

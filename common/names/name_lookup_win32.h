@@ -20,6 +20,12 @@ enum class NameMatching {
   system_search,
 };
 
-std::unique_ptr<NameLookup> make_win32_name_lookup(NameMatching matching = NameMatching::long_names);
+class Win32FolderNames;
+
+/// With `kept`, a lookup of long names finds them among the names the run
+/// keeps of its folders (folder_names_win32.h); without, it asks the system
+/// each time. The system's search keeps nothing.
+std::unique_ptr<NameLookup> make_win32_name_lookup(NameMatching matching = NameMatching::long_names,
+                                                   Win32FolderNames* kept = nullptr);
 
 }  // namespace korvale

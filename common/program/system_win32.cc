@@ -8,6 +8,7 @@
 #include "commands/interpreter_win32.h"
 #include "console/interrupt_notice.h"
 #include "files/system_files_win32.h"
+#include "names/folder_names_win32.h"
 #include "program/system.h"
 #include "runs/log_file.h"
 
@@ -55,8 +56,10 @@ class Win32Backends : public PlatformBackends {
  public:
   explicit Win32Backends(Say say)
       : comspec_(comspec_asked()),
-        lookup_(make_win32_name_lookup(comspec_ ? NameMatching::system_search : NameMatching::long_names)),
-        interpreter_(comspec_ ? make_win32_interpreter() : make_win32_builtin(*lookup_, std::move(say)), lines_run_) {}
+        lookup_(comspec_ ? make_win32_name_lookup(NameMatching::system_search)
+                         : make_win32_name_lookup(NameMatching::long_names, &folder_names_)),
+        interpreter_(comspec_ ? make_win32_interpreter() : make_win32_builtin(*lookup_, std::move(say), &folder_names_),
+                     lines_run_) {}
 
   Backends backends() override {
     return {*files_, interpreter_, *lookup_, *store_files_, *log_file_, *locks_, *clock_, *notice_};
@@ -65,10 +68,14 @@ class Win32Backends : public PlatformBackends {
  private:
   bool comspec_;
   unsigned long lines_run_ = 0;
+  /// The names of the folders the built-in's lines and the store look
+  /// into, kept for the run; cmd.exe's lines may change a folder in any
+  /// way, and its lookup keeps nothing.
+  Win32FolderNames folder_names_;
   std::unique_ptr<NameLookup> lookup_;
   CountedLines interpreter_;
   std::unique_ptr<ByteReader> files_ = make_win32_byte_reader(&lines_run_);
-  std::unique_ptr<StoreFiles> store_files_ = make_win32_store_files(&lines_run_);
+  std::unique_ptr<StoreFiles> store_files_ = make_win32_store_files(&lines_run_, comspec_ ? nullptr : &folder_names_);
   std::unique_ptr<LogFile> log_file_ = make_system_log_file();
   std::unique_ptr<FolderLocks> locks_ = make_folder_locks();
   std::unique_ptr<Clock> clock_ = make_system_clock();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/utf8_win32.h"
+#include "commands/interpreter_win32.h"
 #include "contract/folder_files_contract.h"
 #include "contract/folder_lock_contract.h"
 #include "contract/log_file_contract.h"
@@ -122,26 +123,46 @@ INSTANTIATE_TYPED_TEST_SUITE_P(Win32, LogFileContract, Win32Log);
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, FolderLockContract, Win32Locks);
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, ByteReadContract, Win32Bytes);
 
-// A file's identity is looked at once between two lines: what the keep asks
-// again is answered from that look, until a line runs or the store's file
-// work changes a file itself.
-TEST(Win32StoreFiles, AnIdentityHoldsUntilALineRunsOrTheFileWorkChangesAFile) {
-  Win32FolderWork<NameMatching::long_names> backend;
-  StoreFiles& files = backend.files();
-  const std::string folder = backend.root();
-  backend.add_file(folder, "Frntline.dat", "first");
-  const std::optional<FileIdentity> first = files.identity(folder, "Frntline.dat", Links::not_followed);
-  ASSERT_TRUE(first);
-  EXPECT_EQ(first->size, 5);
-  backend.add_file(folder, "Frntline.dat", "the second");
-  EXPECT_EQ(files.identity(folder, "Frntline.dat", Links::not_followed)->size, 5) << "looked at again";
-  backend.line_runs();
-  EXPECT_EQ(files.identity(folder, "Frntline.dat", Links::not_followed)->size, 10) << "after a line";
-  backend.add_file(folder, "Frntline.dat", "third");
-  ASSERT_TRUE(files.write_text(folder, "manifest.new", "a list\n").ok());
-  EXPECT_EQ(files.identity(folder, "Frntline.dat", Links::not_followed)->size, 5) << "after the file work wrote";
-  ASSERT_TRUE(files.erase(folder, "Frntline.dat").ok());
-  EXPECT_FALSE(files.identity(folder, "Frntline.dat", Links::not_followed)) << "after the file work erased it";
+// A file's identity is looked at once: what the keep asks again is answered
+// from that look until a change of that name is told, by the built-in's
+// lines or the store's file work, in the programs' own runs; with cmd.exe
+// carrying out the lines (no names kept), until a line runs.
+TEST(Win32StoreFiles, AnIdentityHoldsUntilTheRunChangesThatName) {
+  ScratchLayout layout;
+  const std::string folder = layout.root();
+  const auto size_of = [&](StoreFiles& files) {
+    const std::optional<FileIdentity> found = files.identity(folder, "Frntline.dat", Links::not_followed);
+    return found ? found->size : -1;
+  };
+  layout.add_file(folder, "Frntline.dat", "first");
+  layout.add_file(folder, "Frntli03.dat", "the add-on's front line");
+  {
+    Win32FolderNames names;
+    unsigned long lines_run = 0;
+    const std::unique_ptr<StoreFiles> files = make_win32_store_files(&lines_run, &names);
+    const std::unique_ptr<FileWork> work = make_win32_file_work(&names);
+    EXPECT_EQ(size_of(*files), 5);
+    layout.add_file(folder, "Frntline.dat", "the second");
+    ++lines_run;
+    EXPECT_EQ(size_of(*files), 5) << "a line that told nothing of it";
+    ASSERT_TRUE(work->replace_whole(folder, "Frntli03.dat", folder, "FRNTLINE.DAT").ok());
+    EXPECT_EQ(size_of(*files), 23) << "the built-in wrote it, spelt otherwise";
+    layout.add_file(folder, "Frntline.dat", "third");
+    ASSERT_TRUE(files->write_text(folder, "manifest.new", "a list\n").ok());
+    EXPECT_EQ(size_of(*files), 5) << "after the file work wrote";
+    ASSERT_TRUE(files->erase(folder, "Frntline.dat").ok());
+    EXPECT_EQ(size_of(*files), -1) << "after the file work erased it";
+  }
+  {
+    unsigned long lines_run = 0;
+    const std::unique_ptr<StoreFiles> files = make_win32_store_files(&lines_run);
+    layout.add_file(folder, "Frntline.dat", "first");
+    EXPECT_EQ(size_of(*files), 5);
+    layout.add_file(folder, "Frntline.dat", "the second");
+    EXPECT_EQ(size_of(*files), 5) << "looked at again";
+    ++lines_run;
+    EXPECT_EQ(size_of(*files), 10) << "after a line";
+  }
 }
 
 // The identity is put together from queries of the file's own (its volume

@@ -300,18 +300,24 @@ class Win32StoreFiles : public StoreFiles {
 
   std::optional<FileIdentity> identity(const std::string& folder, std::string_view name, Links links) override {
     const std::wstring path = path_of(folder, name);
-    // What a look found holds until the next line runs or this file work
-    // changes anything: each file is opened once between two lines, however
-    // often the keep asks.
-    if (lines_run_ == nullptr) return look_at(folder, path, links);
-    if (looks_lines_ != *lines_run_) {
-      looks_.clear();
-      looks_lines_ = *lines_run_;
+    // What a look found holds until this file work changes anything, and
+    // until the run tells a change of that name (the built-in's lines tell
+    // each file they write or erase) or, without the names of the run, until
+    // the next line runs: each file is opened once, however often the keep
+    // asks.
+    unsigned long long changes = 0;
+    if (names_ != nullptr) {
+      changes = names_->changes_of(wide_from_utf8(folder), name);
+    } else if (lines_run_ != nullptr) {
+      changes = *lines_run_;
+    } else {
+      return look_at(folder, path, links);
     }
     const std::pair<std::wstring, bool> key{path, links == Links::followed};
-    if (const auto known = looks_.find(key); known != looks_.end()) return known->second;
+    if (const auto known = looks_.find(key); known != looks_.end() && known->second.changes == changes)
+      return known->second.found;
     std::optional<FileIdentity> found = look_at(folder, path, links);
-    looks_.emplace(key, found);
+    looks_.insert_or_assign(key, Look{changes, found});
     return found;
   }
 
@@ -498,9 +504,13 @@ class Win32StoreFiles : public StoreFiles {
   /// nothing looked at is kept.
   const unsigned long* lines_run_;
   Win32FolderNames* names_;
-  unsigned long looks_lines_ = 0;
-  /// What identity() found, by path and whether links were followed.
-  std::map<std::pair<std::wstring, bool>, std::optional<FileIdentity>> looks_;
+  /// What identity() found, by path and whether links were followed, and
+  /// the count of changes (of the name, or of the lines run) it holds for.
+  struct Look {
+    unsigned long long changes = 0;
+    std::optional<FileIdentity> found;
+  };
+  std::map<std::pair<std::wstring, bool>, Look> looks_;
   /// The volume of each folder's files: a folder's files stay on its volume.
   std::map<std::wstring, DWORD, std::less<>> folder_volumes_;
 

@@ -14,11 +14,11 @@ namespace korvale {
 /// a file once between two lines and answers the reads that follow from
 /// memory; without it, every read reads the file.
 std::unique_ptr<ByteReader> make_win32_byte_reader(const unsigned long* lines_run = nullptr);
-/// The store's file work. Given the count of the command lines run so far,
-/// it looks at a file's identity once between two lines, until it changes
-/// a file itself; without it, every look opens the file. `names`, the
-/// names the run keeps of its folders, is told of every entry it adds or
-/// removes.
+/// The store's file work. It looks at a file's identity once, until it
+/// changes a file itself, and until `names` (the names the run keeps of its
+/// folders, which it tells of every entry it adds or removes) tells a change
+/// of that file's name; without them, until the count of the command lines
+/// run changes; without either, every look opens the file.
 std::unique_ptr<StoreFiles> make_win32_store_files(const unsigned long* lines_run = nullptr,
                                                    Win32FolderNames* names = nullptr);
 

@@ -85,7 +85,22 @@ std::optional<Win32FolderNames::Entry> Win32FolderNames::named(const std::wstrin
   return exact != twins->second.end() ? *exact : twins->second.front();
 }
 
+void Win32FolderNames::entry_changed(const std::wstring& key, std::string_view name) {
+  entry_changes_[{key, folded(name)}] = ++changes_;
+}
+
+void Win32FolderNames::folder_changed(const std::wstring& key) { folder_changes_[key] = ++changes_; }
+
+unsigned long long Win32FolderNames::changes_of(const std::wstring& folder, std::string_view name) const {
+  const std::wstring key = folder_key(folder);
+  const auto forgotten = folder_changes_.find(key);
+  const auto told = entry_changes_.find(std::pair{key, folded(name)});
+  return std::max(forgotten == folder_changes_.end() ? 0 : forgotten->second,
+                  told == entry_changes_.end() ? 0 : told->second);
+}
+
 void Win32FolderNames::added(const std::wstring& folder, std::string_view name, bool is_folder) {
+  entry_changed(folder_key(folder), name);
   Folder* names = known(folder);
   if (names == nullptr) return;
   std::string key = folded(name);
@@ -103,6 +118,7 @@ void Win32FolderNames::added(const std::wstring& folder, std::string_view name, 
 }
 
 void Win32FolderNames::removed(const std::wstring& folder, std::string_view name) {
+  entry_changed(folder_key(folder), name);
   Folder* names = known(folder);
   if (names == nullptr) return;
   const auto twins = names->by_key.find(folded(name));
@@ -123,13 +139,18 @@ void Win32FolderNames::removed(const std::wstring& folder, std::string_view name
   if (entries.empty()) names->by_key.erase(twins);
 }
 
-void Win32FolderNames::forget(const std::wstring& folder) { folders_.erase(folder_key(folder)); }
+void Win32FolderNames::forget(const std::wstring& folder) {
+  const std::wstring key = folder_key(folder);
+  folder_changed(key);
+  folders_.erase(key);
+}
 
 void Win32FolderNames::forget_parent_of(const std::wstring& folder) {
   std::wstring key = folder_key(folder);
   const std::size_t separator = key.find_last_of(L"\\/");
   if (separator == std::wstring::npos) return;
   key.resize(separator == 0 || key[separator - 1] == L':' ? separator + 1 : separator);
+  folder_changed(key);
   folders_.erase(key);
 }
 

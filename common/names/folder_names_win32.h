@@ -49,6 +49,12 @@ class Win32FolderNames {
   /// The folder that holds a folder changed: the folder's own entry.
   void forget_parent_of(const std::wstring& folder);
 
+  /// A count that changes whenever the entry `name` of a folder (in any
+  /// letter case) is told added or removed, or the folder forgotten, whether
+  /// its names are kept or not: what was read of that file while the count
+  /// stays the same still holds.
+  unsigned long long changes_of(const std::wstring& folder, std::string_view name) const;
+
  private:
   struct Folder {
     /// Entries by their folded names; names that differ only in letter case
@@ -64,7 +70,15 @@ class Win32FolderNames {
   /// The folder's names if they are known.
   Folder* known(const std::wstring& folder);
 
+  void entry_changed(const std::wstring& key, std::string_view name);
+  void folder_changed(const std::wstring& key);
+
   std::map<std::wstring, Folder, std::less<>> folders_;
+  unsigned long long changes_ = 0;
+  /// changes_ when a folder was last forgotten, by folder key; when an entry
+  /// was last told added or removed, by folder key and folded name.
+  std::map<std::wstring, unsigned long long, std::less<>> folder_changes_;
+  std::map<std::pair<std::wstring, std::string>, unsigned long long, std::less<>> entry_changes_;
 };
 
 /// A folder's full path in capitals, without a final separator but at a

@@ -12,8 +12,6 @@ struct InternalInformation {
   LARGE_INTEGER index;
 };
 
-constexpr auto internal_information = static_cast<FILE_INFORMATION_CLASS>(6);
-
 FILETIME file_time(const LARGE_INTEGER& ticks) {
   return {static_cast<DWORD>(ticks.QuadPart & 0xFFFFFFFF), static_cast<DWORD>(ticks.QuadPart >> 32)};
 }
@@ -29,7 +27,7 @@ bool file_facts(HANDLE opened, FileFacts& facts) {
   }
   IO_STATUS_BLOCK status{};
   InternalInformation internal{};
-  const NTSTATUS queried = NtQueryInformationFile(opened, &status, &internal, sizeof internal, internal_information);
+  const NTSTATUS queried = NtQueryInformationFile(opened, &status, &internal, sizeof internal, FileInternalInformation);
   if (queried < 0) {
     SetLastError(RtlNtStatusToDosError(queried));
     return false;

@@ -35,11 +35,16 @@ fresh() {
   bash "$wine_tests_dir/fixture.sh" "$work" EAW Korvale
   head -c "$(($1 * 1024 * 1024))" /dev/urandom >"$add/Common/MainF.pic"
   cp "$sim/Main2.pic" "$work/old-Main2.pic"
+  cp "$sim/MainF.pic" "$work/old-MainF.pic"
 }
 
 echo "-- a run killed while a copy is half-way"
 fresh 96
-(cd "$add" && printf '%b' "$keys" | exec env -u COMSPEC wine "$build/daysetup/daysetup.exe" >"$work/out" 2>&1) &
+# The keys from a file, not a pipe: the program is then the background job
+# itself, and the kill reaches it (a pipe would leave it running under a
+# killed shell).
+printf '%b' "$keys" >"$work/keys"
+(cd "$add" && exec env -u COMSPEC wine "$build/daysetup/daysetup.exe" <"$work/keys" >"$work/out" 2>&1) &
 run=$!
 killed=no
 for _ in $(seq 1 2000); do
@@ -52,6 +57,7 @@ for _ in $(seq 1 2000); do
 done
 wait "$run" 2>/dev/null || true
 [[ $killed == yes ]] || fail "the run ended before a copy was seen half-way"
+! pgrep -f "$build/daysetup/daysetup.exe" >/dev/null || fail "the killed run still runs"
 # The server closes the killed program's handles; the marked file goes.
 left=
 for _ in $(seq 1 300); do
@@ -60,13 +66,13 @@ for _ in $(seq 1 300); do
   sleep 0.1
 done
 [[ -z $left ]] || fail "temporary files left: $left"
+# Both the simulator's MainF.pic (the COPY of Common\*.*) and its Main2.pic
+# (the COPY of the picture under that name) are their old selves or the
+# whole new picture.
 for name in MainF.pic Main2.pic; do
-  [[ ! -e $sim/$name ]] || cmp -s "$sim/$name" "$add/Common/MainF.pic" || {
-    [[ $name == Main2.pic ]] && cmp -s "$sim/$name" "$work/old-Main2.pic"
-  } || fail "killed: $name is neither the old file nor the whole new one"
+  cmp -s "$sim/$name" "$work/old-$name" || cmp -s "$sim/$name" "$add/Common/MainF.pic" ||
+    fail "killed: $name is neither the old file nor the whole new one"
 done
-cmp -s "$sim/Main2.pic" "$work/old-Main2.pic" || cmp -s "$sim/Main2.pic" "$add/Common/MainF.pic" ||
-  fail "killed: Main2.pic is half a file"
 echo "a copy killed half-way under Wine leaves the old file whole: ok"
 
 echo "-- a full disk"

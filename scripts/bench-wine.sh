@@ -191,16 +191,18 @@ for build in wine native; do
 done
 printf '%-28s %10s %10s %10s %10s\n' "Wine, ms per line" "" "$(per_line "${figure[wine.first]}")" \
   "$(per_line "${figure[wine.later]}")" ""
-printf '%-28s %10s %10s %10s %10s\n' "Wine, times its --version" "1.00" \
-  "$(times_start "${figure[wine.first]}" "${figure[wine.version]}")" \
-  "$(times_start "${figure[wine.later]}" "${figure[wine.version]}")" \
-  "$(times_start "${figure[wine.campnext]}" "${figure[wine.version]}")"
+# times_version_row LABEL KIND FIRST: a row of KIND's runs as a multiple of the
+# Windows build's own start, FIRST in its --version column.
+times_version_row() {
+  printf '%-28s %10s %10s %10s %10s\n' "$1" "$3" \
+    "$(times_start "${figure[$2.first]}" "${figure[wine.version]}")" \
+    "$(times_start "${figure[$2.later]}" "${figure[wine.version]}")" \
+    "$(times_start "${figure[$2.campnext]}" "${figure[wine.version]}")"
+}
+times_version_row "Wine, times its --version" wine "1.00"
 printf '%-28s %10s %10s %10s %10s\n' "floor under Wine" "" "${figure[floor.first]}" "${figure[floor.later]}" \
   "${figure[floor.campnext]}"
-printf '%-28s %10s %10s %10s %10s\n' "floor, times --version" "" \
-  "$(times_start "${figure[floor.first]}" "${figure[wine.version]}")" \
-  "$(times_start "${figure[floor.later]}" "${figure[wine.version]}")" \
-  "$(times_start "${figure[floor.campnext]}" "${figure[wine.version]}")"
+times_version_row "floor, times --version" floor ""
 printf '%-28s %10s %10s %10s %10s\n' "files the floor copies" "" "${copies[first]}" "${copies[later]}" \
   "${copies[campnext]}"
 echo "(first: a folder the add-on never touched; later: the same run again; campnext: after that daysetup)"

@@ -359,7 +359,7 @@ class Win32StoreFiles : public StoreFiles {
   /// nearest reparse point or root above the folder, and every folder on
   /// the way takes its answer.
   DWORD folder_volume(const std::string& folder, HANDLE opened, const std::wstring& path) {
-    std::wstring at = full_path(wide_from_utf8(folder));
+    std::wstring at = full_folder_path(wide_from_utf8(folder));
     std::vector<std::wstring> way;
     DWORD serial = 0;
     for (;;) {
@@ -383,20 +383,6 @@ class Win32StoreFiles : public StoreFiles {
     }
     for (std::wstring& folder_on_the_way : way) folder_volumes_.emplace(std::move(folder_on_the_way), serial);
     return serial;
-  }
-
-  static std::wstring full_path(const std::wstring& folder) {
-    const std::wstring given = folder.empty() ? L"." : folder;
-    std::wstring full(MAX_PATH, L'\0');
-    DWORD length = GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length >= full.size()) {
-      full.resize(length);
-      length = GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    }
-    if (length == 0 || length >= full.size()) return given;
-    full.resize(length);
-    while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
-    return full;
   }
 
  public:

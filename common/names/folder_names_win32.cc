@@ -8,7 +8,7 @@
 
 namespace korvale {
 
-std::wstring folder_key(const std::wstring& folder) {
+std::wstring full_folder_path(const std::wstring& folder) {
   const std::wstring given = folder.empty() ? L"." : folder;
   std::wstring full(MAX_PATH, L'\0');
   DWORD length = GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
@@ -21,12 +21,41 @@ std::wstring folder_key(const std::wstring& folder) {
   while (full.size() > 1 && (full.back() == L'\\' || full.back() == L'/') && full[full.size() - 2] != L':') {
     full.pop_back();
   }
+  return full;
+}
+
+std::wstring folder_key(const std::wstring& folder) {
+  const std::wstring full = full_folder_path(folder);
   std::wstring upper(full.size(), L'\0');
   const int mapped = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, full.data(), static_cast<int>(full.size()),
                                    upper.data(), static_cast<int>(upper.size()), nullptr, nullptr, 0);
   if (mapped <= 0) return full;
   upper.resize(static_cast<std::size_t>(mapped));
   return upper;
+}
+
+std::vector<Win32FolderNames::Entry> long_names_of(const std::wstring& folder, bool* there) {
+  std::vector<Win32FolderNames::Entry> entries;
+  if (there != nullptr) *there = false;
+  WIN32_FIND_DATAW found{};
+  const HANDLE handle =
+      FindFirstFileExW(joined(folder, L"*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                       FIND_FIRST_EX_LARGE_FETCH);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (!nothing_there(error)) cannot_look(Looked::folder, folder, error);
+    return entries;
+  }
+  if (there != nullptr) *there = true;
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    entries.push_back({utf8_from_wide(name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+  } while (FindNextFileW(handle, &found));
+  const DWORD error = GetLastError();
+  FindClose(handle);
+  if (error != ERROR_NO_MORE_FILES) cannot_look(Looked::folder, folder, error);
+  return entries;
 }
 
 Win32FolderNames::Folder* Win32FolderNames::known(const std::wstring& folder) {
@@ -37,29 +66,16 @@ Win32FolderNames::Folder* Win32FolderNames::known(const std::wstring& folder) {
 Win32FolderNames::Folder* Win32FolderNames::listed(const std::wstring& folder) {
   const std::wstring key = folder_key(folder);
   if (const auto found = folders_.find(key); found != folders_.end()) return &found->second;
+  bool there = false;
+  std::vector<Entry> entries = long_names_of(folder, &there);
+  if (!there) return nullptr;
   Folder names;
-  WIN32_FIND_DATAW found{};
-  // Long names only: the search is asked for no short names.
-  const HANDLE handle =
-      FindFirstFileExW(joined(folder, L"*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
-                       FIND_FIRST_EX_LARGE_FETCH);
-  if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    if (!nothing_there(error)) cannot_look(Looked::folder, folder, error);
-    return nullptr;
-  }
-  do {
-    const std::wstring_view name = found.cFileName;
-    if (name == L"." || name == L"..") continue;
-    std::string long_name = utf8_from_wide(name);
-    std::string key_of_name = folded(long_name);
+  for (Entry& entry : entries) {
+    std::string key_of_name = folded(entry.name);
     std::vector<Entry>& twins = names.by_key[key_of_name];
     if (twins.empty()) names.order.push_back(std::move(key_of_name));
-    twins.push_back({std::move(long_name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
-  } while (FindNextFileW(handle, &found));
-  const DWORD error = GetLastError();
-  FindClose(handle);
-  if (error != ERROR_NO_MORE_FILES) cannot_look(Looked::folder, folder, error);
+    twins.push_back(std::move(entry));
+  }
   return &folders_.emplace(key, std::move(names)).first->second;
 }
 

@@ -81,8 +81,18 @@ class Win32FolderNames {
   std::map<std::pair<std::wstring, std::string>, unsigned long long, std::less<>> entry_changes_;
 };
 
-/// A folder's full path in capitals, without a final separator but at a
-/// root: the one name of a folder however it is spelt.
+/// A folder's full path, without a final separator but at a root ("" is
+/// the current folder); the folder as given when the system cannot tell.
+std::wstring full_folder_path(const std::wstring& folder);
+
+/// A folder's full path in capitals: the one name of a folder however it
+/// is spelt.
 std::wstring folder_key(const std::wstring& folder);
+
+/// Every entry of a folder but "." and "..", by its long name (the search
+/// is asked for no short names), in the order the folder lists them; none,
+/// and `there` false, when the folder is not there. A listing that fails
+/// otherwise throws FatalError "The folder X could not be read".
+std::vector<Win32FolderNames::Entry> long_names_of(const std::wstring& folder, bool* there = nullptr);
 
 }  // namespace korvale

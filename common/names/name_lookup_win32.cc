@@ -26,21 +26,7 @@ std::size_t last_component_start(std::wstring_view name) {
 
 /// One spelling for a folder however a line writes it ("..\EAW",
 /// "Z:\SIM\EAW\"): the full path, without a final separator but at a root.
-std::string folder_text(const std::wstring& folder) {
-  const std::wstring given = folder.empty() ? L"." : folder;
-  std::wstring full(MAX_PATH, L'\0');
-  DWORD length = GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-  if (length >= full.size()) {
-    full.resize(length);
-    length = GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-  }
-  full.resize(length > 0 && length < full.size() ? length : 0);
-  if (full.empty()) full = given;
-  while (full.size() > 1 && (full.back() == L'\\' || full.back() == L'/') && full[full.size() - 2] != L':') {
-    full.pop_back();
-  }
-  return utf8_from_wide(full);
-}
+std::string folder_text(const std::wstring& folder) { return utf8_from_wide(full_folder_path(folder)); }
 
 /// The attributes of a name of an operand; "" is the current folder.
 DWORD attributes_in(Looked what, const std::wstring& path) {
@@ -71,35 +57,7 @@ std::vector<std::string> search(const std::wstring& folder, std::wstring_view pa
 }
 
 /// A file or folder a folder lists, by its long name.
-struct Listed {
-  std::string name;
-  bool folder = false;
-};
-
-/// Every entry of a folder but "." and "..", by its long name (the search
-/// is asked for no short names); none when the folder is not there. Fails
-/// as search() does.
-std::vector<Listed> listing(const std::wstring& folder) {
-  std::vector<Listed> entries;
-  WIN32_FIND_DATAW found{};
-  const HANDLE handle =
-      FindFirstFileExW(joined(folder, L"*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
-                       FIND_FIRST_EX_LARGE_FETCH);
-  if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    if (!nothing_there(error)) cannot_look(Looked::folder, folder, error);
-    return entries;
-  }
-  do {
-    const std::wstring_view name = found.cFileName;
-    if (name == L"." || name == L"..") continue;
-    entries.push_back({utf8_from_wide(name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
-  } while (FindNextFileW(handle, &found));
-  const DWORD error = GetLastError();
-  FindClose(handle);
-  if (error != ERROR_NO_MORE_FILES) cannot_look(Looked::folder, folder, error);
-  return entries;
-}
+using Listed = Win32FolderNames::Entry;
 
 /// The entry of a folder whose long name is `name` regardless of letter
 /// case, as it is spelt there; none when there is none. One look at that
@@ -127,11 +85,7 @@ class LongNames {
   explicit LongNames(Win32FolderNames* kept) : kept_(kept) {}
 
   std::vector<Listed> listing(const std::wstring& folder) {
-    if (kept_ == nullptr) return korvale::listing(folder);
-    std::vector<Listed> entries;
-    for (Win32FolderNames::Entry& entry : kept_->entries(folder))
-      entries.push_back({std::move(entry.name), entry.folder});
-    return entries;
+    return kept_ == nullptr ? long_names_of(folder) : kept_->entries(folder);
   }
 
   /// The names kept answer only for a name the system says stands there:
@@ -141,7 +95,7 @@ class LongNames {
   std::optional<Listed> long_named(const std::wstring& folder, std::string_view name) {
     if (kept_ == nullptr) return searched_long_named(folder, name);
     // The folder is listed first: an error there names the folder.
-    std::optional<Win32FolderNames::Entry> entry = kept_->named(folder, name);
+    std::optional<Listed> entry = kept_->named(folder, name);
     const DWORD attributes = GetFileAttributesW(joined(folder, wide_from_utf8(name)).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       const DWORD error = GetLastError();
@@ -153,8 +107,7 @@ class LongNames {
       kept_->forget(folder);
       entry = kept_->named(folder, name);
     }
-    if (!entry) return std::nullopt;
-    return Listed{std::move(entry->name), entry->folder};
+    return entry;
   }
 
   /// The files of a folder whose long names match a pattern, or equal a name

@@ -2,6 +2,7 @@
 // the folder lock, held by the Win32 backends on real folders (under Wine
 // when built with MinGW-w64).
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -220,6 +221,11 @@ TEST(Win32KeptNames, WhatTheRunChangesFollowsAndANameAloneIsAskedOfTheSystem) {
   ASSERT_TRUE(files.replace(folder, "Tarnames.new", "Tarnames.dat").renamed);
   ASSERT_TRUE(files.erase(folder, "Frntline.dat").ok());
   EXPECT_EQ(names.matching(folder, "*.*"), Names{"Tarnames.dat"}) << "the file work's own changes";
+  ASSERT_TRUE(files.write_text(folder, "Frntline.new", "front line again").ok());
+  ASSERT_TRUE(files.replace(folder, "Frntline.new", "Frntline.dat").renamed);
+  Names again = names.matching(folder, "*.dat");
+  std::sort(again.begin(), again.end());
+  EXPECT_EQ(again, (Names{"Frntline.dat", "Tarnames.dat"})) << "a name erased and written again, once";
 
   backend.add_file(folder, "TARGETS.DAT", "written by another program");
   const std::string asked = "targets.dat";
@@ -227,7 +233,7 @@ TEST(Win32KeptNames, WhatTheRunChangesFollowsAndANameAloneIsAskedOfTheSystem) {
   EXPECT_EQ(names.landing_name(folder, asked), "TARGETS.DAT");
   std::filesystem::remove(std::filesystem::path(folder) / "Tarnames.dat");
   EXPECT_FALSE(names.find(files.joined(folder, "TARNAMES.DAT")).exists) << "erased by another program";
-  EXPECT_EQ(names.matching(folder, "*.*"), Names{"TARGETS.DAT"});
+  EXPECT_EQ(names.matching(folder, "*.*"), (Names{"Frntline.dat", "TARGETS.DAT"}));
 }
 
 // No test sees the disk, but a flush that brings a file to it must open the

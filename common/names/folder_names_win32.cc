@@ -126,6 +126,11 @@ void Win32FolderNames::added(const std::wstring& folder, std::string_view name, 
     names->order.push_back(std::move(key));
     return;
   }
+  // A key whose entries went keeps its place in the order.
+  if (twins->second.empty()) {
+    twins->second.push_back({std::string(name), is_folder});
+    return;
+  }
   const bool spelt_so = std::any_of(twins->second.begin(), twins->second.end(),
                                     [&](const Entry& entry) { return entry.name == name; });
   // Which spelling an entry written over one in another letter case keeps
@@ -152,7 +157,6 @@ void Win32FolderNames::removed(const std::wstring& folder, std::string_view name
   } else {
     entries.clear();
   }
-  if (entries.empty()) names->by_key.erase(twins);
 }
 
 void Win32FolderNames::forget(const std::wstring& folder) {

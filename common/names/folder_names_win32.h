@@ -60,8 +60,8 @@ class Win32FolderNames {
     /// Entries by their folded names; names that differ only in letter case
     /// (a case-sensitive folder under Wine) share a key.
     std::map<std::string, std::vector<Entry>, std::less<>> by_key;
-    /// The keys in the order the folder listed them, then as added; a key
-    /// whose entries went is skipped.
+    /// The keys in the order the folder listed them, then as added, each
+    /// once; a key whose entries went keeps its place, empty.
     std::vector<std::string> order;
   };
 
